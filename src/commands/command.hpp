@@ -1,0 +1,195 @@
+#pragma once
+// One generic adapter from a plain command body to a row of the command
+// table. The adapter reads the body's parameter types, takes `AppState&`
+// and `AppHandle const&` from the shell's context, decodes every other
+// parameter from the payload under its camelCase key, calls the body and
+// turns its result into the page's answer.
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "error.hpp"
+#include "ipc/decode.hpp"
+#include "ipc/encode.hpp"
+#include "ipc/json.hpp"
+#include "state.hpp"
+
+namespace orvanta::commands {
+
+using ipc::Json;
+
+// The answer to one request: resolve (ok) or reject with a JSON value.
+struct Answer {
+    bool ok;
+    Json value;
+};
+using Responder = std::function<void(Answer)>;
+
+// A payload that is raw bytes rather than a JSON object.
+struct Bytes {
+    std::vector<uint8_t> data;
+};
+using Payload = std::variant<Json, Bytes>;
+
+// The shell's handle of the running application, for commands that need its folders.
+struct AppHandle {
+    std::optional<std::filesystem::path> data_dir;  // absent when it cannot be resolved
+};
+
+// What the shell supplies beside the payload.
+struct Context {
+    AppState* state = nullptr;  // absent until the setup hook registers it
+    AppHandle app;
+};
+
+enum class Mode { Sync, Async };
+
+struct Command {
+    std::string_view name;
+    Mode mode;
+    std::function<Answer(Context const&, Payload const&)> run;
+};
+
+namespace detail {
+
+template <typename F>
+struct Signature;
+template <typename R, typename... A>
+struct Signature<R (*)(A...)> {
+    using Return = R;
+    using Args = std::tuple<A...>;
+};
+
+template <typename A>
+inline constexpr bool is_state_v = std::is_same_v<std::decay_t<A>, AppState>;
+template <typename A>
+inline constexpr bool is_app_v = std::is_same_v<std::decay_t<A>, AppHandle>;
+template <typename A>
+inline constexpr bool is_named_v = !is_state_v<A> && !is_app_v<A>;
+
+template <typename A>
+struct Holder {
+    std::decay_t<A> value;
+    decltype(auto) get() { return std::move(value); }
+};
+template <>
+struct Holder<AppState&> {
+    AppState* state;
+    AppState& get() { return *state; }
+};
+template <>
+struct Holder<AppHandle const&> {
+    AppHandle const* app;
+    AppHandle const& get() { return *app; }
+};
+
+template <typename A>
+std::expected<Holder<A>, std::string> take(Context const& context, Payload const& payload, std::string_view command,
+                                           std::string_view key)
+{
+    if constexpr (is_state_v<A>) {
+        if (!context.state)
+            return std::unexpected(fmt::format(
+                "state not managed for field `state` on command `{}`. You must call `.manage()` before using this command",
+                command));
+        return Holder<A>{context.state};
+    } else if constexpr (is_app_v<A>) {
+        return Holder<A>{&context.app};
+    } else {
+        using T = std::decay_t<A>;
+        auto wrap = [&](std::string const& reason) {
+            return std::unexpected(fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
+        };
+        auto const* json = std::get_if<Json>(&payload);
+        if (!json)
+            return wrap(fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
+                                    command, key));
+        auto it = json->is_object() ? json->find(std::string(key)) : json->end();
+        if (!json->is_object() || it == json->end()) {
+            if constexpr (ipc::is_optional_v<T>) return Holder<A>{T{}};
+            return wrap(fmt::format("command {} missing required key {}", command, key));
+        }
+        auto decoded = ipc::decode<T>(*it);
+        if (!decoded) return wrap(decoded.error());
+        return Holder<A>{std::move(*decoded)};
+    }
+}
+
+template <typename R>
+Answer answer(R&& result)
+{
+    using T = std::decay_t<R>;
+    if constexpr (requires { typename T::error_type; }) {
+        using E = typename T::error_type;
+        if (!result) {
+            if constexpr (std::is_same_v<E, ErrorPayload>) return {false, serialize_error_payload(result.error())};
+            else return {false, serialize_error_payload(make_error_payload(result.error()))};
+        }
+        if constexpr (std::is_void_v<typename T::value_type>) return {true, Json(nullptr)};
+        else return {true, ipc::encode(*result)};
+    } else {
+        return {true, ipc::encode(result)};
+    }
+}
+
+template <auto Body>
+Answer run(Context const& context, Payload const& payload, std::string_view name,
+           std::vector<std::string_view> const& keys)
+{
+    using Args = typename Signature<decltype(Body)>::Args;
+    return [&]<size_t... I>(std::index_sequence<I...>) -> Answer {
+        // Position of each named parameter among the keys.
+        constexpr std::array<bool, sizeof...(I)> named{is_named_v<std::tuple_element_t<I, Args>>...};
+        std::array<size_t, sizeof...(I)> key_index{};
+        size_t next = 0;
+        for (size_t i = 0; i < named.size(); ++i) key_index[i] = named[i] ? next++ : 0;
+
+        std::tuple<std::optional<Holder<std::tuple_element_t<I, Args>>>...> holders;
+        std::optional<std::string> error;
+        auto fill = [&]<size_t J>() {
+            if (error) return;
+            std::string_view key = named[J] ? keys[key_index[J]] : std::string_view{};
+            auto taken = take<std::tuple_element_t<J, Args>>(context, payload, name, key);
+            if (!taken) error = taken.error();
+            else std::get<J>(holders).emplace(std::move(*taken));
+        };
+        (fill.template operator()<I>(), ...);
+        if (error) return {false, Json(*error)};
+        return answer(Body(std::get<I>(holders)->get()...));
+    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+}
+
+template <auto Body>
+constexpr size_t named_count()
+{
+    using Args = typename Signature<decltype(Body)>::Args;
+    return []<size_t... I>(std::index_sequence<I...>) {
+        return (size_t{0} + ... + (is_named_v<std::tuple_element_t<I, Args>> ? 1 : 0));
+    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+}
+
+}  // namespace detail
+
+// A table row for `Body`, whose named parameters are read from `keys` in order.
+template <auto Body>
+Command command(std::string_view name, std::vector<std::string_view> keys = {}, Mode mode = Mode::Sync)
+{
+    if (keys.size() != detail::named_count<Body>()) must_not_happen("command keys do not match its parameters");
+    return Command{name, mode, [name, keys](Context const& context, Payload const& payload) {
+                       return detail::run<Body>(context, payload, name, keys);
+                   }};
+}
+
+}  // namespace orvanta::commands

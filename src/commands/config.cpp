@@ -1,0 +1,81 @@
+#include "commands/config.hpp"
+
+#include <fmt/core.h>
+
+#include "util/text.hpp"
+
+namespace orvanta::commands {
+
+std::expected<std::string, ErrorPayload> greet(std::string name)
+{
+    if (name.empty()) return std::unexpected(ErrorPayload{"INVALID_INPUT", "名称不能为空"});
+    return fmt::format("Hello, {}! 欢迎使用 Orvanta 跨境运营驾驶舱", name);
+}
+
+Result<SystemInfo> get_system_info(AppHandle const& app)
+{
+    return SystemInfo{
+        .os = "linux",
+        .arch = "x86_64",
+        .app_version = ORVANTA_VERSION,
+        .data_dir = app.data_dir ? text::path_text(*app.data_dir) : "unknown",
+    };
+}
+
+Result<std::vector<AppConfig>> get_all_config(AppState& state)
+{
+    auto connection = TRY(lock_db(state.db));
+    return db::query<AppConfig>(*connection,
+                                "SELECT key, value FROM app_config WHERE deleted_at IS NULL ORDER BY key", {},
+                                read_app_config_row);
+}
+
+Result<std::string> get_config(AppState& state, std::string key)
+{
+    auto value = TRY(config_get(state.db, key));
+    if (!value) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
+    return std::move(*value);
+}
+
+Result<void> set_config(AppState& state, std::string key, std::string value)
+{
+    if (key.empty()) return fail(AppError::invalid_input("配置键不能为空"));
+    return config_set(state.db, key, value);
+}
+
+Result<void> delete_config(AppState& state, std::string key)
+{
+    auto connection = TRY(lock_db(state.db));
+    auto changed = TRY(db::execute(*connection,
+                                   "UPDATE app_config SET deleted_at = datetime('now', 'localtime') "
+                                   "WHERE key = ?1 AND deleted_at IS NULL",
+                                   {key}));
+    if (changed == 0) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
+    return {};
+}
+
+Result<Role> get_current_role(AppState& state)
+{
+    return role_from_stored(TRY(config_get(state.db, config_keys::CURRENT_ROLE)));
+}
+
+Result<void> set_current_role(AppState& state, Role role)
+{
+    return config_set(state.db, config_keys::CURRENT_ROLE, ipc::enum_name(role));
+}
+
+std::vector<Command> config_commands()
+{
+    return {
+        command<&greet>("greet", {"name"}),
+        command<&get_system_info>("get_system_info"),
+        command<&get_all_config>("get_all_config"),
+        command<&get_config>("get_config", {"key"}),
+        command<&set_config>("set_config", {"key", "value"}),
+        command<&delete_config>("delete_config", {"key"}),
+        command<&get_current_role>("get_current_role"),
+        command<&set_current_role>("set_current_role", {"role"}),
+    };
+}
+
+}  // namespace orvanta::commands

@@ -1,0 +1,35 @@
+#pragma once
+// Configuration, system information and role commands.
+
+#include <string>
+#include <vector>
+
+#include "commands/command.hpp"
+#include "services/config.hpp"
+
+namespace orvanta::commands {
+
+struct SystemInfo {
+    std::string os;
+    std::string arch;
+    std::string app_version;
+    std::string data_dir;
+};
+
+std::expected<std::string, ErrorPayload> greet(std::string name);
+Result<SystemInfo> get_system_info(AppHandle const& app);
+Result<std::vector<AppConfig>> get_all_config(AppState& state);
+Result<std::string> get_config(AppState& state, std::string key);
+Result<void> set_config(AppState& state, std::string key, std::string value);
+Result<void> delete_config(AppState& state, std::string key);
+Result<Role> get_current_role(AppState& state);
+Result<void> set_current_role(AppState& state, Role role);
+
+std::vector<Command> config_commands();
+
+}  // namespace orvanta::commands
+
+ORVANTA_RECORD(orvanta::commands::SystemInfo, orvanta::ipc::field("os", &orvanta::commands::SystemInfo::os),
+               orvanta::ipc::field("arch", &orvanta::commands::SystemInfo::arch),
+               orvanta::ipc::field("appVersion", &orvanta::commands::SystemInfo::app_version),
+               orvanta::ipc::field("dataDir", &orvanta::commands::SystemInfo::data_dir));

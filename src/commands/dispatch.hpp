@@ -1,0 +1,22 @@
+#pragma once
+// The command handler: finds a command by exact name in the table's order,
+// runs it and answers exactly once through the responder.
+
+#include <span>
+#include <string_view>
+
+#include "commands/command.hpp"
+
+namespace orvanta::commands {
+
+// Every command in match order.
+std::span<Command const> command_table();
+
+// The names of the whole command set in match order, whether built or not.
+std::span<std::string_view const> command_names();
+
+// False when `name` is no command (nothing is answered; the shell answers
+// "Command {} not found"). Asynchronous commands answer later from a worker.
+bool dispatch(Context const& context, std::string_view name, Payload payload, Responder responder);
+
+}  // namespace orvanta::commands

@@ -1,0 +1,203 @@
+#include "database/db.hpp"
+
+#include <sqlite3.h>
+
+#include <fmt/core.h>
+
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace orvanta::db {
+
+namespace {
+
+template <typename F>
+auto guarded(F&& body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (SQLite::Exception const& e) {
+        return fail(AppError::database(e.what()));
+    } catch (std::exception const& e) {
+        return fail(AppError::database(e.what()));
+    }
+}
+
+std::string_view type_name(int sqlite_type)
+{
+    switch (sqlite_type) {
+    case SQLITE_INTEGER: return "Integer";
+    case SQLITE_FLOAT: return "Real";
+    case SQLITE_TEXT: return "Text";
+    case SQLITE_BLOB: return "Blob";
+    default: return "Null";
+    }
+}
+
+void bind(SQLite::Statement& statement, int index, Param const& param)
+{
+    std::visit(
+        [&](auto const& value) {
+            using V = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<V, std::nullptr_t>) statement.bind(index);
+            else if constexpr (std::is_same_v<V, int64_t>) statement.bind(index, value);
+            else if constexpr (std::is_same_v<V, double>) statement.bind(index, value);
+            else if constexpr (std::is_same_v<V, std::string>) statement.bind(index, value);
+            else if constexpr (std::is_same_v<V, std::string_view>)
+                statement.bind(index, std::string(value));
+            else statement.bind(index, value.data(), static_cast<int>(value.size()));
+        },
+        param);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Connection>> open(std::filesystem::path const& path)
+{
+    return guarded([&]() -> Result<std::unique_ptr<Connection>> {
+        auto connection = std::make_unique<Connection>(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // Debian's SQLite builds with foreign keys off; the schema's cascades rely on them.
+        connection->exec("PRAGMA foreign_keys = ON");
+        return connection;
+    });
+}
+
+Result<void> Row::expect(int index, int sqlite_type, bool allow_null) const
+{
+    return guarded([&]() -> Result<void> {
+        auto column = m_statement.getColumn(index);
+        int actual = column.getType();
+        if (actual == sqlite_type) return {};
+        if (actual == SQLITE_NULL && allow_null) return {};
+        if (sqlite_type == SQLITE_FLOAT && actual == SQLITE_INTEGER) return {};
+        if (actual == SQLITE_NULL)
+            return fail(AppError::database(fmt::format("Invalid column type Null at index: {}, name: {}", index,
+                                                       column.getName())));
+        return fail(AppError::database(fmt::format("Invalid column type {} at index: {}, name: {}",
+                                                   type_name(actual), index, column.getName())));
+    });
+}
+
+Result<std::string> Row::text(int index) const
+{
+    TRY_VOID(expect(index, SQLITE_TEXT, false));
+    return m_statement.getColumn(index).getString();
+}
+
+Result<std::optional<std::string>> Row::opt_text(int index) const
+{
+    TRY_VOID(expect(index, SQLITE_TEXT, true));
+    auto column = m_statement.getColumn(index);
+    if (column.isNull()) return std::nullopt;
+    return column.getString();
+}
+
+Result<int64_t> Row::integer(int index) const
+{
+    TRY_VOID(expect(index, SQLITE_INTEGER, false));
+    return m_statement.getColumn(index).getInt64();
+}
+
+Result<std::optional<int64_t>> Row::opt_integer(int index) const
+{
+    TRY_VOID(expect(index, SQLITE_INTEGER, true));
+    auto column = m_statement.getColumn(index);
+    if (column.isNull()) return std::nullopt;
+    return column.getInt64();
+}
+
+Result<double> Row::real(int index) const
+{
+    TRY_VOID(expect(index, SQLITE_FLOAT, false));
+    return m_statement.getColumn(index).getDouble();
+}
+
+Result<std::optional<double>> Row::opt_real(int index) const
+{
+    TRY_VOID(expect(index, SQLITE_FLOAT, true));
+    auto column = m_statement.getColumn(index);
+    if (column.isNull()) return std::nullopt;
+    return column.getDouble();
+}
+
+Result<bool> Row::boolean(int index) const
+{
+    return TRY(integer(index)) != 0;
+}
+
+Result<std::vector<uint8_t>> Row::blob(int index) const
+{
+    TRY_VOID(expect(index, SQLITE_BLOB, false));
+    auto column = m_statement.getColumn(index);
+    auto const* data = static_cast<uint8_t const*>(column.getBlob());
+    return std::vector<uint8_t>(data, data + column.getBytes());
+}
+
+Result<void> with_statement(Connection& connection, std::string_view sql, std::vector<Param> const& params,
+                            std::function<Result<void>(SQLite::Statement&)> const& body)
+{
+    return guarded([&]() -> Result<void> {
+        SQLite::Statement statement(connection, std::string(sql));
+        for (size_t i = 0; i < params.size(); ++i) bind(statement, static_cast<int>(i + 1), params[i]);
+        return body(statement);
+    });
+}
+
+Result<int> execute(Connection& connection, std::string_view sql, std::vector<Param> const& params)
+{
+    int changes = 0;
+    TRY_VOID(with_statement(connection, sql, params, [&](SQLite::Statement& statement) -> Result<void> {
+        changes = statement.exec();
+        return {};
+    }));
+    return changes;
+}
+
+Result<void> execute_batch(Connection& connection, std::string_view sql)
+{
+    return guarded([&]() -> Result<void> {
+        connection.exec(std::string(sql));
+        return {};
+    });
+}
+
+Result<std::string> read_text0(Row const& row) { return row.text(0); }
+Result<int64_t> read_integer0(Row const& row) { return row.integer(0); }
+Result<double> read_real0(Row const& row) { return row.real(0); }
+
+Result<Transaction> Transaction::begin(Connection& connection)
+{
+    TRY_VOID(execute_batch(connection, "BEGIN IMMEDIATE"));
+    return Transaction(connection);
+}
+
+Transaction::Transaction(Transaction&& other) noexcept : m_connection(other.m_connection), m_open(other.m_open)
+{
+    other.m_open = false;
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            m_connection->exec("ROLLBACK");
+        } catch (...) {
+            // The connection already left the transaction (SQLite rolls back on some errors).
+        }
+    }
+}
+
+Result<void> Transaction::commit()
+{
+    m_open = false;
+    auto committed = execute_batch(*m_connection, "COMMIT");
+    if (!committed) {
+        try {
+            m_connection->exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+    return committed;
+}
+
+}  // namespace orvanta::db

@@ -1,0 +1,152 @@
+#pragma once
+// The thin data layer over SQLiteCpp: every SQLite call of the core goes
+// through here, so exceptions stop at this adapter and every column is read
+// by its real storage type.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include "error.hpp"
+
+namespace orvanta::db {
+
+using Connection = SQLite::Database;
+
+// A value bound to a statement parameter.
+using Param = std::variant<std::nullptr_t, int64_t, double, std::string, std::string_view, std::vector<uint8_t>>;
+
+inline Param opt(std::optional<std::string> const& value) { return value ? Param{*value} : Param{nullptr}; }
+inline Param opt(std::optional<double> value) { return value ? Param{*value} : Param{nullptr}; }
+inline Param opt(std::optional<int64_t> value) { return value ? Param{*value} : Param{nullptr}; }
+inline Param flag(bool value) { return Param{int64_t{value ? 1 : 0}}; }
+
+// Opens (creating when missing) a database file with foreign keys on.
+Result<std::unique_ptr<Connection>> open(std::filesystem::path const& path);
+
+// Reads one result row strictly: a column must hold the storage type asked
+// for (a REAL where an integer is expected is an error), NULL only where the
+// reader asks for an optional value. REAL readers accept INTEGER storage.
+class Row {
+public:
+    explicit Row(SQLite::Statement& statement) : m_statement(statement) {}
+
+    Result<std::string> text(int index) const;
+    Result<std::optional<std::string>> opt_text(int index) const;
+    Result<int64_t> integer(int index) const;
+    Result<std::optional<int64_t>> opt_integer(int index) const;
+    Result<double> real(int index) const;
+    Result<std::optional<double>> opt_real(int index) const;
+    Result<bool> boolean(int index) const;
+    Result<std::vector<uint8_t>> blob(int index) const;
+
+private:
+    Result<void> expect(int index, int sqlite_type, bool allow_null) const;
+    SQLite::Statement& m_statement;
+};
+
+template <typename T>
+using RowReader = std::function<Result<T>(Row const&)>;
+
+// Runs one statement; answers the number of rows it changed.
+Result<int> execute(Connection& connection, std::string_view sql, std::vector<Param> const& params = {});
+
+// Runs a batch of statements without parameters.
+Result<void> execute_batch(Connection& connection, std::string_view sql);
+
+// Runs a query and reads every row.
+template <typename T>
+Result<std::vector<T>> query(Connection& connection, std::string_view sql, std::vector<Param> const& params,
+                             RowReader<T> const& reader);
+
+// The first row, or absent when there is none.
+template <typename T>
+Result<std::optional<T>> query_optional(Connection& connection, std::string_view sql,
+                                        std::vector<Param> const& params, RowReader<T> const& reader);
+
+// The first row; no row is the Database error "Query returned no rows".
+template <typename T>
+Result<T> query_one(Connection& connection, std::string_view sql, std::vector<Param> const& params,
+                    RowReader<T> const& reader);
+
+// Common single-column readers.
+Result<std::string> read_text0(Row const& row);
+Result<int64_t> read_integer0(Row const& row);
+Result<double> read_real0(Row const& row);
+
+// A transaction that rolls back unless committed.
+class Transaction {
+public:
+    static Result<Transaction> begin(Connection& connection);
+    Transaction(Transaction&& other) noexcept;
+    Transaction& operator=(Transaction&&) = delete;
+    ~Transaction();
+    Result<void> commit();
+
+private:
+    explicit Transaction(Connection& connection) : m_connection(&connection) {}
+    Connection* m_connection;
+    bool m_open = true;
+};
+
+// Runs `body` in a transaction: commits when it succeeds, rolls back when it fails.
+template <typename F>
+auto in_transaction(Connection& connection, F&& body) -> decltype(body())
+{
+    auto transaction = Transaction::begin(connection);
+    if (!transaction) return std::unexpected(transaction.error());
+    auto result = body();
+    if (!result) return result;
+    if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
+    return result;
+}
+
+// Internal: runs a statement callback with the exception adapter.
+Result<void> with_statement(Connection& connection, std::string_view sql, std::vector<Param> const& params,
+                            std::function<Result<void>(SQLite::Statement&)> const& body);
+
+template <typename T>
+Result<std::vector<T>> query(Connection& connection, std::string_view sql, std::vector<Param> const& params,
+                             RowReader<T> const& reader)
+{
+    std::vector<T> rows;
+    TRY_VOID(with_statement(connection, sql, params, [&](SQLite::Statement& statement) -> Result<void> {
+        while (statement.executeStep()) {
+            rows.push_back(TRY(reader(Row(statement))));
+        }
+        return {};
+    }));
+    return rows;
+}
+
+template <typename T>
+Result<std::optional<T>> query_optional(Connection& connection, std::string_view sql,
+                                        std::vector<Param> const& params, RowReader<T> const& reader)
+{
+    std::optional<T> first;
+    TRY_VOID(with_statement(connection, sql, params, [&](SQLite::Statement& statement) -> Result<void> {
+        if (statement.executeStep()) first = TRY(reader(Row(statement)));
+        return {};
+    }));
+    return first;
+}
+
+template <typename T>
+Result<T> query_one(Connection& connection, std::string_view sql, std::vector<Param> const& params,
+                    RowReader<T> const& reader)
+{
+    auto row = TRY(query_optional<T>(connection, sql, params, reader));
+    if (!row) return fail(AppError::database("Query returned no rows"));
+    return std::move(*row);
+}
+
+}  // namespace orvanta::db

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "commands/dispatch.hpp"
+#include "support/app_fixture.hpp"
+
+namespace orvanta::test {
+namespace {
+
+using commands::Json;
+
+class Dispatch : public AppFixture {};
+
+TEST_F(Dispatch, UnknownNamesAreDeclinedAsSent)
+{
+    int answers = 0;
+    for (auto name : {"Greet", "greet ", "nope", ""}) {
+        EXPECT_FALSE(commands::dispatch(m_context, name, Json::object(), [&](commands::Answer) { ++answers; }));
+    }
+    EXPECT_EQ(answers, 0);
+}
+
+TEST_F(Dispatch, TableKeepsTheFixedOrder)
+{
+    auto names = commands::command_names();
+    size_t position = 0;
+    for (auto const& command : commands::command_table()) {
+        auto it = std::find(names.begin() + static_cast<long>(position), names.end(), command.name);
+        ASSERT_NE(it, names.end()) << command.name << " out of order";
+        position = static_cast<size_t>(it - names.begin()) + 1;
+    }
+}
+
+TEST_F(Dispatch, ArgumentErrorsAreTextsAndTheBodyDoesNotRun)
+{
+    EXPECT_EQ(err("get_config"), Json("invalid args `key` for command `get_config`: command get_config missing required key key"));
+    EXPECT_EQ(err("get_config", {{"key", 5}}),
+              Json("invalid args `key` for command `get_config`: invalid type: integer `5`, expected a string"));
+    auto bytes = commands::Payload{commands::Bytes{{1, 2}}};
+    commands::Answer answer{true, nullptr};
+    commands::dispatch(m_context, "get_config", bytes, [&](commands::Answer a) { answer = std::move(a); });
+    EXPECT_EQ(answer.value, Json("invalid args `key` for command `get_config`: command get_config expected a value "
+                                 "for key key but the IPC call used a bytes payload"));
+    EXPECT_EQ(err("set_current_role", {{"role", "Boss"}}),
+              Json("invalid args `role` for command `set_current_role`: unknown variant `Boss`, expected one of "
+                   "`boss`, `operator`, `advertiser`, `finance`, `viewer`"));
+    EXPECT_EQ(err("set_current_role", {{"role", 1}}),
+              Json("invalid args `role` for command `set_current_role`: invalid type: integer `1`, expected string or map"));
+    EXPECT_EQ(ok("get_current_role"), Json("boss"));
+}
+
+TEST_F(Dispatch, StateMustBeManaged)
+{
+    commands::Context bare{};
+    commands::Answer answer{true, nullptr};
+    commands::dispatch(bare, "get_all_config", Json::object(), [&](commands::Answer a) { answer = std::move(a); });
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, Json("state not managed for field `state` on command `get_all_config`. You must call "
+                                 "`.manage()` before using this command"));
+}
+
+TEST_F(Dispatch, GreetAndSystemInfo)
+{
+    EXPECT_EQ(err("greet", {{"name", ""}}).dump(), R"({"code":"INVALID_INPUT","message":"名称不能为空"})");
+    EXPECT_TRUE(ok("greet", {{"name", " "}}).get<std::string>().starts_with("Hello,  ! "));
+    auto info = ok("get_system_info");
+    EXPECT_EQ(info.dump(), Json({{"os", "linux"}, {"arch", "x86_64"}, {"appVersion", "0.1.0"},
+                                 {"dataDir", m_dir.path().string()}})
+                               .dump());
+    m_context.app.data_dir.reset();
+    EXPECT_EQ(ok("get_system_info")["dataDir"], "unknown");
+}
+
+TEST_F(Dispatch, ConfigEntriesLiveDieAndRevive)
+{
+    EXPECT_EQ(ok("get_all_config").dump(),
+              R"([{"key":"language","value":"zh-CN"},{"key":"sidebar_collapsed","value":"false"},{"key":"theme","value":"light"}])");
+    EXPECT_EQ(ok("set_config", {{"key", "k"}, {"value", ""}}), Json(nullptr));
+    EXPECT_EQ(ok("get_config", {{"key", "k"}}), Json(""));
+    EXPECT_EQ(err("set_config", {{"key", ""}, {"value", "v"}}), payload("INVALID_INPUT", "参数无效: 配置键不能为空"));
+
+    EXPECT_EQ(ok("delete_config", {{"key", "k"}}), Json(nullptr));
+    EXPECT_EQ(err("delete_config", {{"key", "k"}}), payload("NOT_FOUND", "未找到: 配置项 'k' 不存在"));
+    EXPECT_EQ(err("get_config", {{"key", "k"}}), payload("NOT_FOUND", "未找到: 配置项 'k' 不存在"));
+    EXPECT_EQ(ok("get_all_config").size(), 3u);
+
+    ok("set_config", {{"key", "k"}, {"value", "again"}});
+    EXPECT_EQ(ok("get_config", {{"key", "k"}}), Json("again"));
+    EXPECT_EQ(ok("get_all_config").size(), 4u);
+}
+
+TEST_F(Dispatch, RoleReadsBossUnlessExactlyARole)
+{
+    ok("set_current_role", {{"role", "finance"}});
+    EXPECT_EQ(ok("get_current_role"), Json("finance"));
+    EXPECT_EQ(ok("get_config", {{"key", "current_role"}}), Json("finance"));
+    ok("set_current_role", {{"role", {{"viewer", nullptr}}}});
+    EXPECT_EQ(ok("get_current_role"), Json("viewer"));
+    ok("set_config", {{"key", "current_role"}, {"value", "Viewer"}});
+    EXPECT_EQ(ok("get_current_role"), Json("boss"));
+    err("set_current_role", {{"role", "owner"}});
+    EXPECT_EQ(ok("get_config", {{"key", "current_role"}}), Json("Viewer"));
+}
+
+TEST_F(Dispatch, PoisonedLockRejectsEveryDatabaseCommand)
+{
+    try {
+        auto guard = lock_db(m_state->db);
+        ASSERT_TRUE(guard.has_value());
+        throw std::runtime_error("boom");
+    } catch (std::runtime_error const&) {
+    }
+    auto poisoned = payload("INTERNAL", "poisoned lock: another task failed inside");
+    EXPECT_EQ(err("get_all_config"), poisoned);
+    EXPECT_EQ(err("get_current_role"), poisoned);
+    EXPECT_EQ(err("set_config", {{"key", "a"}, {"value", "b"}}), poisoned);
+}
+
+TEST_F(Dispatch, DatabaseFailuresCarryTheirPrefix)
+{
+    db::execute(connection(), "DROP TABLE app_config").value();
+    auto rejected = err("get_all_config");
+    EXPECT_EQ(rejected.begin().key(), "code");
+    EXPECT_EQ(rejected["code"], "DATABASE_ERROR");
+    EXPECT_EQ(rejected["message"], "数据库错误: no such table: app_config");
+}
+
+TEST_F(Dispatch, DuplicateKeysInTheTopLevelPayload)
+{
+    auto answer = call_text("get_config", R"({"key":"theme","key":"language"})");
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.value, Json("zh-CN"));
+}
+
+}  // namespace
+}  // namespace orvanta::test
