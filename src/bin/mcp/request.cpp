@@ -1,0 +1,216 @@
+#include "mcp/request.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace orvanta::mcp {
+
+namespace {
+
+using Json = nlohmann::json; // objects keep their members sorted by name
+
+// Nesting depth of brackets and braces outside strings. Checked before the
+// line is parsed, so that a deep line is never built into a value. On text
+// that is JSON this is the nesting of the value; on other text it does not
+// matter, since such a line is sent as read either way.
+bool nests_deeper_than(std::string_view text, std::size_t limit)
+{
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            in_string = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return true;
+            break;
+        case ']':
+        case '}':
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+template<typename Number>
+void append_number(std::string& out, Number value)
+{
+    char digits[64];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    if (ec != std::errc {})
+        throw std::runtime_error("number not writable");
+    out.append(digits, end);
+}
+
+// Shortest text that reads back as the same double. The exponent loses its
+// plus sign and leading zeros ("1e100", "1e-7"); a whole number keeps ".0" so
+// the endpoint still reads a floating-point number.
+void append_double(std::string& out, double value)
+{
+    if (!std::isfinite(value))
+        throw std::runtime_error("number not finite");
+    char text[64];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    if (ec != std::errc {})
+        throw std::runtime_error("number not writable");
+    std::string_view digits(text, static_cast<std::size_t>(end - text));
+    std::size_t const e = digits.find('e');
+    if (e == std::string_view::npos) {
+        out += digits;
+        if (digits.find('.') == std::string_view::npos)
+            out += ".0";
+        return;
+    }
+    out += digits.substr(0, e + 1);
+    std::string_view exponent = digits.substr(e + 1);
+    if (exponent.front() == '+') {
+        exponent.remove_prefix(1);
+    } else if (exponent.front() == '-') {
+        out += '-';
+        exponent.remove_prefix(1);
+    }
+    while (exponent.size() > 1 && exponent.front() == '0')
+        exponent.remove_prefix(1);
+    out += exponent;
+}
+
+// Escapes only what JSON requires: quotation mark, backslash and control
+// characters. Everything else is written as the UTF-8 it is.
+void append_string(std::string& out, std::string const& text)
+{
+    static constexpr char HEX[] = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (byte < 0x20) {
+                out += "\\u00";
+                out += HEX[byte >> 4];
+                out += HEX[byte & 0x0F];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void append_value(std::string& out, Json const& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        out += "null";
+        break;
+    case Json::value_t::boolean:
+        out += value.get<bool>() ? "true" : "false";
+        break;
+    case Json::value_t::number_integer:
+        append_number(out, value.get<std::int64_t>());
+        break;
+    case Json::value_t::number_unsigned:
+        append_number(out, value.get<std::uint64_t>());
+        break;
+    case Json::value_t::number_float:
+        append_double(out, value.get<double>());
+        break;
+    case Json::value_t::string:
+        append_string(out, value.get_ref<Json::string_t const&>());
+        break;
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (auto const& element : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            append_value(out, element);
+        }
+        out += ']';
+        break;
+    }
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto const& [name, member] : value.get_ref<Json::object_t const&>()) {
+            if (!first)
+                out += ',';
+            first = false;
+            append_string(out, name);
+            out += ':';
+            append_value(out, member);
+        }
+        out += '}';
+        break;
+    }
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+        throw std::runtime_error("value not writable as JSON text");
+    }
+}
+
+}
+
+std::string outgoing_text(std::string const& line, std::string_view token)
+{
+    if (nests_deeper_than(line, MAX_NESTING))
+        return line;
+    // The parser would skip a leading byte-order mark, which is no JSON.
+    if (line.starts_with("\xEF\xBB\xBF"))
+        return line;
+    try {
+        Json value = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+        if (!value.is_object())
+            return line;
+        value["token"] = std::string(token);
+        std::string out;
+        out.reserve(line.size() + token.size() + 16);
+        append_value(out, value);
+        return out;
+    } catch (std::exception const&) {
+        // A value that cannot be written goes out as the client wrote it.
+        return line;
+    }
+}
+
+}

@@ -1,0 +1,96 @@
+#include "mcp/text.h"
+
+#include <charconv>
+
+namespace orvanta::mcp {
+
+namespace {
+
+// Decodes the code point at `pos` of valid UTF-8 and moves `pos` past it.
+char32_t next_code_point(std::string_view text, std::size_t& pos)
+{
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+        pos += 1;
+        return lead;
+    }
+    int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t cp = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i)
+        cp = (cp << 6) | (byte(pos + i) & 0x3F);
+    pos += length;
+    return cp;
+}
+
+bool is_white_space(char32_t cp)
+{
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680
+        || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F
+        || cp == 0x205F || cp == 0x3000;
+}
+
+}
+
+bool is_valid_utf8(std::string_view text)
+{
+    std::size_t i = 0;
+    std::size_t const n = text.size();
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    auto is_cont = [&](std::size_t k) { return k < n && (byte(k) & 0xC0) == 0x80; };
+    while (i < n) {
+        unsigned char b = byte(i);
+        if (b < 0x80) {
+            ++i;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (!is_cont(i + 1))
+                return false;
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (!is_cont(i + 1) || !is_cont(i + 2))
+                return false;
+            unsigned char b1 = byte(i + 1);
+            if (b == 0xE0 && b1 < 0xA0) // overlong
+                return false;
+            if (b == 0xED && b1 >= 0xA0) // surrogate
+                return false;
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (!is_cont(i + 1) || !is_cont(i + 2) || !is_cont(i + 3))
+                return false;
+            unsigned char b1 = byte(i + 1);
+            if (b == 0xF0 && b1 < 0x90) // overlong
+                return false;
+            if (b == 0xF4 && b1 >= 0x90) // above U+10FFFF
+                return false;
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_blank(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (!is_white_space(next_code_point(text, pos)))
+            return false;
+    }
+    return true;
+}
+
+std::uint16_t parse_port(std::string_view text)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    // from_chars takes no sign for an unsigned type, so "-1" and "++1" fail here.
+    std::uint16_t port = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (ec != std::errc {} || end != text.data() + text.size())
+        return 0;
+    return port;
+}
+
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace orvanta::mcp {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF,
+// no truncated sequence.
+bool is_valid_utf8(std::string_view text);
+
+// True when the text (valid UTF-8) holds nothing but Unicode white space.
+bool is_blank(std::string_view text);
+
+// The endpoint port from its environment text: decimal digits with an
+// optional leading plus sign, fitting 16 bits. Anything else reads as 0.
+std::uint16_t parse_port(std::string_view text);
+
+}

@@ -1,0 +1,151 @@
+// orvanta-mcp: relays an MCP client's lines on standard input and output to
+// one TCP connection on 127.0.0.1, one request and one answer at a time, and
+// adds the scoped token to every request that is a JSON object.
+
+#include "mcp/io_error.h"
+#include "mcp/line_io.h"
+#include "mcp/request.h"
+#include "mcp/text.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <expected>
+#include <netinet/in.h>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace orvanta::mcp {
+
+namespace {
+
+constexpr char const* PORT_VARIABLE = "ORVANTA_MCP_PORT";
+constexpr char const* TOKEN_VARIABLE = "ORVANTA_MCP_TOKEN";
+constexpr std::string_view MISSING_CONFIGURATION
+    = "orvanta-mcp: 缺少 ORVANTA_MCP_PORT / ORVANTA_MCP_TOKEN，退出\n";
+
+enum ExitStatus {
+    EXIT_DONE = 0,
+    EXIT_IO_ERROR = 1,
+    EXIT_MISSING_CONFIGURATION = 2,
+};
+
+// An environment value that is absent or not valid UTF-8 counts as missing.
+std::string_view environment_text(char const* name)
+{
+    char const* value = std::getenv(name);
+    if (!value || !is_valid_utf8(value))
+        return {};
+    return value;
+}
+
+void write_to_stderr(std::string_view text)
+{
+    // Nothing sensible is left to do when standard error itself fails.
+    while (!text.empty()) {
+        ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void report(IoError const& error)
+{
+    write_to_stderr("Error: " + error.description() + "\n");
+}
+
+std::expected<int, IoError> connect_to_endpoint(std::uint16_t port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::unexpected(IoError::from_errno(errno));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) {
+        int error = errno;
+        ::close(fd);
+        return std::unexpected(IoError::from_errno(error));
+    }
+    return fd;
+}
+
+// Runs until standard input ends or the endpoint closes while an answer is
+// awaited (success), or until an I/O failure (the error).
+std::expected<void, IoError> relay(int connection, std::string_view token)
+{
+    LineReader client(STDIN_FILENO);
+    LineReader endpoint(connection);
+    for (;;) {
+        auto request = client.read_line();
+        if (!request)
+            return std::unexpected(request.error());
+        if (!*request)
+            return {};
+        std::string const& line = **request;
+        if (is_blank(line))
+            continue;
+
+        if (auto sent = write_line(connection, Sink::Socket, outgoing_text(line, token)); !sent)
+            return sent;
+
+        auto answer = endpoint.read_line();
+        if (!answer)
+            return std::unexpected(answer.error());
+        if (!*answer)
+            return {};
+        if (auto shown = write_line(STDOUT_FILENO, Sink::File, **answer); !shown)
+            return shown;
+    }
+}
+
+int run()
+{
+    // A closed pipe or socket must show up as a write error (exit 1), not
+    // end the process by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::uint16_t port = parse_port(environment_text(PORT_VARIABLE));
+    std::string_view token = environment_text(TOKEN_VARIABLE);
+    if (port == 0 || token.empty()) {
+        write_to_stderr(MISSING_CONFIGURATION);
+        return EXIT_MISSING_CONFIGURATION;
+    }
+
+    auto connection = connect_to_endpoint(port);
+    if (!connection) {
+        report(connection.error());
+        return EXIT_IO_ERROR;
+    }
+
+    auto outcome = relay(*connection, token);
+    // Half-close first, so the endpoint reads the end of the stream.
+    ::shutdown(*connection, SHUT_WR);
+    ::close(*connection);
+    if (!outcome) {
+        report(outcome.error());
+        return EXIT_IO_ERROR;
+    }
+    return EXIT_DONE;
+}
+
+}
+
+}
+
+int main()
+{
+    return orvanta::mcp::run();
+}
