@@ -1,0 +1,185 @@
+#include "codec.hpp"
+
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+namespace orvanta {
+
+namespace {
+
+constexpr char BASE64_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Value of a base64 symbol, or -1.
+int base64_value(unsigned char symbol)
+{
+    if (symbol >= 'A' && symbol <= 'Z') return symbol - 'A';
+    if (symbol >= 'a' && symbol <= 'z') return symbol - 'a' + 26;
+    if (symbol >= '0' && symbol <= '9') return symbol - '0' + 52;
+    if (symbol == '+') return 62;
+    if (symbol == '/') return 63;
+    return -1;
+}
+
+// The first invalid UTF-8 sequence at or after `from`: its index and the
+// number of bytes that form it (0 when the input ends inside a sequence).
+struct Utf8Fault {
+    size_t index;
+    size_t length;
+};
+
+std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes, size_t from)
+{
+    auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    size_t i = from;
+    while (i < bytes.size()) {
+        unsigned char lead = at(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t width = 0;
+        unsigned char second_low = 0x80, second_high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) width = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            width = 3;
+            if (lead == 0xE0) second_low = 0xA0;
+            if (lead == 0xED) second_high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            width = 4;
+            if (lead == 0xF0) second_low = 0x90;
+            if (lead == 0xF4) second_high = 0x8F;
+        } else {
+            return Utf8Fault{i, 1};
+        }
+        for (size_t k = 1; k < width; ++k) {
+            if (i + k >= bytes.size()) return Utf8Fault{i, 0};
+            unsigned char next = at(i + k);
+            unsigned char low = k == 1 ? second_low : 0x80;
+            unsigned char high = k == 1 ? second_high : 0xBF;
+            if (next < low || next > high) return Utf8Fault{i, k};
+        }
+        i += width;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string base64_encode(std::span<uint8_t const> bytes)
+{
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        uint32_t group = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+        out += BASE64_ALPHABET[(group >> 18) & 63];
+        out += BASE64_ALPHABET[(group >> 12) & 63];
+        out += BASE64_ALPHABET[(group >> 6) & 63];
+        out += BASE64_ALPHABET[group & 63];
+    }
+    size_t rest = bytes.size() - i;
+    if (rest == 1) {
+        uint32_t group = uint32_t{bytes[i]} << 16;
+        out += BASE64_ALPHABET[(group >> 18) & 63];
+        out += BASE64_ALPHABET[(group >> 12) & 63];
+        out += "==";
+    } else if (rest == 2) {
+        uint32_t group = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8);
+        out += BASE64_ALPHABET[(group >> 18) & 63];
+        out += BASE64_ALPHABET[(group >> 12) & 63];
+        out += BASE64_ALPHABET[(group >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::expected<std::vector<uint8_t>, std::string> base64_decode(std::string_view text)
+{
+    // Symbols up to the first "=", then nothing but padding.
+    size_t symbols = text.find('=');
+    if (symbols == std::string_view::npos) symbols = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        bool valid = i < symbols ? base64_value(c) >= 0 : c == '=';
+        if (!valid) return std::unexpected(fmt::format("Invalid symbol {}, offset {}.", c, i));
+    }
+    size_t padding = text.size() - symbols;
+    size_t tail = symbols % 4;
+    if (tail == 1) return std::unexpected(std::string("Invalid input length"));
+    bool canonical = (tail == 0 && padding == 0) || (tail == 2 && padding == 2) || (tail == 3 && padding == 1);
+    if (!canonical) return std::unexpected(std::string("Invalid padding"));
+
+    std::vector<uint8_t> out;
+    out.reserve(symbols / 4 * 3 + 2);
+    uint32_t accumulator = 0;
+    int bits = 0;
+    for (size_t i = 0; i < symbols; ++i) {
+        accumulator = (accumulator << 6) | static_cast<uint32_t>(base64_value(static_cast<unsigned char>(text[i])));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<uint8_t>((accumulator >> bits) & 0xFF));
+        }
+    }
+    // Bits left over in the last symbol must be zero, or two texts would decode alike.
+    if (bits > 0 && (accumulator & ((1u << bits) - 1)) != 0) {
+        unsigned char last = static_cast<unsigned char>(text[symbols - 1]);
+        return std::unexpected(fmt::format("Invalid last symbol {}, offset {}.", last, symbols - 1));
+    }
+    return out;
+}
+
+std::string hex_encode_32(std::array<uint8_t, 32> const& bytes)
+{
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(64);
+    for (uint8_t byte : bytes) {
+        out += DIGITS[byte >> 4];
+        out += DIGITS[byte & 0x0F];
+    }
+    return out;
+}
+
+std::optional<std::string> utf8_error(std::string_view bytes)
+{
+    auto fault = find_utf8_fault(bytes, 0);
+    if (!fault) return std::nullopt;
+    if (fault->length == 0) return fmt::format("incomplete utf-8 byte sequence from index {}", fault->index);
+    return fmt::format("invalid utf-8 sequence of {} bytes from index {}", fault->length, fault->index);
+}
+
+std::string utf8_lossy(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    size_t done = 0;
+    while (auto fault = find_utf8_fault(bytes, done)) {
+        out.append(bytes.substr(done, fault->index - done));
+        out += "\xEF\xBF\xBD";
+        if (fault->length == 0) return out;
+        done = fault->index + fault->length;
+    }
+    out.append(bytes.substr(done));
+    return out;
+}
+
+Result<std::vector<std::string>> parse_string_list(std::string_view text)
+{
+    nlohmann::json value;
+    try {
+        value = nlohmann::json::parse(text);
+    } catch (nlohmann::json::exception const& e) {
+        return fail(AppError::json(e.what()));
+    }
+    if (!value.is_array()) return fail(AppError::json("expected a JSON array of strings"));
+    std::vector<std::string> items;
+    items.reserve(value.size());
+    for (auto const& item : value) {
+        if (!item.is_string()) return fail(AppError::json("expected a JSON array of strings"));
+        items.push_back(item.get<std::string>());
+    }
+    return items;
+}
+
+}  // namespace orvanta

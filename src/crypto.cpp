@@ -1,0 +1,248 @@
+#include "crypto.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <optional>
+#include <vector>
+
+#include <fmt/core.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include "codec.hpp"
+#include "paths.hpp"
+#include "logging.hpp"
+#include "random.hpp"
+
+namespace orvanta {
+
+namespace {
+
+constexpr size_t KEY_FILE_SIZE = 32;
+constexpr size_t NONCE_SIZE = 12;
+constexpr size_t TAG_SIZE = 16;
+constexpr char const* KEY_FILE_NAME = ".vault_key";
+constexpr char const* BAD_KEY_FILE_NAME = ".vault_key.bad";
+constexpr char const* DECRYPT_FAILED = "解密失败（密钥不匹配或数据被篡改）";
+
+struct CipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+std::string openssl_error_text()
+{
+    unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    if (code == 0) return "aead::Error";
+    char buffer[256];
+    ERR_error_string_n(code, buffer, sizeof buffer);
+    return buffer;
+}
+
+// An environment value that is set and valid UTF-8 (an empty value counts as set).
+std::optional<std::string> env_text(char const* name)
+{
+    char const* value = std::getenv(name);
+    if (!value || utf8_error(value)) return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> system_host_name()
+{
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (gethostname(buffer, sizeof buffer - 1) != 0) return std::nullopt;
+    std::string name(buffer);
+    if (name.empty() || utf8_error(name)) return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> system_user_name()
+{
+    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return std::nullopt;
+    std::string name(found->pw_name);
+    if (name.empty() || utf8_error(name)) return std::nullopt;
+    return name;
+}
+
+// "host|user|linux". The environment comes first; the system's own names
+// keep the key stable for launchers that do not export HOSTNAME or USER.
+std::string machine_identity()
+{
+    std::string host = env_text("COMPUTERNAME")
+                           .or_else([] { return env_text("HOSTNAME"); })
+                           .or_else(system_host_name)
+                           .value_or("unknown-host");
+    std::string user = env_text("USERNAME")
+                           .or_else([] { return env_text("USER"); })
+                           .or_else(system_user_name)
+                           .value_or("unknown-user");
+    return fmt::format("{}|{}|linux", host, user);
+}
+
+std::array<uint8_t, 32> derive_key(std::span<uint8_t const> key_file, std::string const& identity)
+{
+    std::vector<uint8_t> material(key_file.begin(), key_file.end());
+    material.insert(material.end(), identity.begin(), identity.end());
+    std::array<uint8_t, 32> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(material.data(), material.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+        length != digest.size())
+        must_not_happen("SHA-256 failed");
+    OPENSSL_cleanse(material.data(), material.size());
+    return digest;
+}
+
+enum class KeyFileRead { Read, Missing };
+
+// Reads the whole key file. Missing is not an error; any other failure is.
+Result<KeyFileRead> read_key_file(std::filesystem::path const& path, std::vector<uint8_t>& bytes)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return KeyFileRead::Missing;
+        return fail(AppError::from_errno(errno));
+    }
+    bytes.clear();
+    uint8_t buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return fail(AppError::from_errno(err));
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return KeyFileRead::Read;
+}
+
+// Creates a new key file readable by the owner only. It never replaces a
+// file: an existing key is the only way to open what was sealed with it.
+Result<std::vector<uint8_t>> create_key_file(std::filesystem::path const& path)
+{
+    std::vector<uint8_t> key = random_bytes(KEY_FILE_SIZE);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(AppError::from_errno(errno));
+    size_t written = 0;
+    while (written < key.size()) {
+        ssize_t n = ::write(fd, key.data() + written, key.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : EIO;
+            ::close(fd);
+            ::unlink(path.c_str());
+            return fail(AppError::from_errno(err));
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int err = errno;
+        ::unlink(path.c_str());
+        return fail(AppError::from_errno(err));
+    }
+    return key;
+}
+
+}  // namespace
+
+Result<CredentialVault> CredentialVault::open(std::filesystem::path const& data_dir)
+{
+    auto const path = data_dir / KEY_FILE_NAME;
+    std::vector<uint8_t> key_file;
+    auto read = TRY(read_key_file(path, key_file));
+    if (read == KeyFileRead::Read && key_file.size() != KEY_FILE_SIZE) {
+        log::target(log::TARGET_CRYPTO).warn("安装密钥文件长度异常，重建: {}", path_text(path));
+        // Keep the damaged file beside the new one: it may still be recoverable by hand.
+        if (::rename(path.c_str(), (data_dir / BAD_KEY_FILE_NAME).c_str()) != 0)
+            return fail(AppError::from_errno(errno));
+        read = KeyFileRead::Missing;
+    }
+    if (read == KeyFileRead::Missing) key_file = TRY(create_key_file(path));
+
+    auto key = derive_key(key_file, machine_identity());
+    OPENSSL_cleanse(key_file.data(), key_file.size());
+    CredentialVault vault(key);
+    OPENSSL_cleanse(key.data(), key.size());
+    return vault;
+}
+
+Result<VaultText> CredentialVault::encrypt(std::string_view plaintext) const
+{
+    auto cipher_failure = [] { return fail(AppError::custom(fmt::format("加密失败: {}", openssl_error_text()))); };
+    std::vector<uint8_t> sealed = random_bytes(NONCE_SIZE);
+    sealed.resize(NONCE_SIZE + plaintext.size() + TAG_SIZE);
+
+    CipherContext context(EVP_CIPHER_CTX_new());
+    if (!context ||
+        EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, m_key.data(), sealed.data()) != 1)
+        return cipher_failure();
+    auto const* in = reinterpret_cast<unsigned char const*>(plaintext.data());
+    unsigned char* out = sealed.data() + NONCE_SIZE;
+    size_t done = 0;
+    while (done < plaintext.size()) {
+        int chunk = static_cast<int>(std::min<size_t>(plaintext.size() - done, INT_MAX / 2));
+        int produced = 0;
+        if (EVP_EncryptUpdate(context.get(), out + done, &produced, in + done, chunk) != 1 || produced != chunk)
+            return cipher_failure();
+        done += static_cast<size_t>(chunk);
+    }
+    int final_length = 0;
+    if (EVP_EncryptFinal_ex(context.get(), out + done, &final_length) != 1 || final_length != 0) return cipher_failure();
+    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TAG_SIZE, out + done) != 1) return cipher_failure();
+    return base64_encode(sealed);
+}
+
+Result<std::string> CredentialVault::decrypt(std::string_view text) const
+{
+    auto sealed = base64_decode(text);
+    if (!sealed) return fail(AppError::custom(fmt::format("base64 解码失败: {}", sealed.error())));
+    if (sealed->size() <= NONCE_SIZE) return fail(AppError::custom("密文长度异常"));
+    if (sealed->size() < NONCE_SIZE + TAG_SIZE) return fail(AppError::custom(DECRYPT_FAILED));
+
+    size_t const body_size = sealed->size() - NONCE_SIZE - TAG_SIZE;
+    unsigned char const* body = sealed->data() + NONCE_SIZE;
+    unsigned char* tag = sealed->data() + NONCE_SIZE + body_size;
+    std::string plaintext(body_size, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(plaintext.data());
+
+    CipherContext context(EVP_CIPHER_CTX_new());
+    bool ok = context &&
+              EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, m_key.data(), sealed->data()) == 1;
+    size_t done = 0;
+    while (ok && done < body_size) {
+        int chunk = static_cast<int>(std::min<size_t>(body_size - done, INT_MAX / 2));
+        int produced = 0;
+        ok = EVP_DecryptUpdate(context.get(), out + done, &produced, body + done, chunk) == 1 && produced == chunk;
+        done += static_cast<size_t>(chunk);
+    }
+    int final_length = 0;
+    ok = ok && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TAG_SIZE, tag) == 1 &&
+         EVP_DecryptFinal_ex(context.get(), out + done, &final_length) == 1;
+    ERR_clear_error();
+    if (!ok) {
+        // Never hand out a partial plaintext.
+        OPENSSL_cleanse(plaintext.data(), plaintext.size());
+        return fail(AppError::custom(DECRYPT_FAILED));
+    }
+    if (auto error = utf8_error(plaintext)) return fail(AppError::custom(fmt::format("UTF-8 解码失败: {}", *error)));
+    return plaintext;
+}
+
+}  // namespace orvanta

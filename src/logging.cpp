@@ -1,0 +1,114 @@
+#include "logging.hpp"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+namespace orvanta::log {
+
+namespace {
+
+constexpr size_t MAX_FILE_SIZE = 40000;
+constexpr char const* LOG_FILE_NAME = "orvanta.log";
+// [date][time][target][LEVEL] message, in UTC.
+constexpr char const* LINE_PATTERN = "[%Y-%m-%d][%H:%M:%S][%n][%*] %v";
+
+// The level in capitals as the log file shows it: "WARN", "ERROR", ...
+class LevelFlag final : public spdlog::custom_flag_formatter {
+public:
+    void format(spdlog::details::log_msg const& msg, std::tm const&, spdlog::memory_buf_t& dest) override
+    {
+        std::string_view name = level_text(msg.level);
+        dest.append(name.data(), name.data() + name.size());
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<LevelFlag>(); }
+
+private:
+    static std::string_view level_text(spdlog::level::level_enum level)
+    {
+        switch (level) {
+        case spdlog::level::trace: return "TRACE";
+        case spdlog::level::debug: return "DEBUG";
+        case spdlog::level::info: return "INFO";
+        case spdlog::level::warn: return "WARN";
+        case spdlog::level::err: return "ERROR";
+        case spdlog::level::critical: return "ERROR";
+        default: return "OFF";
+        }
+    }
+};
+
+std::unique_ptr<spdlog::formatter> make_formatter()
+{
+    auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::utc);
+    formatter->add_flag<LevelFlag>('*').set_pattern(LINE_PATTERN);
+    return formatter;
+}
+
+std::shared_ptr<spdlog::sinks::sink> with_format(std::shared_ptr<spdlog::sinks::sink> sink)
+{
+    sink->set_formatter(make_formatter());
+    return sink;
+}
+
+// Every target logger writes through this one sink, so init() can redirect
+// all of them, including those created before it ran.
+struct Registry {
+    std::mutex mutex;
+    std::shared_ptr<spdlog::sinks::dist_sink_mt> sink = [] {
+        auto sink = std::make_shared<spdlog::sinks::dist_sink_mt>();
+        sink->add_sink(with_format(std::make_shared<spdlog::sinks::stderr_sink_mt>()));
+        return sink;
+    }();
+    std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> loggers;
+};
+
+Registry& registry()
+{
+    static Registry* instance = new Registry();  // lives until exit, so logging in static destructors is safe
+    return *instance;
+}
+
+}  // namespace
+
+void init(std::filesystem::path const& log_dir)
+{
+    std::vector<std::shared_ptr<spdlog::sinks::sink>> sinks;
+    sinks.push_back(with_format(std::make_shared<spdlog::sinks::stdout_sink_mt>()));
+    std::string file_problem;
+    try {
+        std::error_code error;
+        std::filesystem::create_directories(log_dir, error);
+        if (error) throw spdlog::spdlog_ex(error.message());
+        // No rotated copies: when the file would grow past the cap it starts again empty.
+        sinks.push_back(with_format(
+            std::make_shared<spdlog::sinks::rotating_file_sink_mt>((log_dir / LOG_FILE_NAME).string(), MAX_FILE_SIZE, 0)));
+    } catch (spdlog::spdlog_ex const& e) {
+        file_problem = e.what();
+    }
+    registry().sink->set_sinks(std::move(sinks));
+    if (!file_problem.empty())
+        target(TARGET_LIB).warn("日志文件不可用，仅输出到标准输出: {}", file_problem);
+}
+
+spdlog::logger& target(std::string_view name)
+{
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    auto found = reg.loggers.find(name);
+    if (found != reg.loggers.end()) return *found->second;
+    auto logger = std::make_shared<spdlog::logger>(std::string(name), reg.sink);
+    logger->set_level(spdlog::level::warn);
+    // Warnings are rare and matter most right before a stop: write them through at once.
+    logger->flush_on(spdlog::level::warn);
+    return *reg.loggers.emplace(std::string(name), std::move(logger)).first->second;
+}
+
+}  // namespace orvanta::log

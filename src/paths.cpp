@@ -1,0 +1,131 @@
+#include "paths.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "codec.hpp"
+
+namespace orvanta {
+
+namespace {
+
+constexpr char const* DATA_DIR_UNRESOLVED = "unknown path: neither XDG_DATA_HOME nor a home directory is available";
+
+std::optional<std::filesystem::path> absolute_env_path(char const* name)
+{
+    char const* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    std::filesystem::path path(value);
+    if (!path.is_absolute()) return std::nullopt;
+    return path;
+}
+
+std::optional<std::filesystem::path> home_dir()
+{
+    if (auto home = absolute_env_path("HOME")) return home;
+    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+        return std::nullopt;
+    return std::filesystem::path(found->pw_dir);
+}
+
+}  // namespace
+
+Result<std::filesystem::path> resolve_data_dir()
+{
+    if (auto data_home = absolute_env_path("XDG_DATA_HOME")) return *data_home / APP_IDENTIFIER;
+    if (auto home = home_dir()) return *home / ".local" / "share" / APP_IDENTIFIER;
+    return fail(AppError::io(DATA_DIR_UNRESOLVED));
+}
+
+std::expected<std::filesystem::path, ErrorPayload> app_data_dir()
+{
+    auto dir = resolve_data_dir();
+    if (!dir) return std::unexpected(ErrorPayload{"IO_ERROR", fmt::format("获取数据目录失败: {}", dir.error().text())});
+    return *dir;
+}
+
+std::expected<std::filesystem::path, ErrorPayload> app_data_dir(std::optional<std::filesystem::path> const& resolved)
+{
+    if (!resolved) return std::unexpected(ErrorPayload{"IO_ERROR", fmt::format("获取数据目录失败: {}", DATA_DIR_UNRESOLVED)});
+    return *resolved;
+}
+
+std::string path_text(std::filesystem::path const& path) { return utf8_lossy(path.native()); }
+
+std::optional<std::string> last_path_component(std::string_view name)
+{
+    std::string_view last;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        auto segment = name.substr(start, end - start);
+        if (!segment.empty() && segment != ".") last = segment;
+        start = end + 1;
+    }
+    if (last.empty() || last == "..") return std::nullopt;
+    return std::string(last);
+}
+
+std::optional<std::string_view> file_extension(std::string_view file_name)
+{
+    if (file_name == "..") return std::nullopt;
+    size_t dot = file_name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    return file_name.substr(dot + 1);
+}
+
+Result<std::string> read_file(std::filesystem::path const& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(AppError::from_errno(errno));
+    std::string content;
+    char buffer[65536];
+    while (true) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return fail(AppError::from_errno(err));
+        }
+        if (got == 0) break;
+        content.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return content;
+}
+
+Result<void> write_file(std::filesystem::path const& path, std::string_view bytes)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(AppError::from_errno(errno));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return fail(AppError::from_errno(err));
+        }
+        done += static_cast<size_t>(wrote);
+    }
+    if (::close(fd) != 0) return fail(AppError::from_errno(errno));
+    return {};
+}
+
+}  // namespace orvanta

@@ -1,0 +1,43 @@
+#pragma once
+// Where the application keeps its files.
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "error.hpp"
+
+namespace orvanta {
+
+inline constexpr std::string_view APP_IDENTIFIER = "com.halvorn.orvanta";
+
+// The per-user application data directory: "$XDG_DATA_HOME/com.halvorn.orvanta"
+// when XDG_DATA_HOME is an absolute path, else under "~/.local/share". Creates nothing.
+Result<std::filesystem::path> resolve_data_dir();
+
+// The same directory for command bodies; a failure is already the rejection
+// payload {"IO_ERROR", "获取数据目录失败: {}"}.
+std::expected<std::filesystem::path, ErrorPayload> app_data_dir();
+// The same for the directory the shell resolved for a command (absent when it could not).
+std::expected<std::filesystem::path, ErrorPayload> app_data_dir(std::optional<std::filesystem::path> const& resolved);
+
+// A path as UTF-8 text for logs and messages, undecodable bytes replaced.
+std::string path_text(std::filesystem::path const& path);
+
+// The last component of a caller-supplied name, so that the file lands in
+// our own folder: empty and "." segments are skipped; absent when nothing is
+// left or the name ends in "..".
+std::optional<std::string> last_path_component(std::string_view name);
+
+// What follows the last dot of a file name; absent without a dot, when the
+// only dot leads the name (".ovbak") and for "..".
+std::optional<std::string_view> file_extension(std::string_view file_name);
+
+// The whole content of a file; a failure is Io with the system's text.
+Result<std::string> read_file(std::filesystem::path const& path);
+// Creates or replaces the file with `bytes`; a failure is Io with the system's text.
+Result<void> write_file(std::filesystem::path const& path, std::string_view bytes);
+
+}  // namespace orvanta

@@ -1,0 +1,45 @@
+#pragma once
+// The headless part of start-up: data directory, a pending restore, the
+// database, the vault and the application state. The shell calls
+// setup_core from its setup hook and adds the tray itself.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "error.hpp"
+#include "state.hpp"
+
+namespace orvanta {
+
+inline constexpr char const* DB_FILE_NAME = "app.db";
+inline constexpr char const* RESTORE_STAGING_FILE_NAME = "restore-staging.db";
+
+// Opens the file (creating it when missing) and answers the first line of
+// "PRAGMA integrity_check": exactly "ok" for a sound file.
+Result<std::string> check_db_file(std::filesystem::path const& path);
+
+// Whether a database file may replace "app.db": it must carry the SQLite
+// header, pass the integrity check and hold a schema version this program
+// opens (1 to the current one). Answers nothing when it may, else the reason;
+// a failure of the check itself is check_db_file's error.
+Result<std::optional<std::string>> replacement_db_problem(std::filesystem::path const& path);
+
+enum class TakeoverOutcome {
+    NoStaging,   // no "restore-staging.db"
+    TakenOver,   // it replaced "app.db"
+    Discarded,   // it was unsound and is deleted
+    Kept,        // the rename failed; it stays for the next start
+};
+
+// Replaces "app.db" with a sound "restore-staging.db". The old "-wal" and
+// "-shm" files are moved aside first and dropped only after the rename, so
+// neither is applied to the restored file and a failed rename loses nothing.
+TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir);
+
+// Creates `data_dir`, takes over a pending restore, opens and migrates
+// "app.db" (WAL, busy timeout 5000 ms), sets up the vault and builds the state.
+Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_dir);
+
+}  // namespace orvanta

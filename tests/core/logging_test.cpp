@@ -1,0 +1,64 @@
+#include "logging.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.hpp"
+
+namespace orvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(fs::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// log::init redirects the whole process, so it runs in a child process.
+TEST(LoggingTest, FileGetsWarningsInTheLineFormat)
+{
+    test::TempDir dir;
+    auto log_dir = dir.path() / "logs";
+    EXPECT_EXIT(
+        {
+            log::init(log_dir);
+            log::target(log::TARGET_LIB).info("dropped info");
+            log::target(log::TARGET_CRYPTO).warn("安装密钥文件长度异常，重建: {}", "/x/.vault_key");
+            log::target(log::TARGET_SCHEMA).error("failed {}", 42);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    ASSERT_EQ(std::distance(fs::directory_iterator(log_dir), fs::directory_iterator{}), 1);
+    std::string content = read_file(log_dir / "orvanta.log");
+    std::regex const shape(R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[orvanta_lib::crypto\]\[WARN\] )"
+                           "安装密钥文件长度异常，重建: /x/.vault_key\n"
+                           R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[orvanta_lib::database::schema\]\[ERROR\] )"
+                           "failed 42\n");
+    EXPECT_TRUE(std::regex_match(content, shape)) << content;
+}
+
+TEST(LoggingTest, FileStaysUnderItsCapWithoutCopies)
+{
+    test::TempDir dir;
+    auto log_dir = dir.path() / "logs";
+    EXPECT_EXIT(
+        {
+            log::init(log_dir);
+            for (int i = 0; i < 1000; ++i) log::target(log::TARGET_LIB).warn("line {} {}", i, std::string(60, 'x'));
+            log::target(log::TARGET_LIB).warn("last line");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    ASSERT_EQ(std::distance(fs::directory_iterator(log_dir), fs::directory_iterator{}), 1);
+    auto size = fs::file_size(log_dir / "orvanta.log");
+    EXPECT_LE(size, 40000u);
+    EXPECT_TRUE(read_file(log_dir / "orvanta.log").ends_with("[WARN] last line\n"));
+}
+
+}  // namespace
+}  // namespace orvanta
