@@ -42,7 +42,7 @@ std::string openssl_error_text()
 {
     unsigned long code = ERR_get_error();
     ERR_clear_error();
-    if (code == 0) return "aead::Error";
+    if (code == 0) return "cipher failure";
     char buffer[256];
     ERR_error_string_n(code, buffer, sizeof buffer);
     return buffer;
