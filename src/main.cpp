@@ -1,9 +1,4 @@
-// Placeholder entry until the window lands: opens and migrates the database
-// in the real data directory, then exits.
-#include <cstdio>
+// The desktop program's entry: everything happens in run().
+#include "lib.hpp"
 
-int main()
-{
-    std::puts("orvanta: the desktop window is not built yet; this placeholder only prepares the database.");
-    return 0;
-}
+int main() { orvanta::run(); }

@@ -1,0 +1,32 @@
+#pragma once
+// The UI build's files compiled into the program: each entry holds its URL
+// path, MIME type, Brotli-compressed bytes and, for scripts, the digest in
+// content-security-policy source form.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "error.hpp"
+
+namespace orvanta::shell {
+
+struct Asset {
+    std::string_view path;      // "/index.html", "/assets/index-3f9a1c.js"
+    std::string_view mime;      // "text/html", "text/javascript", ...
+    std::string_view brotli;    // compressed bytes
+    std::string_view csp_hash;  // "'sha256-...'" for scripts, empty otherwise
+};
+
+// The table the UI build wrote (generated source).
+std::span<Asset const> embedded_assets();
+
+// The entry a request path stands for: the query and fragment are ignored
+// and "/" means the entry page. Nothing for unknown paths.
+Asset const* find_asset(std::span<Asset const> table, std::string_view request_path);
+
+// The entry's bytes, decompressed.
+Result<std::string> asset_bytes(Asset const& asset);
+
+}  // namespace orvanta::shell

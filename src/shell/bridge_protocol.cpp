@@ -1,0 +1,76 @@
+#include "shell/bridge_protocol.hpp"
+
+#include <fmt/core.h>
+
+namespace orvanta::shell {
+
+extern char const CORE_BRIDGE_SCRIPT[];
+
+std::string json_text(ipc::Json const& value)
+{
+    // ensure_ascii keeps U+2028/U+2029 and every other non-ASCII character escaped.
+    return value.dump(-1, ' ', true, ipc::Json::error_handler_t::replace);
+}
+
+std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view text)
+{
+    auto parsed = ipc::parse_payload(text);
+    if (!parsed) return std::unexpected(fmt::format("malformed IPC message: {}", parsed.error().text()));
+    auto& message = *parsed;
+    if (!message.is_object()) return std::unexpected(std::string("malformed IPC message: not an object"));
+    auto key = message.find("key");
+    auto cmd = message.find("cmd");
+    if (key == message.end() || !key->is_string()) return std::unexpected(std::string("missing invoke key"));
+    if (cmd == message.end() || !cmd->is_string()) return std::unexpected(std::string("missing command name"));
+    BridgeRequest request{key->get<std::string>(), cmd->get<std::string>(), ipc::Json::object()};
+    if (auto args = message.find("args"); args != message.end() && !args->is_null()) request.args = std::move(*args);
+    return request;
+}
+
+std::string bridge_reply(commands::Answer const& answer)
+{
+    ipc::Json reply = ipc::Json::object();
+    reply["ok"] = answer.ok;
+    reply["value"] = ipc::without_markers(answer.value);
+    return json_text(reply);
+}
+
+std::optional<std::string> url_origin(std::string_view url)
+{
+    auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos || scheme_end == 0) return std::nullopt;
+    auto authority_start = scheme_end + 3;
+    auto authority_end = url.find_first_of("/?#", authority_start);
+    auto authority = url.substr(authority_start, authority_end == std::string_view::npos ? std::string_view::npos
+                                                                                          : authority_end - authority_start);
+    if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
+    std::string origin(url.substr(0, authority_start));
+    origin += authority;
+    for (auto& c : origin)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return origin;
+}
+
+std::string bridge_script(std::string_view invoke_key, std::string_view origin,
+                          std::vector<std::string_view> const& plugin_scripts)
+{
+    ipc::Json config = {{"key", invoke_key}, {"origin", origin}, {"handler", MESSAGE_HANDLER}};
+    std::string script = fmt::format("({})({});\n", CORE_BRIDGE_SCRIPT, json_text(config));
+    for (auto plugin_script : plugin_scripts) {
+        script += plugin_script;
+        script += '\n';
+    }
+    return script;
+}
+
+ipc::Json event_message(std::string_view event, ipc::Json payload)
+{
+    return {{"kind", "event"}, {"event", event}, {"payload", std::move(payload)}};
+}
+
+ipc::Json channel_message(int64_t channel, ipc::Json payload)
+{
+    return {{"kind", "channel"}, {"id", channel}, {"payload", std::move(payload)}};
+}
+
+}  // namespace orvanta::shell

@@ -1,0 +1,50 @@
+#pragma once
+// The page-to-native message format. The page posts one JSON text per
+// request: {"key": invoke key, "cmd": name, "args": object}. The native side
+// answers {"ok": true, "value": v} or {"ok": false, "value": rejection}; the
+// injected script resolves with v or rejects with the rejection as it is.
+// Native-to-page messages are {"kind": "event"|"channel", ...}, handed to the
+// page as function arguments, never pasted into script text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/command.hpp"
+#include "ipc/json.hpp"
+
+namespace orvanta::shell {
+
+// The name under which the page's script message handler is registered.
+inline constexpr std::string_view MESSAGE_HANDLER = "orvanta";
+
+struct BridgeRequest {
+    std::string key;
+    std::string cmd;
+    ipc::Json args;  // an object (empty when the page sent none)
+};
+
+// Decodes one posted message; the error is the rejection text.
+std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view text);
+
+// The reply text for one answer. Invalid UTF-8 in texts is replaced, never thrown.
+std::string bridge_reply(commands::Answer const& answer);
+
+// JSON text of a value for the page (never throws on invalid UTF-8).
+std::string json_text(ipc::Json const& value);
+
+// "scheme://host[:port]" of an absolute URL, lower-cased; nothing for URLs
+// without an authority (about:blank, data:, file paths).
+std::optional<std::string> url_origin(std::string_view url);
+
+// The script injected at document start into our own pages: the core bridge
+// followed by each plugin's page script. Every value is placed as JSON data.
+// `origin` is the only page origin in which the bridge defines itself.
+std::string bridge_script(std::string_view invoke_key, std::string_view origin,
+                          std::vector<std::string_view> const& plugin_scripts);
+
+// Events and channel messages for the page.
+ipc::Json event_message(std::string_view event, ipc::Json payload);
+ipc::Json channel_message(int64_t channel, ipc::Json payload);
+
+}  // namespace orvanta::shell

@@ -1,0 +1,136 @@
+#pragma once
+// The shell's application: built from a builder that holds the plugins and
+// the three hooks, it owns the web context, the window "main", the tray, the
+// managed application state and the page bridge, and runs the GTK main loop.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/command.hpp"
+#include "shell/app_config.hpp"
+#include "shell/gtk/gobject.hpp"
+#include "shell/gtk/plugin.hpp"
+#include "shell/gtk/window.hpp"
+#include "state.hpp"
+
+namespace orvanta::shell {
+
+class App;
+class TrayIcon;
+
+using SetupHook = Result<void> (*)(App&);
+// Answers whether it recognised the command; a recognised one answers through the responder.
+using InvokeHandler = bool (*)(App&, std::string_view name, commands::Payload payload, commands::Responder responder);
+
+// The event a page listens to for size changes of its window.
+inline constexpr std::string_view EVENT_WINDOW_RESIZED = "window:resized";
+
+class Builder {
+public:
+    Builder& plugin(std::unique_ptr<Plugin> plugin);
+    Builder& setup(SetupHook hook);
+    Builder& invoke_handler(InvokeHandler handler);
+    Builder& on_window_event(WindowEventHandler handler);
+    // Initialises GTK, the logging facility, the web context and the plugins.
+    Result<std::unique_ptr<App>> build(AppConfig config);
+
+private:
+    std::vector<std::unique_ptr<Plugin>> m_plugins;
+    SetupHook m_setup = nullptr;
+    InvokeHandler m_invoke = nullptr;
+    WindowEventHandler m_window_event = nullptr;
+};
+
+class App {
+public:
+    ~App();
+    App(App const&) = delete;
+    App& operator=(App const&) = delete;
+
+    AppConfig const& config() const { return m_config; }
+
+    // The window with this label, or nothing.
+    Window* get_window(std::string_view label);
+
+    // The managed application state, once the setup hook registered it.
+    void manage(std::unique_ptr<AppState> state) { m_state = std::move(state); }
+    AppState* state() const { return m_state.get(); }
+    commands::Context command_context() const;
+
+    // The per-user folders of the application; absent when they cannot be resolved.
+    std::optional<std::filesystem::path> const& data_dir() const { return m_data_dir; }
+    std::filesystem::path log_dir() const;
+    std::filesystem::path const& executable_path() const { return m_executable; }
+
+    void set_tray(std::unique_ptr<TrayIcon> tray);
+    TrayIcon* tray() const { return m_tray.get(); }
+
+    // Runs the main loop; does not return: the process ends with the code of exit().
+    [[noreturn]] void run();
+    // Ends the main loop and the process with `code`.
+    void exit(int code);
+    // Starts the program again from the path recorded at start.
+    std::string restart();
+
+    // Sends an event or a channel message to the page of the window "main".
+    void emit(std::string_view event, ipc::Json payload);
+    void send_channel(int64_t channel, ipc::Json payload);
+
+    // The pixbuf of the default window icon (absent when the build has none).
+    GdkPixbuf* window_icon() const { return m_icon.get(); }
+
+private:
+    friend class Builder;
+    App(AppConfig config, std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup, InvokeHandler invoke,
+        WindowEventHandler window_event);
+    Result<void> initialise();
+    void on_loop_ready();
+    void create_main_window();
+    std::string page_url() const;
+    std::string trusted_origin() const;
+    bool is_trusted_url(char const* uri) const;
+    void deliver(ipc::Json const& message);
+
+    // Bridge and web view callbacks.
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, App* self);
+    void route(std::string const& cmd, ipc::Json args, Reply respond);
+    void route_plugin(PluginCommand const& command, ipc::Json const& args, Reply respond);
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, App* self);
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, App* self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, App* self);
+    static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, App* self);
+    static gboolean on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, App* self);
+
+    AppConfig m_config;
+    std::vector<std::unique_ptr<Plugin>> m_plugins;
+    SetupHook m_setup;
+    InvokeHandler m_invoke;
+    WindowEventHandler m_window_event;
+
+    std::optional<std::filesystem::path> m_data_dir;
+    std::filesystem::path m_executable;
+    std::vector<std::string> m_arguments;
+    std::string m_invoke_key;
+    bool m_automation = false;
+    int m_exit_code = 0;
+
+    GRef<WebKitWebContext> m_context;
+    GRef<WebKitUserContentManager> m_content;
+    GRef<GdkPixbuf> m_icon;
+    WebKitWebView* m_view = nullptr;  // owned by the window
+    std::unique_ptr<Window> m_main;
+    std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<AppState> m_state;
+    std::vector<SignalConnection> m_signals;
+};
+
+}  // namespace orvanta::shell

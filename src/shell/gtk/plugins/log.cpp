@@ -1,0 +1,44 @@
+// log: records from the page, written by the one logger under the target "webview".
+
+#include "shell/gtk/plugins/plugins.hpp"
+#include "shell/page_log.hpp"
+
+namespace orvanta::shell {
+namespace {
+
+struct LogArgs {
+    int32_t level = 0;
+    std::string message;
+    std::optional<std::string> location;
+};
+
+}  // namespace
+}  // namespace orvanta::shell
+
+ORVANTA_RECORD(orvanta::shell::LogArgs, orvanta::ipc::field("level", &orvanta::shell::LogArgs::level),
+               orvanta::ipc::field("message", &orvanta::shell::LogArgs::message),
+               orvanta::ipc::field("location", &orvanta::shell::LogArgs::location));
+
+namespace orvanta::shell {
+namespace {
+
+class LogPlugin final : public Plugin {
+public:
+    std::string_view name() const override { return "log"; }
+
+    bool handle(App&, std::string_view command, ipc::Json const& args, Reply reply) override
+    {
+        if (command != "log") return false;
+        auto a = plugin_args<LogArgs>(args, name(), command);
+        if (!a) return reply(rejected(a.error())), true;
+        if (!write_page_log(a->level, a->message)) return reply(rejected(fmt::format("unknown log level {}", a->level))), true;
+        reply(resolved());
+        return true;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> log_plugin() { return std::make_unique<LogPlugin>(); }
+
+}  // namespace orvanta::shell

@@ -1,0 +1,67 @@
+// The one module that talks to the native side (window.__ORVANTA__, which
+// the program injects into its own pages). Everything else imports from
+// ui/src/shell.
+
+export type Unlisten = () => Promise<void>;
+
+export interface ShellEvent<T> {
+  event: string;
+  id: number;
+  payload: T;
+}
+
+interface NativeChannel {
+  id: number;
+  close(): void;
+}
+
+interface NativeBridge {
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (event: ShellEvent<unknown>) => void): Promise<Unlisten>;
+  emit(event: string, payload?: unknown): Promise<unknown>;
+  emitTo(target: string, event: string, payload?: unknown): Promise<unknown>;
+  Channel: new (onmessage: (message: unknown) => void) => NativeChannel;
+}
+
+declare global {
+  interface Window {
+    __ORVANTA__?: NativeBridge;
+  }
+}
+
+export const BRIDGE_MISSING = '原生桥不可用：页面不在 Orvanta 窗口中运行';
+
+function bridge(): NativeBridge | undefined {
+  return typeof window === 'undefined' ? undefined : window.__ORVANTA__;
+}
+
+export function hasBridge(): boolean {
+  return bridge() !== undefined;
+}
+
+// Invokes a command by name; rejects with the native rejection value as it is
+// (the {code, message} object of a failed command, or the shell's text).
+export function invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  const native = bridge();
+  if (!native) return Promise.reject(BRIDGE_MISSING);
+  return native.invoke(cmd, args) as Promise<T>;
+}
+
+export function listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<Unlisten> {
+  const native = bridge();
+  if (!native) return Promise.reject(BRIDGE_MISSING);
+  return native.listen(event, handler as (event: ShellEvent<unknown>) => void);
+}
+
+export function emit(event: string, payload?: unknown): Promise<unknown> {
+  const native = bridge();
+  if (!native) return Promise.reject(BRIDGE_MISSING);
+  return native.emit(event, payload);
+}
+
+// A channel for progress messages of a long native operation.
+export function channel<T>(onmessage: (message: T) => void): NativeChannel {
+  const native = bridge();
+  if (!native) throw new Error(BRIDGE_MISSING);
+  return new native.Channel(onmessage as (message: unknown) => void);
+}
