@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "commands/config.hpp"
+#include "commands/dashboard.hpp"
 #include "commands/dispatch.hpp"
+#include "commands/profit.hpp"
+#include "commands/stores.hpp"
 
 namespace orvanta::commands {
 
@@ -50,6 +53,9 @@ std::vector<Command> domain_rows()
 {
     std::vector<std::vector<Command>> domains = {
         config_commands(),
+        store_commands(),
+        profit_commands(),
+        dashboard_commands(),
     };
     std::vector<Command> rows;
     for (auto& domain : domains)

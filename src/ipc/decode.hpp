@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -24,6 +25,11 @@ using Decoded = std::expected<T, std::string>;
 
 template <typename T>
 Decoded<T> decode(Json const& value);
+
+template <typename T>
+struct is_text_map : std::false_type {};
+template <typename V>
+struct is_text_map<std::map<std::string, V>> : std::true_type {};
 
 namespace detail {
 
@@ -118,6 +124,8 @@ Decoded<T> decode_record(Json const& value)
                 auto one = [&](auto const& f) {
                     if (error) return;
                     if (index >= value.size()) {
+                        // A defaulted field may be left off the end of the array.
+                        if (f.presence == Presence::Defaulted) return;
                         error = fmt::format("invalid length {}, expected struct {} with {} elements", index, R::name,
                                             count);
                         return;
@@ -196,6 +204,16 @@ Decoded<T> decode(Json const& value)
             auto decoded = decode<typename T::value_type>(element);
             if (!decoded) return std::unexpected(decoded.error());
             out.push_back(std::move(*decoded));
+        }
+        return out;
+    } else if constexpr (is_text_map<T>::value) {
+        if (!value.is_object()) return std::unexpected(detail::invalid_type(value, "a map"));
+        T out;
+        Json const members = without_markers(value);
+        for (auto const& [key, member] : members.items()) {
+            auto decoded = decode<typename T::mapped_type>(member);
+            if (!decoded) return std::unexpected(decoded.error());
+            out.insert_or_assign(key, std::move(*decoded));
         }
         return out;
     } else if constexpr (is_named_enum<T>::value) {

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include "services/profit.hpp"
+#include "stores/store_fixture.hpp"
+
+namespace orvanta::test {
+namespace {
+
+using commands::Json;
+
+class Costs : public StoreFixture {
+protected:
+    Json import(std::string_view csv, std::string_view store = "st1")
+    {
+        return ok("import_product_costs", {{"storeId", store}, {"csvText", csv}});
+    }
+    static Json result(int imported, int failed, std::vector<std::string> errors = {})
+    {
+        return {{"imported", imported}, {"failed", failed}, {"errors", errors}};
+    }
+};
+
+TEST_F(Costs, ImportWritesRowsAndListsThemBySkuThenNewestFirst)
+{
+    auto text = "\xEF\xBB\xBF sku , purchase_cost,head_freight,handling_fee,supplier,currency,effective_from,note\r\n"
+                "B-1, 10.5 ,1,0.25, Acme ,USD,2024-01-01,ignored\r\n"
+                "\r\n"
+                "A-1,,,, ,EUR,2024-02-01\r\n"
+                "A-1,\"3\",2e0,-1, , EUR ,2024-03-01,x,y,z";
+    EXPECT_EQ(import(text), result(3, 0));
+    auto costs = ok("list_product_costs", {{"storeId", "st1"}});
+    ASSERT_EQ(costs.size(), 3u);
+    std::vector<std::string> keys;
+    for (auto const& [key, value] : costs[0].items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "storeId", "sku", "purchaseCost", "headFreight", "handlingFee",
+                                              "supplier", "currency", "effectiveFrom", "source", "createdAt",
+                                              "updatedAt"}));
+    EXPECT_EQ(costs[0]["sku"], "A-1");
+    EXPECT_EQ(costs[0]["effectiveFrom"], "2024-03-01");
+    EXPECT_EQ(costs[0]["purchaseCost"], 3.0);
+    EXPECT_EQ(costs[0]["headFreight"], 2.0);
+    EXPECT_EQ(costs[0]["handlingFee"], -1.0);
+    EXPECT_EQ(costs[0]["currency"], "EUR");
+    EXPECT_EQ(costs[0]["supplier"], nullptr);
+    EXPECT_EQ(costs[1]["effectiveFrom"], "2024-02-01");
+    EXPECT_EQ(costs[1]["purchaseCost"], 0.0);
+    EXPECT_EQ(costs[2]["sku"], "B-1");
+    EXPECT_EQ(costs[2]["purchaseCost"], 10.5);
+    EXPECT_EQ(costs[2]["handlingFee"], 0.25);
+    EXPECT_EQ(costs[2]["supplier"], "Acme");
+    EXPECT_EQ(costs[2]["source"], "manual_csv");
+    EXPECT_EQ(costs[2]["storeId"], "st1");
+    EXPECT_EQ(ok("list_product_costs", {{"storeId", "other"}}), Json::array());
+}
+
+TEST_F(Costs, ImportingAgainReplacesFiguresAndKeepsIds)
+{
+    std::string text = "sku,purchase_cost,currency,effective_from\nA,1,USD,2024-01-01\nB,2,USD,2024-01-01\n";
+    EXPECT_EQ(import(text), result(2, 0));
+    auto before = ok("list_product_costs", {{"storeId", "st1"}});
+    EXPECT_EQ(import(text), result(2, 0));
+    EXPECT_EQ(import("sku,purchase_cost,supplier,currency,effective_from\nA,9,S,CNY,2024-01-01"), result(1, 0));
+    auto after = ok("list_product_costs", {{"storeId", "st1"}});
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0]["id"], before[0]["id"]);
+    EXPECT_EQ(after[0]["createdAt"], before[0]["createdAt"]);
+    EXPECT_EQ(after[0]["purchaseCost"], 9.0);
+    EXPECT_EQ(after[0]["supplier"], "S");
+    EXPECT_EQ(after[0]["currency"], "CNY");
+    EXPECT_EQ(after[1]["id"], before[1]["id"]);
+}
+
+TEST_F(Costs, RowErrorsNameRowRecordLineAndByte)
+{
+    struct Case {
+        std::string name;
+        std::string csv;
+        Json expected;
+    };
+    std::string const header = "sku,purchase_cost,currency,effective_from\n";  // 42 bytes
+    std::vector<Case> cases = {
+        {"empty text", "", result(0, 0)},
+        {"header only", header, result(0, 0)},
+        {"decimal comma", header + "A,\"1,5\",USD,2024-01-01\nB,2,USD,2024-01-01\n",
+         result(1, 1,
+                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal"})},
+        {"non-finite numbers", header + "A,inf,USD,d\nB,NaN,USD,d\nC,-Infinity,USD,d\nD,1e999,USD,d\n",
+         result(0, 4,
+                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal",
+                 "第3行: 解析失败 CSV deserialize error: record 2 (line: 3, byte: 54): field 1: invalid float literal",
+                 "第4行: 解析失败 CSV deserialize error: record 3 (line: 4, byte: 66): field 1: invalid float literal",
+                 "第5行: 解析失败 CSV deserialize error: record 4 (line: 5, byte: 84): field 1: invalid float literal"})},
+        {"bad literals", header + "A,$1,USD,d\nB,1_000,USD,d\nC,.,USD,d\nD,1e,USD,d\nE,+.5e-1,USD,d\n",
+         result(1, 4,
+                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal",
+                 "第3行: 解析失败 CSV deserialize error: record 2 (line: 3, byte: 53): field 1: invalid float literal",
+                 "第4行: 解析失败 CSV deserialize error: record 3 (line: 4, byte: 67): field 1: invalid float literal",
+                 "第5行: 解析失败 CSV deserialize error: record 4 (line: 5, byte: 77): field 1: invalid float literal"})},
+        {"SKU in capitals", "SKU,currency,effective_from\nA,USD,d\nB,USD,d",
+         result(0, 2,
+                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 28): missing field `sku`",
+                 "第3行: 解析失败 CSV deserialize error: record 2 (line: 3, byte: 36): missing field `sku`"})},
+        {"ragged rows", header + "A,1\nB,1,USD,2024,extra\n",
+         result(1, 1,
+                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): missing field `currency`"})},
+        {"duplicate header", "sku,currency,currency,effective_from\nA,USD,USD,d\n",
+         result(0, 1,
+                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 37): duplicate field `currency`"})},
+        {"blank required values", header + " ,1,USD,d\nA,1,\t,d\nA,1,USD,\"  \"\n",
+         result(0, 3,
+                {"第2行: sku/currency/effective_from 不能为空", "第3行: sku/currency/effective_from 不能为空",
+                 "第4行: sku/currency/effective_from 不能为空"})},
+        // Empty lines do not count as rows and do not move the reader's position.
+        {"blank lines", header + "\n\nA,x,USD,d\n",
+         result(0, 1,
+                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal"})},
+        // After a CR the LF of the pair is read with the next record.
+        {"CRLF", "sku,purchase_cost,currency,effective_from\r\nA,x,USD,d\r\nB,y,USD,d\r\n",
+         result(0, 2,
+                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 1, byte: 42): field 1: invalid float literal",
+                 "第3行: 解析失败 CSV deserialize error: record 2 (line: 2, byte: 53): field 1: invalid float literal"})},
+        // A quoted field spanning lines is one row.
+        {"multi-line quoted field", header + "\"A\nB\",1,USD,d\nC,z,USD,d\n",
+         result(1, 1,
+                {"第3行: 解析失败 CSV deserialize error: record 2 (line: 4, byte: 56): field 1: invalid float literal"})},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(import(c.csv, "case-" + c.name), c.expected);
+    }
+}
+
+TEST_F(Costs, StoreIdMustNotBeBlankAndIsKeptAsSent)
+{
+    EXPECT_EQ(err("import_product_costs", {{"storeId", " \u3000"}, {"csvText", ""}}),
+              payload("INVALID_INPUT", "参数无效: 店铺不能为空"));
+    EXPECT_EQ(err("list_product_costs", {{"storeId", ""}}), payload("INVALID_INPUT", "参数无效: 店铺不能为空"));
+    EXPECT_EQ(import("sku,currency,effective_from\nA,USD,d", " st"), result(1, 0));
+    EXPECT_EQ(ok("list_product_costs", {{"storeId", " st"}})[0]["storeId"], " st");
+    EXPECT_EQ(ok("list_product_costs", {{"storeId", "st"}}), Json::array());
+    EXPECT_EQ(err("import_product_costs", {{"storeId", "st"}}),
+              Json("invalid args `csvText` for command `import_product_costs`: command import_product_costs missing "
+                   "required key csvText"));
+}
+
+TEST_F(Costs, WriteFailuresAreCountedPerRow)
+{
+    db::execute_batch(connection(),
+                      "CREATE TRIGGER refuse_b BEFORE INSERT ON product_cost WHEN NEW.sku = 'B' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+        .value();
+    EXPECT_EQ(import("sku,currency,effective_from\nA,USD,d\nB,USD,d\nC,USD,d\n"),
+              result(2, 1, {"第3行: 数据库错误: refused"}));
+}
+
+TEST_F(Costs, WriterKeepsIdAndCreationTimeOnConflict)
+{
+    ProductCostWrite cost{"id-1", "s", "K", 1, 2, 3, std::nullopt, "USD", "2024-01-01", "demo"};
+    upsert_product_cost(connection(), cost).value();
+    cost.id = "id-2";
+    cost.supplier = "Sup";
+    cost.purchase_cost = 7;
+    upsert_product_cost(connection(), cost).value();
+    auto rows = query_product_costs(connection(), "s").value();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, "id-1");
+    EXPECT_EQ(rows[0].supplier, "Sup");
+    EXPECT_EQ(rows[0].purchase_cost, 7);
+    EXPECT_EQ(rows[0].source, "demo");
+}
+
+class Profit : public AppFixture {};
+
+TEST_F(Profit, SeededFormulaAndBreakdown)
+{
+    auto formula = ok("get_active_formula");
+    EXPECT_EQ(formula.dump(),
+              R"({"version":1,"name":"默认口径 v1","definition":"{\"deduct\":[\"product_cost\",\"head_freight\",)"
+              R"(\"handling_fee\",\"referral_fee\",\"fba_fee\",\"ppc_spend\",\"refund\",\"vat\"],\"add_back\":)"
+              R"([\"fba_reimbursement\"]}","isActive":true})");
+
+    auto breakdown = ok("compute_profit", {{"input",
+                                            {{"revenue", 100},
+                                             {"components",
+                                              {{"product_cost", 30},
+                                               {"fba_fee", 10},
+                                               {"fba_reimbursement", 5},
+                                               {"Fba_Fee", 99}}}}}});
+    EXPECT_EQ(breakdown.dump(),
+              R"({"revenue":100.0,"totalDeduct":40.0,"totalAddBack":5.0,"netProfit":65.0,"profitMargin":0.65,)"
+              R"("formulaVersion":1})");
+
+    struct Case {
+        Json input;
+        double net;
+        double margin;
+    };
+    std::vector<Case> cases = {
+        {Json{0, {{"vat", 2.5}, {"fba_reimbursement", 1}}}, -1.5, 0},
+        {Json{1e-17, {{"vat", 1}}}, 1e-17 - 1, 0},
+        {Json{-50, {{"refund", 10}}}, -60, 1.2},
+        {Json::array({80.5}), 80.5, 1},
+        {{{"revenue", 10}}, 10, 1},
+    };
+    for (auto const& c : cases) {
+        auto answer = ok("compute_profit", {{"input", c.input}});
+        EXPECT_DOUBLE_EQ(answer["netProfit"].get<double>(), c.net) << c.input.dump();
+        EXPECT_DOUBLE_EQ(answer["profitMargin"].get<double>(), c.margin) << c.input.dump();
+    }
+}
+
+TEST_F(Profit, InputDecodingErrors)
+{
+    auto prefix = std::string("invalid args `input` for command `compute_profit`: ");
+    EXPECT_EQ(err("compute_profit", {{"input", {{"revenue", 1}, {"components", nullptr}}}}),
+              Json(prefix + "invalid type: null, expected a map"));
+    EXPECT_EQ(err("compute_profit", {{"input", {{"revenue", 1}, {"components", {{"vat", "1"}}}}}}),
+              Json(prefix + "invalid type: string \"1\", expected f64"));
+    EXPECT_EQ(err("compute_profit", {{"input", {{"components", Json::object()}}}}),
+              Json(prefix + "missing field `revenue`"));
+    EXPECT_EQ(err("compute_profit", {{"input", {{"revenue", "1"}}}}),
+              Json(prefix + "invalid type: string \"1\", expected f64"));
+    EXPECT_EQ(err("compute_profit", {{"input", Json::array({1, Json::object(), 3})}}),
+              Json(prefix + "invalid length 3, expected fewer elements in array"));
+    auto duplicated = call_text("compute_profit", R"({"input": {"revenue": 1, "revenue": 2}})");
+    EXPECT_EQ(duplicated.value, Json(prefix + "duplicate field `revenue`"));
+}
+
+TEST_F(Profit, ActiveFormulaChoiceAndFailures)
+{
+    db::execute_batch(connection(),
+                      "INSERT INTO formula_version (version, name, definition, is_active) VALUES "
+                      "(3, 'v3', '{\"deduct\":[\"fba_fee\",\"fba_fee\"],\"extra\":1}', 1), "
+                      "(4, 'v4', '{}', 0)")
+        .value();
+    EXPECT_EQ(ok("get_active_formula")["version"], 3);
+    auto doubled = ok("compute_profit", {{"input", {{"revenue", 10}, {"components", {{"fba_fee", 2.5}}}}}});
+    EXPECT_EQ(doubled["totalDeduct"], 5.0);
+    EXPECT_EQ(doubled["totalAddBack"], 0.0);
+    EXPECT_EQ(doubled["formulaVersion"], 3);
+
+    db::execute_batch(connection(), "UPDATE formula_version SET definition = '[[\"vat\"]]' WHERE version = 3").value();
+    EXPECT_EQ(ok("compute_profit", {{"input", {{"revenue", 10}, {"components", {{"vat", 1}}}}}})["netProfit"], 9.0);
+
+    db::execute_batch(connection(), "UPDATE formula_version SET definition = '{\"deduct\":\"vat\"}' WHERE version = 3")
+        .value();
+    EXPECT_EQ(err("compute_profit", {{"input", {{"revenue", 1}}}}),
+              payload("JSON_ERROR", "JSON 解析错误: invalid type: string \"vat\", expected a sequence"));
+    db::execute_batch(connection(), "UPDATE formula_version SET definition = 'nope' WHERE version = 3").value();
+    EXPECT_EQ(err("compute_profit", {{"input", {{"revenue", 1}}}})["code"], "JSON_ERROR");
+
+    db::execute_batch(connection(), "UPDATE formula_version SET is_active = 0").value();
+    EXPECT_EQ(err("get_active_formula"), payload("INTERNAL", "无启用的利润口径"));
+    EXPECT_EQ(err("compute_profit", {{"input", {{"revenue", 1}}}}), payload("INTERNAL", "无启用的利润口径"));
+}
+
+}  // namespace
+}  // namespace orvanta::test

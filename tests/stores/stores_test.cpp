@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.hpp"
+#include "stores/store_fixture.hpp"
+
+namespace orvanta::test {
+namespace {
+
+using commands::Json;
+
+class Stores : public StoreFixture {};
+
+TEST_F(Stores, CreateListGetUpdateDelete)
+{
+    auto seller = add_seller("s1");
+    auto first = ok("create_store", {{"input", store_input(seller, US, "  A  ")}}).get<std::string>();
+    EXPECT_EQ(first.size(), 36u);
+    auto second = ok("create_store", {{"input", Json{seller, DE, nullptr, "B", "EUR", "paused", -1}}});
+
+    auto listed = ok("list_stores");
+    ASSERT_EQ(listed.size(), 2u);
+    // Sort order first: B (-1) comes before A (0).
+    EXPECT_EQ(listed[0]["id"], second);
+    EXPECT_EQ(listed[0]["status"], "paused");
+    auto a = listed[1];
+    std::vector<std::string> keys;
+    for (auto const& [key, value] : a.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "sellerId", "marketplaceId", "groupId", "displayName", "currency",
+                                              "status", "sortOrder", "createdAt", "updatedAt", "countryCode",
+                                              "marketplaceName", "region", "groupName", "sellerName"}));
+    EXPECT_EQ(a["displayName"], "  A  ");  // stored as received
+    EXPECT_EQ(a["status"], "active");
+    EXPECT_EQ(a["sortOrder"], 0);
+    EXPECT_EQ(a["groupId"], nullptr);
+    EXPECT_EQ(a["groupName"], nullptr);
+    EXPECT_EQ(a["countryCode"], "US");
+    EXPECT_EQ(a["marketplaceName"], "美国");
+    EXPECT_EQ(a["region"], "NA");
+    EXPECT_EQ(a["sellerName"], "s1");
+    EXPECT_EQ(ok("get_store", {{"id", first}}), a);
+
+    // An update replaces the whole row: no status means active again, no sort order 0.
+    EXPECT_EQ(ok("update_store", {{"id", second}, {"input", store_input(seller, DE, "B2")}}), Json(nullptr));
+    auto updated = ok("get_store", {{"id", second}});
+    EXPECT_EQ(updated["displayName"], "B2");
+    EXPECT_EQ(updated["status"], "active");
+    EXPECT_EQ(updated["sortOrder"], 0);
+
+    EXPECT_EQ(ok("delete_store", {{"id", first}}), Json(nullptr));
+    EXPECT_EQ(err("delete_store", {{"id", first}}), payload("NOT_FOUND", fmt::format("未找到: 店铺 '{}' 不存在", first)));
+    EXPECT_EQ(err("get_store", {{"id", first}}), payload("NOT_FOUND", fmt::format("未找到: 店铺 '{}' 不存在", first)));
+    EXPECT_EQ(err("update_store", {{"id", first}, {"input", store_input(seller, US, "A")}}),
+              payload("NOT_FOUND", fmt::format("未找到: 店铺 '{}' 不存在", first)));
+    EXPECT_EQ(ok("list_stores").size(), 1u);
+}
+
+TEST_F(Stores, ValidationOrderAndTexts)
+{
+    struct Case {
+        Json input;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {Json{"", "", nullptr, " \t ", "USD", nullptr, nullptr}, "店铺名称不能为空"},
+        {Json{"\u3000", "", nullptr, "x", "USD", nullptr, nullptr}, "卖家账户不能为空"},
+        {Json{"s", " ", nullptr, "x", "USD", nullptr, nullptr}, "站点不能为空"},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(err("create_store", {{"input", c.input}}), payload("INVALID_INPUT", "参数无效: " + c.message));
+        EXPECT_EQ(err("update_store", {{"id", "nope"}, {"input", c.input}}),
+                  payload("INVALID_INPUT", "参数无效: " + c.message));
+    }
+    EXPECT_EQ(count("store"), 0);
+}
+
+TEST_F(Stores, ForeignKeysFailAsDatabaseErrors)
+{
+    auto seller = add_seller("s1");
+    auto fk = payload("DATABASE_ERROR", "数据库错误: FOREIGN KEY constraint failed");
+    EXPECT_EQ(err("create_store", {{"input", store_input("no-seller", US, "A")}}), fk);
+    EXPECT_EQ(err("create_store", {{"input", store_input(seller, "XX", "A")}}), fk);
+    auto grouped = store_input(seller, US, "A");
+    grouped["groupId"] = "no-group";
+    EXPECT_EQ(err("create_store", {{"input", grouped}}), fk);
+    EXPECT_EQ(count("store"), 0);
+}
+
+TEST_F(Stores, GroupsAndGroupFilter)
+{
+    auto seller = add_seller("s1");
+    EXPECT_EQ(err("create_store_group", {{"input", {{"name", "  "}}}}), payload("INVALID_INPUT", "参数无效: 分组名称不能为空"));
+    auto g1 = ok("create_store_group", {{"input", {{"name", " G1 "}}}}).get<std::string>();
+    auto g2 = ok("create_store_group", {{"input", Json{"G2", "#f00", -5}}}).get<std::string>();
+
+    auto groups = ok("list_store_groups");
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].dump(), Json({{"id", g2},
+                                      {"name", "G2"},
+                                      {"color", "#f00"},
+                                      {"sortOrder", -5},
+                                      {"createdAt", groups[0]["createdAt"]},
+                                      {"updatedAt", groups[0]["updatedAt"]}})
+                                    .dump());
+    EXPECT_EQ(groups[1]["name"], " G1 ");
+    EXPECT_EQ(groups[1]["color"], nullptr);
+    EXPECT_EQ(groups[1]["sortOrder"], 0);
+
+    auto in_g1 = store_input(seller, US, "A");
+    in_g1["groupId"] = g1;
+    auto a = ok("create_store", {{"input", in_g1}});
+    auto b = ok("create_store", {{"input", store_input(seller, US, "B")}});
+
+    EXPECT_EQ(ok("list_stores", {{"groupId", nullptr}}).size(), 2u);
+    auto filtered = ok("list_stores", {{"groupId", g1}});
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(filtered[0]["groupName"], " G1 ");
+    EXPECT_EQ(ok("list_stores", {{"groupId", ""}}), Json::array());
+    EXPECT_EQ(ok("list_stores", {{"groupId", "none"}}), Json::array());
+
+    // Updating a group replaces it; an absent colour clears it.
+    EXPECT_EQ(ok("update_store_group", {{"id", g2}, {"input", {{"name", "G2b"}}}}), Json(nullptr));
+    for (auto const& group : ok("list_store_groups")) {
+        if (group["id"] != g2) continue;
+        EXPECT_EQ(group["name"], "G2b");
+        EXPECT_EQ(group["color"], nullptr);
+        EXPECT_EQ(group["sortOrder"], 0);
+    }
+    EXPECT_EQ(err("update_store_group", {{"id", "x"}, {"input", {{"name", "n"}}}}),
+              payload("NOT_FOUND", "未找到: 分组 'x' 不存在"));
+
+    // A soft-deleted group leaves its stores listed without a group name.
+    EXPECT_EQ(ok("delete_store_group", {{"id", g1}}), Json(nullptr));
+    EXPECT_EQ(err("delete_store_group", {{"id", g1}}), payload("NOT_FOUND", fmt::format("未找到: 分组 '{}' 不存在", g1)));
+    EXPECT_EQ(err("update_store_group", {{"id", g1}, {"input", {{"name", "n"}}}}),
+              payload("NOT_FOUND", fmt::format("未找到: 分组 '{}' 不存在", g1)));
+    auto still = ok("list_stores", {{"groupId", g1}});
+    ASSERT_EQ(still.size(), 1u);
+    EXPECT_EQ(still[0]["id"], a);
+    EXPECT_EQ(still[0]["groupId"], g1);
+    EXPECT_EQ(still[0]["groupName"], nullptr);
+    EXPECT_EQ(ok("list_store_groups").size(), 1u);
+    (void)b;
+}
+
+TEST_F(Stores, StoresMissingTheirJoinsAreNotListed)
+{
+    auto seller = add_seller("s1");
+    auto id = ok("create_store", {{"input", store_input(seller, US, "A")}}).get<std::string>();
+    db::execute_batch(connection(), "PRAGMA foreign_keys = OFF").value();
+    db::execute(connection(), "UPDATE store SET seller_id = 'gone' WHERE id = ?1", {id}).value();
+    db::execute_batch(connection(), "PRAGMA foreign_keys = ON").value();
+    EXPECT_EQ(ok("list_stores"), Json::array());
+    EXPECT_EQ(err("get_store", {{"id", id}})["code"], "NOT_FOUND");
+}
+
+TEST_F(Stores, MarketplacesInRegionThenCountryOrder)
+{
+    auto list = ok("list_marketplaces");
+    std::vector<std::string> order;
+    for (auto const& m : list) order.push_back(m["countryCode"].get<std::string>());
+    EXPECT_EQ(order, (std::vector<std::string>{"DE", "ES", "FR", "IT", "UK", "JP", "CA", "MX", "US"}));
+    EXPECT_EQ(list[8].dump(), R"({"marketplaceId":"ATVPDKIKX0DER","countryCode":"US","name":"美国","region":"NA",)"
+                              R"("currency":"USD","domain":"amazon.com"})");
+}
+
+class Authorization : public StoreFixture {
+protected:
+    Json form(std::string display_name = " My Shop ", std::string refresh_token = "Atzr|secret-refresh")
+    {
+        return {{"displayName", display_name},   {"region", "NA"},
+                {"marketplaceId", US},           {"currency", "USD"},
+                {"lwaClientId", "amzn1.client"}, {"lwaClientSecret", "very-secret \"client\""},
+                {"refreshToken", refresh_token}};
+    }
+};
+
+TEST_F(Authorization, CreatesSealedSellerAccountAndStore)
+{
+    auto store_id = ok("add_store_authorization", {{"input", form()}}).get<std::string>();
+    auto store = ok("get_store", {{"id", store_id}});
+    EXPECT_EQ(store["displayName"], "My Shop");
+    EXPECT_EQ(store["sellerName"], "My Shop");
+    EXPECT_EQ(store["status"], "active");
+    EXPECT_EQ(store["sortOrder"], 0);
+    EXPECT_EQ(store["groupId"], nullptr);
+
+    struct Account {
+        std::string name, region, status, lwa, sealed;
+        std::optional<std::string> partner;
+    };
+    auto account = db::query_one<Account>(
+                       connection(),
+                       "SELECT name, region, status, lwa_app_id, refresh_token_ref, selling_partner_id "
+                       "FROM seller_account WHERE id = ?1",
+                       {store["sellerId"].get<std::string>()},
+                       [](db::Row const& row) -> Result<Account> {
+                           return Account{TRY(row.text(0)), TRY(row.text(1)), TRY(row.text(2)), TRY(row.text(3)),
+                                          TRY(row.text(4)), TRY(row.opt_text(5))};
+                       })
+                       .value();
+    EXPECT_EQ(account.name, "My Shop");
+    EXPECT_EQ(account.region, "NA");
+    EXPECT_EQ(account.status, "active");
+    EXPECT_EQ(account.lwa, "amzn1.client");
+    EXPECT_EQ(account.partner, std::nullopt);
+    EXPECT_EQ(account.sealed.find("secret"), std::string::npos);
+    EXPECT_EQ(m_state->vault.decrypt(account.sealed).value(),
+              R"({"clientSecret":"very-secret \"client\"","refreshToken":"Atzr|secret-refresh"})");
+}
+
+TEST_F(Authorization, ValidatesInOrderAndWritesNothing)
+{
+    EXPECT_EQ(err("add_store_authorization", {{"input", form(" ", " ")}}),
+              payload("INVALID_INPUT", "参数无效: 店铺名称不能为空"));
+    EXPECT_EQ(err("add_store_authorization", {{"input", form("Shop", "\n")}}),
+              payload("INVALID_INPUT", "参数无效: refresh token 不能为空"));
+    auto no_marketplace = form();
+    no_marketplace["marketplaceId"] = "";
+    no_marketplace["refreshToken"] = "";
+    EXPECT_EQ(err("add_store_authorization", {{"input", no_marketplace}}),
+              payload("INVALID_INPUT", "参数无效: refresh token 不能为空"));
+    no_marketplace["refreshToken"] = "t";
+    EXPECT_EQ(err("add_store_authorization", {{"input", no_marketplace}}),
+              payload("INVALID_INPUT", "参数无效: 站点不能为空"));
+    auto missing = form();
+    missing.erase("lwaClientSecret");
+    EXPECT_EQ(err("add_store_authorization", {{"input", missing}}),
+              Json("invalid args `input` for command `add_store_authorization`: missing field `lwaClientSecret`"));
+    EXPECT_EQ(count("seller_account"), 0);
+    EXPECT_EQ(count("store"), 0);
+}
+
+TEST_F(Authorization, FailedStoreLeavesNoSellerAccountAndNoSecret)
+{
+    auto unknown_marketplace = form();
+    unknown_marketplace["marketplaceId"] = "NOPE";
+    auto rejected = err("add_store_authorization", {{"input", unknown_marketplace}});
+    EXPECT_EQ(rejected, payload("DATABASE_ERROR", "数据库错误: FOREIGN KEY constraint failed"));
+    EXPECT_EQ(rejected.dump().find("secret"), std::string::npos);
+    EXPECT_EQ(count("seller_account"), 0);
+
+    auto unknown_group = form();
+    unknown_group["groupId"] = "no-group";
+    EXPECT_EQ(err("add_store_authorization", {{"input", unknown_group}})["code"], "DATABASE_ERROR");
+    EXPECT_EQ(count("seller_account"), 0);
+    EXPECT_EQ(count("store"), 0);
+
+    // A live group is taken as given.
+    auto group = ok("create_store_group", {{"input", {{"name", "G"}}}}).get<std::string>();
+    auto grouped = form();
+    grouped["groupId"] = group;
+    auto id = ok("add_store_authorization", {{"input", grouped}});
+    EXPECT_EQ(ok("get_store", {{"id", id}})["groupName"], "G");
+}
+
+}  // namespace
+}  // namespace orvanta::test
