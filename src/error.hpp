@@ -5,6 +5,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +56,16 @@ struct ErrorPayload {
 ErrorPayload make_error_payload(AppError const& error);
 inline ErrorPayload into_error_payload(AppError const& error) { return make_error_payload(error); }
 nlohmann::ordered_json serialize_error_payload(ErrorPayload const& payload);
+
+// A body's result with its error turned into the payload, for commands that
+// also answer payloads of their own (text_result_into_payload, unit_result_into_payload).
+template <typename T>
+std::expected<T, ErrorPayload> into_payload(std::expected<T, AppError> result)
+{
+    if (!result) return std::unexpected(into_error_payload(result.error()));
+    if constexpr (std::is_void_v<T>) return {};
+    else return std::move(*result);
+}
 
 // For values whose absence is a programming error: aborts loudly.
 [[noreturn]] void must_not_happen(std::string_view what);

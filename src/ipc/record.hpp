@@ -83,6 +83,13 @@ struct is_named_enum : std::false_type {};
 template <typename E>
 struct is_named_enum<E, std::void_t<decltype(EnumNames<E>::names)>> : std::true_type {};
 
+// A type's name without its namespaces: "orvanta::StoreInput" is "StoreInput".
+constexpr std::string_view unqualified(std::string_view name)
+{
+    auto colon = name.rfind("::");
+    return colon == std::string_view::npos ? name : name.substr(colon + 2);
+}
+
 template <typename E>
 constexpr std::string_view enum_name(E value)
 {
@@ -94,7 +101,7 @@ constexpr std::string_view enum_name(E value)
 #define ORVANTA_RECORD(Type, ...)                                       \
     template <>                                                        \
     struct orvanta::ipc::Record<Type> {                                \
-        static constexpr std::string_view name = #Type;                \
+        static constexpr std::string_view name = orvanta::ipc::unqualified(#Type); \
         static constexpr auto fields = std::make_tuple(__VA_ARGS__);   \
     }
 
