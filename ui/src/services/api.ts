@@ -1,9 +1,193 @@
-// Typed wrappers of the application's commands; pages call commands only through these.
+// Typed wrappers of the application's commands; pages call commands only
+// through these. Each passes exactly the argument keys listed; a key whose
+// value is undefined is left out of the JSON object (an absent optional).
 import { invoke } from '../shell';
+import type {
+  AddStoreAuthInput,
+  AppConfig,
+  DashboardSummary,
+  DemoSummary,
+  Marketplace,
+  Role,
+  Row,
+  Store,
+  StoreGroup,
+  StoreGroupInput,
+  StoreInput,
+  StoreOverviewRow,
+  SyncFreshness,
+  SystemInfo,
+} from './types';
 
-export type Role = 'boss' | 'operator' | 'advertiser' | 'finance' | 'viewer';
+export type * from './types';
+
+// Drops keys whose value is undefined, so the command sees them as absent.
+export function compact(args: Record<string, unknown>): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(args)) if (value !== undefined) out[key] = value;
+  return out;
+}
+
+function call<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  return args === undefined ? invoke<T>(cmd) : invoke<T>(cmd, compact(args));
+}
+
+export const configApi = {
+  getAll: () => call<AppConfig[]>('get_all_config'),
+  get: (key: string) => call<string>('get_config', { key }),
+  set: (key: string, value: string) => call<null>('set_config', { key, value }),
+  delete: (key: string) => call<null>('delete_config', { key }),
+};
+
+export const storeApi = {
+  list: (groupId?: string) => call<Store[]>('list_stores', { groupId }),
+  get: (id: string) => call<Store>('get_store', { id }),
+  create: (input: StoreInput) => call<string>('create_store', { input: compact({ ...input }) }),
+  update: (id: string, input: StoreInput) => call<null>('update_store', { id, input: compact({ ...input }) }),
+  delete: (id: string) => call<null>('delete_store', { id }),
+  listGroups: () => call<StoreGroup[]>('list_store_groups'),
+  createGroup: (input: StoreGroupInput) => call<string>('create_store_group', { input: compact({ ...input }) }),
+  updateGroup: (id: string, input: StoreGroupInput) =>
+    call<null>('update_store_group', { id, input: compact({ ...input }) }),
+  deleteGroup: (id: string) => call<null>('delete_store_group', { id }),
+  listMarketplaces: () => call<Marketplace[]>('list_marketplaces'),
+  addAuthorization: (input: AddStoreAuthInput) =>
+    call<string>('add_store_authorization', { input: compact({ ...input }) }),
+};
 
 export const roleApi = {
-  getCurrent: () => invoke<Role>('get_current_role'),
-  setCurrent: (role: Role) => invoke<void>('set_current_role', { role }),
+  getCurrent: () => call<Role>('get_current_role'),
+  setCurrent: (role: Role) => call<null>('set_current_role', { role }),
+};
+
+export const demoApi = {
+  isSeeded: () => call<boolean>('is_demo_seeded'),
+  seed: () => call<DemoSummary>('seed_demo_data'),
+  clear: () => call<null>('clear_demo_data'),
+};
+
+export const modelApi = {
+  listAccounts: () => call<Row[]>('list_provider_accounts'),
+  saveAccount: (input: Row) => call<string>('save_provider_account', { input }),
+  deleteAccount: (id: string) => call<null>('delete_provider_account', { id }),
+  listModels: (accountId?: string) => call<Row[]>('list_ai_models', { accountId }),
+  saveModel: (input: Row) => call<string>('save_ai_model', { input }),
+  deleteModel: (id: string) => call<null>('delete_ai_model', { id }),
+  setModelEnabled: (id: string, enabled: boolean) => call<null>('set_ai_model_enabled', { id, enabled }),
+  setDefaultModel: (id: string) => call<null>('set_default_ai_model', { id }),
+  getActiveModel: (kind: string) => call<Row | null>('get_active_ai_model', { kind }),
+  testConnection: (modelId: string) => call<Row>('test_model_connection', { modelId }),
+  testConfig: (protocol: string, endpoint: string, apiKey: string, model: string) =>
+    call<Row>('test_provider_config', { protocol, endpoint, apiKey, model }),
+};
+
+export const productApi = {
+  list: (storeId?: string) => call<Row[]>('list_products', { storeId }),
+  get: (storeId: string, asin: string) => call<Row>('get_product', { storeId, asin }),
+};
+
+export const systemApi = {
+  greet: (name: string) => call<string>('greet', { name }),
+  getSystemInfo: () => call<SystemInfo>('get_system_info'),
+};
+
+export const dashboardApi = {
+  summary: () => call<DashboardSummary>('dashboard_summary'),
+  storeOverview: () => call<StoreOverviewRow[]>('store_overview'),
+  syncFreshness: (jobType: string) => call<SyncFreshness>('get_sync_freshness', { jobType }),
+};
+
+export const profitApi = {
+  compute: (input: Row) => call<Row>('compute_profit', { input }),
+  getActiveFormula: () => call<Row>('get_active_formula'),
+};
+
+export const ppcApi = {
+  listSearchTerms: (storeId?: string) => call<Row[]>('list_ad_search_terms', { storeId }),
+  suggestions: (storeId?: string, acosTarget?: number) => call<Row[]>('ppc_suggestions', { storeId, acosTarget }),
+  createPlan: (input: Row) => call<string>('create_ad_change_plan', { input }),
+  listPlans: (storeId?: string, status?: string) => call<Row[]>('list_ad_change_plans', { storeId, status }),
+  approvePlan: (id: string, approver: string) => call<null>('approve_ad_change_plan', { id, approver }),
+  rejectPlan: (id: string, approver: string) => call<null>('reject_ad_change_plan', { id, approver }),
+  applyPlan: (id: string) => call<null>('apply_ad_change_plan', { id }),
+  rollbackPlan: (id: string) => call<null>('rollback_ad_change_plan', { id }),
+};
+
+export const listingApi = {
+  checkCompliance: (input: Row) => call<Row>('check_listing_compliance', { input }),
+  save: (input: Row) => call<string>('save_listing_draft', { input }),
+  list: (storeId?: string) => call<Row[]>('list_listing_drafts', { storeId }),
+  confirm: (id: string) => call<null>('confirm_listing_draft', { id }),
+  apply: (id: string) => call<null>('apply_listing_draft', { id }),
+  generate: (input: Row) => call<Row>('generate_listing', { input }),
+};
+
+export const monitorApi = {
+  listAlerts: (storeId?: string, status?: string) => call<Row[]>('list_alerts', { storeId, status }),
+  setAlertStatus: (id: string, status: string) => call<null>('set_alert_status', { id, status }),
+  openCase: (alertId: string, assignee?: string, dueDate?: string) =>
+    call<string>('open_alert_case', { alertId, assignee, dueDate }),
+  listCases: (storeId?: string) => call<Row[]>('list_alert_cases', { storeId }),
+  advanceCase: (id: string, evidence?: string, appealDraft?: string, resolution?: string) =>
+    call<null>('advance_alert_case', { id, evidence, appealDraft, resolution }),
+  closeCase: (id: string, resolution?: string) => call<null>('close_alert_case', { id, resolution }),
+};
+
+export const inventoryApi = {
+  list: (storeId?: string) => call<Row[]>('list_inventory', { storeId }),
+  plans: (storeId?: string) => call<Row[]>('replenishment_plans', { storeId }),
+};
+
+export const exportApi = {
+  csv: (filename: string, headers: string[], rows: unknown[][]) => call<string>('export_csv', { filename, headers, rows }),
+};
+
+export const returnsApi = {
+  list: (storeId?: string) => call<Row[]>('list_returns', { storeId }),
+  stats: (storeId?: string, threshold?: number) => call<Row>('return_stats', { storeId, threshold }),
+};
+
+export const claimsApi = {
+  list: (storeId?: string, status?: string) => call<Row[]>('list_claims', { storeId, status }),
+  file: (id: string, caseNumber: string) => call<null>('file_claim', { id, caseNumber }),
+  approve: (id: string) => call<null>('approve_claim', { id }),
+  reimburse: (id: string) => call<null>('reimburse_claim', { id }),
+  reject: (id: string) => call<null>('reject_claim', { id }),
+};
+
+export const taxApi = {
+  list: (storeId?: string) => call<Row[]>('list_tax', { storeId }),
+  summary: (storeId?: string, basis?: string) => call<Row>('tax_summary', { storeId, basis }),
+};
+
+export const customerApi = {
+  addReview: (input: Row) => call<string>('add_review', { input }),
+  listReviews: (storeId?: string) => call<Row[]>('list_reviews', { storeId }),
+  setReviewStatus: (id: string, status: string) => call<null>('set_review_status', { id, status }),
+  saveMessage: (input: Row) => call<string>('save_buyer_message', { input }),
+  listMessages: (storeId?: string) => call<Row[]>('list_buyer_messages', { storeId }),
+  setDraft: (id: string, draft: string) => call<null>('set_message_draft', { id, draft }),
+  sendReply: (id: string, reply: string) => call<null>('send_message_reply', { id, reply }),
+  generateReply: (id: string) => call<string>('generate_message_reply', { id }),
+  stats: (storeId?: string) => call<Row>('customer_stats', { storeId }),
+};
+
+export const mcpApi = {
+  listCapabilities: () => call<Row[]>('list_mcp_capabilities'),
+  listTokens: () => call<Row[]>('list_mcp_tokens'),
+  issueToken: (name: string, capabilities: string[], storeScope?: string) =>
+    call<Row>('issue_mcp_token', { name, capabilities, storeScope }),
+  revokeToken: (id: string) => call<null>('revoke_mcp_token', { id }),
+  auditCount: () => call<number>('mcp_audit_count'),
+};
+
+export const backupApi = {
+  backup: (name?: string) => call<Row>('backup_database', { name }),
+  list: () => call<Row[]>('list_backups'),
+  integrityCheck: () => call<Row>('db_integrity_check'),
+  restore: (backupPath: string) => call<null>('restore_database', { backupPath }),
+  delete: (name: string) => call<null>('delete_backup', { name }),
+  getDir: () => call<string>('get_backup_dir'),
+  setDir: (dir: string) => call<string>('set_backup_dir', { dir }),
+  resetDir: () => call<string>('reset_backup_dir'),
 };

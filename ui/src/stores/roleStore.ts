@@ -1,6 +1,8 @@
 import { create } from 'zustand';
 import { roleApi, type Role } from '../services/api';
 
+export { ROLE_LABELS } from '../lib/permissions';
+
 interface RoleState {
   role: Role;
   loaded: boolean;
@@ -24,11 +26,3 @@ export const useRoleStore = create<RoleState>((set) => ({
     set({ role });
   },
 }));
-
-export const ROLE_LABELS: Record<Role, string> = {
-  boss: '老板',
-  finance: '财务',
-  operator: '运营',
-  advertiser: '广告',
-  viewer: '只读访客',
-};

@@ -1,0 +1,82 @@
+import { Badge, Button, Dropdown, Empty, Select, type MenuProps } from 'antd';
+import { ChevronDown, Store as StoreIcon } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import { storeApi, type Store, type StoreGroup } from '../services/api';
+import { onStoresChanged } from '../lib/events';
+import { storeLabel } from '../lib/stores';
+import { ALL_STORES_LABEL, useSelectionStore } from '../stores/selectionStore';
+
+export function StoreSwitcher() {
+  const currentStoreId = useSelectionStore((s) => s.currentStoreId);
+  const currentStoreLabel = useSelectionStore((s) => s.currentStoreLabel);
+  const currentGroup = useSelectionStore((s) => s.currentGroup);
+  const setCurrentStore = useSelectionStore((s) => s.setCurrentStore);
+  const setCurrentGroup = useSelectionStore((s) => s.setCurrentGroup);
+  const [stores, setStores] = useState<Store[]>([]);
+  const [groups, setGroups] = useState<StoreGroup[]>([]);
+
+  const reload = useCallback(() => {
+    const group = useSelectionStore.getState().currentGroup;
+    Promise.all([storeApi.list(group === 'all' ? undefined : group), storeApi.listGroups()])
+      .then(([nextStores, nextGroups]) => {
+        setStores(nextStores);
+        setGroups(nextGroups);
+        const selected = useSelectionStore.getState().currentStoreId;
+        if (selected !== 'all' && !nextStores.some((store) => store.id === selected)) {
+          useSelectionStore.getState().setCurrentStore('all', ALL_STORES_LABEL);
+        }
+      })
+      .catch(() => {});
+  }, []);
+
+  useEffect(() => {
+    reload();
+  }, [reload, currentGroup]);
+  useEffect(() => onStoresChanged(reload), [reload]);
+
+  const items: MenuProps['items'] =
+    stores.length === 0
+      ? [
+          {
+            key: 'empty',
+            disabled: true,
+            label: <Empty image={Empty.PRESENTED_IMAGE_SIMPLE} description="未接入店铺" />,
+          },
+        ]
+      : [
+          { key: 'all', label: ALL_STORES_LABEL },
+          { type: 'divider' },
+          ...stores.map((store) => ({ key: store.id, label: storeLabel(store) })),
+        ];
+
+  return (
+    <div className="flex items-center gap-2" data-tour="store-switcher">
+      <Dropdown
+        trigger={['click']}
+        menu={{
+          items,
+          selectable: true,
+          selectedKeys: [currentStoreId],
+          onClick: ({ key }) => {
+            if (key === 'all') setCurrentStore('all', ALL_STORES_LABEL);
+            const store = stores.find((s) => s.id === key);
+            if (store) setCurrentStore(store.id, storeLabel(store));
+          },
+        }}
+      >
+        <Button data-testid="store-switcher" className="flex items-center gap-2">
+          <StoreIcon size={16} />
+          <span data-testid="store-switcher-label">{stores.length === 0 ? '未接入店铺' : currentStoreLabel}</span>
+          {stores.length > 0 && <Badge count={stores.length} size="small" color="var(--accent)" data-testid="store-count" />}
+          <ChevronDown size={14} />
+        </Button>
+      </Dropdown>
+      <Select
+        style={{ minWidth: 128 }}
+        value={currentGroup}
+        onChange={setCurrentGroup}
+        options={[{ value: 'all', label: '全部分组' }, ...groups.map((group) => ({ value: group.id, label: group.name }))]}
+      />
+    </div>
+  );
+}

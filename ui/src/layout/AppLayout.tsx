@@ -1,0 +1,233 @@
+import { Button, Dropdown, Menu, Select, Spin, Tooltip, theme as kitTheme, type MenuProps } from 'antd';
+import {
+  Bell,
+  Calculator,
+  CircleHelp,
+  FileText,
+  HandCoins,
+  Landmark,
+  LayoutDashboard,
+  Megaphone,
+  MessageSquare,
+  Monitor,
+  Moon,
+  PanelLeftClose,
+  PanelLeftOpen,
+  Plug,
+  Radar,
+  Settings,
+  ShieldCheck,
+  ShoppingBag,
+  Store,
+  Sun,
+  Undo2,
+  Warehouse,
+} from 'lucide-react';
+import { Suspense, useEffect, useState, type MouseEvent, type ReactNode } from 'react';
+import { Outlet, useLocation, useNavigate } from 'react-router';
+import { ErrorBoundary } from '../components/ErrorBoundary';
+import { LogoMark } from '../components/LogoMark';
+import { StoreSwitcher } from '../components/StoreSwitcher';
+import { WindowControls } from '../components/WindowControls';
+import { MAIN_MENU, SYSTEM_MENU, SYSTEM_MENU_TITLE, selectedMenuKey } from '../lib/menu';
+import { ROLE_LABELS } from '../lib/permissions';
+import { THEME_LABELS } from '../lib/theme';
+import { ConnectWizard } from '../onboarding/ConnectWizard';
+import { ProductTour } from '../onboarding/ProductTour';
+import { WelcomeDialog } from '../onboarding/WelcomeDialog';
+import { configApi } from '../services/api';
+import { currentWindow, hasBridge } from '../shell';
+import { useRoleStore } from '../stores/roleStore';
+import { useSelectionStore, type DateRange } from '../stores/selectionStore';
+import { useThemeStore } from '../stores/themeStore';
+
+const ICONS: Record<string, ReactNode> = {
+  '/': <LayoutDashboard size={18} />,
+  '/stores': <Store size={18} />,
+  '/products': <ShoppingBag size={18} />,
+  '/profit': <Calculator size={18} />,
+  '/ppc': <Megaphone size={18} />,
+  '/listing': <FileText size={18} />,
+  '/monitor': <Radar size={18} />,
+  '/inventory': <Warehouse size={18} />,
+  '/returns': <Undo2 size={18} />,
+  '/reimbursement': <HandCoins size={18} />,
+  '/tax': <Landmark size={18} />,
+  '/customer': <MessageSquare size={18} />,
+  '/mcp': <Plug size={18} />,
+  '/settings': <Settings size={18} />,
+};
+
+const MENU_ITEMS: MenuProps['items'] = [
+  ...MAIN_MENU.map((entry) => ({ key: entry.key, icon: ICONS[entry.key], label: entry.label })),
+  {
+    type: 'group' as const,
+    key: 'system',
+    label: SYSTEM_MENU_TITLE,
+    children: SYSTEM_MENU.map((entry) => ({ key: entry.key, icon: ICONS[entry.key], label: entry.label })),
+  },
+];
+
+const THEME_ICONS = { dark: <Moon size={16} />, light: <Sun size={16} />, system: <Monitor size={16} /> };
+
+function PageLoading() {
+  return (
+    <div className="flex min-h-[240px] items-center justify-center">
+      <Spin />
+    </div>
+  );
+}
+
+// Free header area: drags the window, a double click toggles maximize.
+function onDragRegionMouseDown(event: MouseEvent) {
+  if (event.buttons !== 1 || !hasBridge()) return;
+  if (event.detail === 2) currentWindow.toggleMaximize().catch(() => {});
+  else currentWindow.startDragging().catch(() => {});
+}
+
+export default function AppLayout() {
+  const location = useLocation();
+  const navigate = useNavigate();
+  const { token } = kitTheme.useToken();
+  const collapsed = useThemeStore((s) => s.sidebarCollapsed);
+  const toggleSidebar = useThemeStore((s) => s.toggleSidebar);
+  const themeChoice = useThemeStore((s) => s.theme);
+  const toggleTheme = useThemeStore((s) => s.toggleTheme);
+  const dateRange = useSelectionStore((s) => s.dateRange);
+  const setDateRange = useSelectionStore((s) => s.setDateRange);
+  const role = useRoleStore((s) => s.role);
+  const roleLoaded = useRoleStore((s) => s.loaded);
+  const [welcomeOpen, setWelcomeOpen] = useState(false);
+  const [wizardOpen, setWizardOpen] = useState(false);
+  const [tourOpen, setTourOpen] = useState(false);
+
+  useEffect(() => {
+    configApi.get('onboarding_seen').catch(() => setWelcomeOpen(true));
+  }, []);
+
+  const selected = selectedMenuKey(location.pathname);
+
+  return (
+    <div className="flex h-full" style={{ background: 'var(--bg-secondary)', ['--ov-fill' as string]: token.colorFillSecondary }}>
+      <aside
+        className="ov-sidebar flex shrink-0 flex-col"
+        data-tour="sidebar"
+        style={{
+          width: collapsed ? 60 : 220,
+          background: token.colorBgContainer,
+          borderRight: `1px solid ${token.colorBorder}`,
+          transition: 'width 0.2s',
+        }}
+      >
+        <div className="flex h-16 items-center gap-2 px-3.5">
+          <LogoMark />
+          {!collapsed && (
+            <div className="leading-tight">
+              <div style={{ fontWeight: 700, fontSize: 15 }}>Orvanta</div>
+              <div style={{ fontSize: 11, color: 'var(--text-secondary)' }}>远帆 · 多店驾驶舱</div>
+            </div>
+          )}
+        </div>
+        <div className="flex-1 overflow-y-auto overflow-x-hidden">
+          <Menu
+            mode="inline"
+            inlineCollapsed={collapsed}
+            selectedKeys={[selected]}
+            items={MENU_ITEMS}
+            onClick={({ key }) => navigate(key)}
+          />
+        </div>
+        {!collapsed && (
+          <div className="flex items-center gap-1.5 px-4 py-3 text-xs" style={{ color: 'var(--text-secondary)' }}>
+            <ShieldCheck size={14} color="var(--success)" />
+            <span>凭据本地加密 · 数据不上云</span>
+          </div>
+        )}
+      </aside>
+      <div className="flex min-w-0 flex-1 flex-col">
+        <header
+          className="flex shrink-0 items-center gap-2 pl-3 pr-2"
+          style={{ height: 64, background: token.colorBgContainer, borderBottom: `1px solid ${token.colorBorder}` }}
+        >
+          <Button
+            type="text"
+            aria-label="切换侧栏"
+            icon={collapsed ? <PanelLeftOpen size={18} /> : <PanelLeftClose size={18} />}
+            onClick={toggleSidebar}
+          />
+          <StoreSwitcher />
+          <div className="h-full flex-1" data-testid="drag-region" onMouseDown={onDragRegionMouseDown} />
+          <div data-tour="date-range">
+            <Select<DateRange>
+              value={dateRange}
+              onChange={setDateRange}
+              style={{ width: 110 }}
+              options={[
+                { value: 'today', label: '今日' },
+                { value: '7d', label: '近 7 天' },
+                { value: '30d', label: '近 30 天' },
+              ]}
+            />
+          </div>
+          <Dropdown
+            trigger={['click']}
+            menu={{
+              items: [
+                { key: 'tour', label: '功能导览' },
+                { key: 'wizard', label: '接入亚马逊店铺' },
+              ],
+              onClick: ({ key }) => (key === 'tour' ? setTourOpen(true) : setWizardOpen(true)),
+            }}
+          >
+            <span data-tour="help">
+              <Tooltip title="新手引导">
+                <Button type="text" aria-label="新手引导" icon={<CircleHelp size={18} />} />
+              </Tooltip>
+            </span>
+          </Dropdown>
+          <Tooltip title="告警通知（待同步接入）">
+            <Button type="text" aria-label="告警通知" icon={<Bell size={18} />} />
+          </Tooltip>
+          <Tooltip title={THEME_LABELS[themeChoice]}>
+            <Button
+              type="text"
+              aria-label={THEME_LABELS[themeChoice]}
+              data-testid="theme-button"
+              data-theme-choice={themeChoice}
+              icon={THEME_ICONS[themeChoice]}
+              onClick={toggleTheme}
+            />
+          </Tooltip>
+          <Tooltip title="设置">
+            <Button type="text" aria-label="设置" icon={<Settings size={18} />} onClick={() => navigate('/settings')} />
+          </Tooltip>
+          <WindowControls />
+          <span hidden data-testid="current-role" data-role={roleLoaded ? role : ''}>
+            {ROLE_LABELS[role]}
+          </span>
+        </header>
+        <main className="min-h-0 flex-1 overflow-auto p-6">
+          <ErrorBoundary key={location.pathname}>
+            <Suspense fallback={<PageLoading />}>
+              <Outlet />
+            </Suspense>
+          </ErrorBoundary>
+        </main>
+      </div>
+      <WelcomeDialog
+        open={welcomeOpen}
+        onClose={() => setWelcomeOpen(false)}
+        onConnect={() => {
+          setWelcomeOpen(false);
+          setWizardOpen(true);
+        }}
+        onTour={() => {
+          setWelcomeOpen(false);
+          setTourOpen(true);
+        }}
+      />
+      <ConnectWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onDone={() => navigate('/stores')} />
+      <ProductTour open={tourOpen} onClose={() => setTourOpen(false)} />
+    </div>
+  );
+}

@@ -1,0 +1,44 @@
+import { describe, expect, it } from 'vitest';
+import { dollar, orDash, price, rate, signedDollar, taxAmount } from './format';
+
+describe('display formats', () => {
+  it.each([
+    [signedDollar, -1235, '-$1,235'],
+    [signedDollar, 1234567.6, '$1,234,568'],
+    [signedDollar, 0, '$0'],
+    [signedDollar, null, '—'],
+    [dollar, -1235, '$-1,235'],
+    [dollar, 999.4, '$999'],
+    [rate, 0.1834, '18.3%'],
+    [rate, 0, '0.0%'],
+    [rate, undefined, '—'],
+  ] as const)('%o(%o) is %s', (format, value, expected) => {
+    expect((format as (v: number | null | undefined) => string)(value)).toBe(expected);
+  });
+
+  it.each([
+    [25.99, 'USD', '$25.99'],
+    [1234.5, 'EUR', '€1,234.5'],
+    [19.999, 'GBP', '£20'],
+    [3000, 'JPY', '¥3,000'],
+    [10, 'CAD', '$10'],
+    [null, 'EUR', '—'],
+  ])('price %o %s', (value, currency, expected) => {
+    expect(price(value, currency)).toBe(expected);
+  });
+
+  it.each([
+    [24800.4, 'GBP', '£24,800'],
+    [1798, 'USD', '$1,798'],
+    [1798, 'JPY', '¥1,798'],
+    [1798, 'EUR', '€1,798'],
+    [1798, 'PLN', '€1,798'],
+    [1798, undefined, '€1,798'],
+  ])('tax amount %o %s', (value, currency, expected) => {
+    expect(taxAmount(value, currency)).toBe(expected);
+  });
+
+  it('shows a dash for missing values only', () => {
+    expect([orDash(null), orDash(undefined), orDash(''), orDash(0), orDash('x')]).toEqual(['—', '—', '—', '0', 'x']);
+  });
+});

@@ -1,0 +1,40 @@
+// The component kit's theme for the effective theme.
+import { theme, type ThemeConfig } from 'antd';
+import { PALETTES, type EffectiveTheme } from './theme';
+
+export function kitTheme(effective: EffectiveTheme): ThemeConfig {
+  const p = PALETTES[effective];
+  return {
+    algorithm: effective === 'dark' ? theme.darkAlgorithm : theme.defaultAlgorithm,
+    token: {
+      colorPrimary: p.primary,
+      colorInfo: p.primary,
+      colorSuccess: p.success,
+      colorWarning: p.warning,
+      colorError: p.error,
+      colorBgContainer: p.container,
+      colorBgElevated: p.elevated,
+      colorBgLayout: p.layout,
+      colorText: p.text,
+      colorTextSecondary: p.textSecondary,
+      colorTextTertiary: p.textTertiary,
+      colorBorder: p.border,
+      colorBorderSecondary: p.borderSecondary,
+      borderRadius: 6,
+      borderRadiusSM: 3,
+      borderRadiusLG: 8,
+      fontSize: 13,
+      controlHeight: 32,
+      controlHeightSM: 24,
+      controlHeightLG: 40,
+    },
+    components: {
+      Button: { borderRadius: 6 },
+      Input: { borderRadius: 6 },
+      Select: { borderRadius: 6 },
+      Table: { borderRadius: 6 },
+      Modal: { borderRadiusLG: 12 },
+      Tooltip: { colorBgSpotlight: p.tooltipBg, colorTextLightSolid: p.tooltipText },
+    },
+  };
+}

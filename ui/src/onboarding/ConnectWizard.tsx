@@ -1,0 +1,207 @@
+import { Alert, Button, Form, Input, Modal, Result, Steps, Typography } from 'antd';
+import { Link2 } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { ExternalLink } from '../components/ExternalLink';
+import { dispatchStoresChanged } from '../lib/events';
+import { toast } from '../lib/toast';
+import { storeApi, type Marketplace } from '../services/api';
+import { buildAuthInput, type AuthFormValues } from './inputs';
+import {
+  DOC_CREATE_APP_URL,
+  DOC_REGISTER_URL,
+  DOC_SELF_AUTH_URL,
+  EXAMPLE_CLIENT_ID,
+  EXAMPLE_CLIENT_SECRET,
+  EXAMPLE_REFRESH_TOKEN,
+  EXAMPLE_STORE_NAME,
+  PLACEHOLDER_CLIENT_ID,
+  PLACEHOLDER_CLIENT_SECRET,
+  PLACEHOLDER_REFRESH_TOKEN,
+} from './links';
+import { markOnboardingSeen } from './WelcomeDialog';
+import { MarketplaceFields } from './MarketplaceFields';
+
+const STEP_TITLES = ['开始前', '创建应用', '获取授权', '填入保存'];
+
+interface Props {
+  open: boolean;
+  onClose: () => void;
+  onDone: () => void;
+}
+
+export function ConnectWizard({ open, onClose, onDone }: Props) {
+  const [form] = Form.useForm<AuthFormValues>();
+  const [step, setStep] = useState(0);
+  const [saving, setSaving] = useState(false);
+  const [succeeded, setSucceeded] = useState(false);
+  const [marketplaces, setMarketplaces] = useState<Marketplace[]>([]);
+
+  useEffect(() => {
+    if (!open) return;
+    setStep(0);
+    setSucceeded(false);
+    storeApi
+      .listMarketplaces()
+      .then(setMarketplaces)
+      .catch(() => setMarketplaces([]));
+  }, [open]);
+
+  const save = async () => {
+    let values: AuthFormValues;
+    try {
+      values = await form.validateFields();
+    } catch {
+      return;
+    }
+    setSaving(true);
+    try {
+      await storeApi.addAuthorization(buildAuthInput(values, false));
+      await markOnboardingSeen();
+      dispatchStoresChanged();
+      setSucceeded(true);
+      onDone();
+    } catch (error) {
+      toast.failure(error);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const content = [
+    <div key="before">
+      <Alert
+        type="info"
+        showIcon
+        title="接入前请确认"
+        description={
+          <ul className="m-0 list-disc pl-5">
+            <li>
+              拥有<strong>「专业卖家（Professional）」</strong>账号（个人卖家无法使用 SP-API）
+            </li>
+            <li>
+              已在卖家中心<strong>注册为开发者</strong>（涉及买家隐私的受限角色需亚马逊审核）
+            </li>
+          </ul>
+        }
+      />
+      <Typography.Paragraph className="mt-4">
+        以下步骤 1–3 在<strong>亚马逊卖家中心 / 开发者后台</strong>
+        完成，Orvanta 只在最后一步 安全保存你的凭据。全程不需要把账号密码告诉本软件。
+      </Typography.Paragraph>
+      <ExternalLink href={DOC_REGISTER_URL}>亚马逊官方：注册开发者与应用指南</ExternalLink>
+    </div>,
+    <div key="app">
+      <Typography.Paragraph>
+        在卖家中心 <Typography.Text code>Apps &amp; Services → Develop Apps</Typography.Text> 页面点
+        <strong>「Add new app client」</strong>创建 SP-API 应用，创建后即可拿到一对<strong> LWA 凭据</strong>：
+      </Typography.Paragraph>
+      <ul className="list-disc pl-5">
+        <li>
+          <Typography.Text code>LWA client_id</Typography.Text>（应用标识，形如{' '}
+          <Typography.Text code>{EXAMPLE_CLIENT_ID}</Typography.Text>）
+        </li>
+        <li>
+          <Typography.Text code>LWA client_secret</Typography.Text>（应用密钥，形如 {EXAMPLE_CLIENT_SECRET}）
+        </li>
+      </ul>
+      <Typography.Paragraph type="secondary">
+        请把这两个值先复制保留，第 4 步会用到。选择角色（Roles）时，涉及买家 PII 的受限角色需额外申请审核。
+      </Typography.Paragraph>
+      <ExternalLink href={DOC_CREATE_APP_URL}>亚马逊官方：创建与配置应用</ExternalLink>
+    </div>,
+    <div key="auth">
+      <Typography.Paragraph>
+        对<strong>自己的店铺</strong>，在应用列表里点该应用的<strong>「Authorize / 授权」</strong>完成自授权，即可得到
+        <strong> refresh token</strong>（形如 <Typography.Text code>{EXAMPLE_REFRESH_TOKEN}</Typography.Text>）。
+      </Typography.Paragraph>
+      <Alert
+        type="warning"
+        showIcon
+        className="mb-4"
+        title="refresh token 是长期凭据，等同店铺访问权"
+        description="它只会在你本机被 AES-256 加密保存，不上传云端、不写入明文。请勿在聊天/邮件里外发。"
+      />
+      <ExternalLink href={DOC_SELF_AUTH_URL}>亚马逊官方：自授权获取 refresh token</ExternalLink>
+    </div>,
+    <div key="form">
+      <Typography.Paragraph type="secondary">
+        client_secret 与 refresh token 经本地 AES-256 加密存储，不上云、不写明文。
+      </Typography.Paragraph>
+      <Form form={form} layout="vertical" preserve data-testid="wizard-form">
+        <Form.Item name="displayName" label="店铺名" rules={[{ required: true, message: '请输入店铺名' }]}>
+          <Input placeholder={EXAMPLE_STORE_NAME} />
+        </Form.Item>
+        <MarketplaceFields form={form} marketplaces={marketplaces} />
+        <Form.Item name="lwaClientId" label="LWA Client ID" rules={[{ required: true, message: '请输入 client_id' }]}>
+          <Input autoComplete="off" placeholder={PLACEHOLDER_CLIENT_ID} />
+        </Form.Item>
+        <Form.Item
+          name="lwaClientSecret"
+          label="LWA Client Secret"
+          rules={[{ required: true, message: '请输入 client_secret' }]}
+        >
+          <Input.Password autoComplete="new-password" placeholder={PLACEHOLDER_CLIENT_SECRET} />
+        </Form.Item>
+        <Form.Item name="refreshToken" label="Refresh Token" rules={[{ required: true, message: '请输入 refresh token' }]}>
+          <Input.Password autoComplete="new-password" placeholder={PLACEHOLDER_REFRESH_TOKEN} />
+        </Form.Item>
+      </Form>
+    </div>,
+  ];
+
+  return (
+    <Modal
+      open={open}
+      width={640}
+      footer={null}
+      mask={{ closable: false }}
+      destroyOnHidden
+      onCancel={onClose}
+      title={
+        <span className="inline-flex items-center">
+          <Link2 size={16} /> 接入亚马逊店铺
+        </span>
+      }
+    >
+      <div data-testid="connect-wizard">
+        {succeeded ? (
+          <Result
+            status="success"
+            title="店铺已接入！"
+            subTitle="凭据已本地加密保存。数据同步接入后，各页面会自动填充该店铺的真实数据。"
+            extra={
+              <Button type="primary" onClick={onClose}>
+                开始使用
+              </Button>
+            }
+          />
+        ) : (
+          <>
+            <Steps size="small" current={step} items={STEP_TITLES.map((title) => ({ title }))} />
+            <div className="mt-5" style={{ minHeight: 260 }}>
+              {content.map((node, index) => (
+                <div key={index} style={{ display: index === step ? 'block' : 'none' }}>
+                  {node}
+                </div>
+              ))}
+            </div>
+            <div className="mt-4 flex justify-end gap-2">
+              <Button disabled={step === 0} onClick={() => setStep(step - 1)}>
+                上一步
+              </Button>
+              {step < 3 ? (
+                <Button type="primary" onClick={() => setStep(step + 1)}>
+                  下一步
+                </Button>
+              ) : (
+                <Button type="primary" loading={saving} onClick={() => void save()}>
+                  保存并接入
+                </Button>
+              )}
+            </div>
+          </>
+        )}
+      </div>
+    </Modal>
+  );
+}

@@ -1,0 +1,25 @@
+import { create } from 'zustand';
+import { modelApi, type Row } from '../services/api';
+
+interface ProviderState {
+  accounts: Row[];
+  models: Row[];
+  loading: boolean;
+  // Rejects with the command's failure; `loading` is cleared either way.
+  refresh: () => Promise<void>;
+}
+
+export const useProviderStore = create<ProviderState>((set) => ({
+  accounts: [],
+  models: [],
+  loading: false,
+  refresh: async () => {
+    set({ loading: true });
+    try {
+      const [accounts, models] = await Promise.all([modelApi.listAccounts(), modelApi.listModels()]);
+      set({ accounts, models });
+    } finally {
+      set({ loading: false });
+    }
+  },
+}));
