@@ -58,7 +58,7 @@ function prefersDark(): boolean {
 // Keeps the browser's own menu away except where text is edited.
 function suppressContextMenu(event: MouseEvent) {
   const target = event.target as HTMLElement | null;
-  if (target?.closest('input, textarea, [contenteditable=""], [contenteditable="true"]')) return;
+  if (target?.closest('input, textarea') || target?.isContentEditable) return;
   event.preventDefault();
 }
 

@@ -46,6 +46,12 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
       .catch(() => setMarketplaces([]));
   }, [open]);
 
+  // The content is discarded when the wizard closes.
+  const close = () => {
+    form.resetFields();
+    onClose();
+  };
+
   const save = async () => {
     let values: AuthFormValues;
     try {
@@ -58,6 +64,7 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
       await storeApi.addAuthorization(buildAuthInput(values, false));
       await markOnboardingSeen();
       dispatchStoresChanged();
+      form.resetFields();
       setSucceeded(true);
       onDone();
     } catch (error) {
@@ -156,7 +163,7 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
       footer={null}
       mask={{ closable: false }}
       destroyOnHidden
-      onCancel={onClose}
+      onCancel={close}
       title={
         <span className="inline-flex items-center">
           <Link2 size={16} /> 接入亚马逊店铺
@@ -170,7 +177,7 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
             title="店铺已接入！"
             subTitle="凭据已本地加密保存。数据同步接入后，各页面会自动填充该店铺的真实数据。"
             extra={
-              <Button type="primary" onClick={onClose}>
+              <Button type="primary" onClick={close}>
                 开始使用
               </Button>
             }
