@@ -5,9 +5,12 @@
 #include <map>
 #include <vector>
 
+#include "commands/backup.hpp"
 #include "commands/config.hpp"
 #include "commands/dashboard.hpp"
 #include "commands/dispatch.hpp"
+#include "commands/export.hpp"
+#include "commands/mcp.hpp"
 #include "commands/profit.hpp"
 #include "commands/stores.hpp"
 
@@ -56,6 +59,9 @@ std::vector<Command> domain_rows()
         store_commands(),
         profit_commands(),
         dashboard_commands(),
+        mcp_commands(),
+        export_commands(),
+        backup_commands(),
     };
     std::vector<Command> rows;
     for (auto& domain : domains)

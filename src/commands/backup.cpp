@@ -1,0 +1,108 @@
+#include "commands/backup.hpp"
+
+#include "paths.hpp"
+#include "services/config.hpp"
+#include "util/text.hpp"
+
+namespace orvanta::commands {
+
+namespace {
+
+Result<std::string> backup_into(AppState& state, std::filesystem::path const& data, std::optional<std::string> const& name)
+{
+    auto dir = TRY(resolve_backup_dir(state.db, data));
+    auto stem = TRY(backup_stem(name));
+    return text::path_text(TRY(write_backup(state, dir, stem)));
+}
+
+Result<std::vector<BackupInfo>> backups_of(AppState& state, std::filesystem::path const& data)
+{
+    return list_backup_files(TRY(resolve_backup_dir(state.db, data)));
+}
+
+Result<void> delete_from(AppState& state, std::filesystem::path const& data, std::string const& name)
+{
+    return delete_backup_file(TRY(resolve_backup_dir(state.db, data)), name);
+}
+
+Result<std::string> backup_dir_text(AppState& state, std::filesystem::path const& data)
+{
+    return text::path_text(TRY(resolve_backup_dir(state.db, data)));
+}
+
+}  // namespace
+
+std::expected<std::string, ErrorPayload> backup_database(AppState& state, AppHandle const& app,
+                                                         std::optional<std::string> name)
+{
+    auto data = TRY(app_data_dir(app.data_dir));
+    return into_payload(backup_into(state, data, name));
+}
+
+std::expected<std::vector<BackupInfo>, ErrorPayload> list_backups(AppState& state, AppHandle const& app)
+{
+    auto data = TRY(app_data_dir(app.data_dir));
+    return into_payload(backups_of(state, data));
+}
+
+Result<std::string> db_integrity_check(AppState& state)
+{
+    auto connection = TRY(lock_db(state.db));
+    return db::query_one<std::string>(*connection, "PRAGMA integrity_check", {}, db::read_text0);
+}
+
+std::expected<std::string, ErrorPayload> restore_database(AppState& state, AppHandle const& app,
+                                                          std::string backup_path)
+{
+    auto data = TRY(app_data_dir(app.data_dir));
+    auto staging = stage_restore(state.vault, data, backup_path);
+    if (!staging) return std::unexpected(into_error_payload(staging.error()));
+    return text::path_text(*staging);
+}
+
+std::expected<void, ErrorPayload> delete_backup(AppState& state, AppHandle const& app, std::string name)
+{
+    auto data = TRY(app_data_dir(app.data_dir));
+    return into_payload(delete_from(state, data, name));
+}
+
+std::expected<std::string, ErrorPayload> get_backup_dir(AppState& state, AppHandle const& app)
+{
+    auto data = TRY(app_data_dir(app.data_dir));
+    return into_payload(backup_dir_text(state, data));
+}
+
+Result<std::string> set_backup_dir(AppState& state, std::string dir)
+{
+    auto path = TRY(prepare_backup_dir(dir));
+    TRY_VOID(config_set(state.db, config_keys::BACKUP_DIR, path));
+    return path;
+}
+
+std::expected<std::string, ErrorPayload> reset_backup_dir(AppState& state, AppHandle const& app)
+{
+    {
+        auto connection = lock_db(state.db);
+        if (!connection) return std::unexpected(into_error_payload(connection.error()));
+        auto deleted = db::execute(**connection, "DELETE FROM app_config WHERE key = ?1", {config_keys::BACKUP_DIR});
+        if (!deleted) return std::unexpected(into_error_payload(deleted.error()));
+    }
+    auto data = TRY(app_data_dir(app.data_dir));
+    return into_payload(backup_dir_text(state, data));
+}
+
+std::vector<Command> backup_commands()
+{
+    return {
+        command<&backup_database>("backup_database", {"name"}),
+        command<&list_backups>("list_backups"),
+        command<&db_integrity_check>("db_integrity_check"),
+        command<&restore_database>("restore_database", {"backupPath"}),
+        command<&delete_backup>("delete_backup", {"name"}),
+        command<&get_backup_dir>("get_backup_dir"),
+        command<&set_backup_dir>("set_backup_dir", {"dir"}),
+        command<&reset_backup_dir>("reset_backup_dir"),
+    };
+}
+
+}  // namespace orvanta::commands

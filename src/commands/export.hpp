@@ -1,0 +1,17 @@
+#pragma once
+// The CSV export command: a table the page supplies, written under "exports".
+
+#include <string>
+#include <vector>
+
+#include "commands/command.hpp"
+
+namespace orvanta::commands {
+
+std::expected<std::string, ErrorPayload> export_csv(AppHandle const& app, std::string filename,
+                                                    std::vector<std::string> headers,
+                                                    std::vector<std::vector<std::string>> rows);
+
+std::vector<Command> export_commands();
+
+}  // namespace orvanta::commands

@@ -1,0 +1,64 @@
+#pragma once
+// Backups of "app.db": the backup folder, sealed snapshot files, their
+// listing, and the staging of a restore that the next start takes over.
+//
+// A backup file is the vault-sealed standard base64 text of a VACUUM INTO
+// snapshot, named "<stem>.ovbak" in the backup folder.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "crypto.hpp"
+#include "error.hpp"
+#include "ipc/record.hpp"
+#include "state.hpp"
+
+namespace orvanta {
+
+inline constexpr char const* BACKUP_EXTENSION = "ovbak";
+inline constexpr char const* DEFAULT_BACKUP_DIR_NAME = "backups";
+
+struct BackupInfo {
+    std::string name;         // empty when the file name is not UTF-8
+    std::string path;
+    int64_t size_bytes = 0;
+    std::string modified_at;  // local "%Y-%m-%d %H:%M:%S"
+};
+
+// The setting "backup_dir" when it holds a non-blank text (trimmed), else
+// "backups" in the data directory. Creates nothing.
+Result<std::filesystem::path> resolve_backup_dir(DbMutex& db, std::filesystem::path const& data_dir);
+
+// The stem of a backup named `name` (absent or blank: "orvanta_" and the
+// local time): its last path component without one trailing ".ovbak".
+Result<std::string> backup_stem(std::optional<std::string> const& name);
+
+// Writes "<stem>.ovbak" into `dir` (created when missing) and answers its path.
+// The plain snapshot next to it is removed on every way out.
+Result<std::filesystem::path> write_backup(AppState& state, std::filesystem::path const& dir, std::string const& stem);
+
+// The "*.ovbak" entries of `dir`, newest first; none when `dir` does not exist.
+Result<std::vector<BackupInfo>> list_backup_files(std::filesystem::path const& dir);
+
+// Opens a backup file and stages its database as "restore-staging.db" in
+// `data_dir`, once it has passed the checks of a replacement for "app.db";
+// a failed restore leaves any earlier staging file as it was.
+Result<std::filesystem::path> stage_restore(CredentialVault const& vault, std::filesystem::path const& data_dir,
+                                            std::filesystem::path const& backup_path);
+
+// Removes the backup file `name` (a bare "*.ovbak" file name) from `dir`.
+Result<void> delete_backup_file(std::filesystem::path const& dir, std::string const& name);
+
+// Checks that `dir` (trimmed) can serve as the backup folder, creating it
+// when missing and proving it writable; answers the trimmed text.
+Result<std::string> prepare_backup_dir(std::string const& dir);
+
+}  // namespace orvanta
+
+ORVANTA_RECORD(orvanta::BackupInfo, orvanta::ipc::field("name", &orvanta::BackupInfo::name),
+               orvanta::ipc::field("path", &orvanta::BackupInfo::path),
+               orvanta::ipc::field("sizeBytes", &orvanta::BackupInfo::size_bytes),
+               orvanta::ipc::field("modifiedAt", &orvanta::BackupInfo::modified_at));

@@ -1,0 +1,85 @@
+#include "services/mcp_tokens.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include <openssl/evp.h>
+
+#include "codec.hpp"
+#include "random.hpp"
+
+namespace orvanta {
+
+namespace {
+
+std::array<Capability, 7> const CAPABILITIES = {{
+    {"list_stores", "列出店铺", "返回已授权店铺及分组/站点", false},
+    {"store_metrics", "店铺指标", "查询店铺聚合指标（GMV/净利/ACOS）", false},
+    {"profit_query", "利润查询", "按 SKU/店铺查询真实利润", false},
+    {"ppc_search_terms", "广告搜索词", "查询广告搜索词报告", false},
+    {"monitor_alerts", "监控告警", "查询跨店监控告警", false},
+    {"listing_generate", "生成 Listing", "AI 生成/优化 Listing 草稿（人工确认后回填）", true},
+    {"ppc_apply_optimization", "应用广告优化", "执行否词/调价等广告变更（审批+模拟+回滚）", true},
+}};
+
+}  // namespace
+
+std::span<Capability const> mcp_capabilities() { return CAPABILITIES; }
+
+bool is_mcp_capability(std::string_view key)
+{
+    return std::any_of(CAPABILITIES.begin(), CAPABILITIES.end(),
+                       [&](Capability const& capability) { return capability.key == key; });
+}
+
+Result<McpTokenRow> read_mcp_token_row(db::Row const& row)
+{
+    return McpTokenRow{
+        .id = TRY(row.text(0)),
+        .name = TRY(row.text(1)),
+        .capabilities = TRY(row.text(2)),
+        .store_scope = TRY(row.opt_text(3)),
+        .revoked = TRY(row.integer(4)),
+        .created_at = TRY(row.text(5)),
+        .last_used_at = TRY(row.opt_text(6)),
+    };
+}
+
+McpToken to_mcp_token(McpTokenRow row)
+{
+    auto capabilities = parse_string_list(row.capabilities);
+    std::optional<std::vector<std::string>> scope;
+    if (row.store_scope) {
+        if (auto parsed = parse_string_list(*row.store_scope)) scope = std::move(*parsed);
+    }
+    return McpToken{
+        .id = std::move(row.id),
+        .name = std::move(row.name),
+        .capabilities = capabilities ? std::move(*capabilities) : std::vector<std::string>{},
+        .store_scope = std::move(scope),
+        .revoked = row.revoked != 0,
+        .created_at = std::move(row.created_at),
+        .last_used_at = std::move(row.last_used_at),
+    };
+}
+
+std::string new_mcp_token_text()
+{
+    auto bytes = random_bytes(32);
+    std::array<uint8_t, 32> raw{};
+    std::memcpy(raw.data(), bytes.data(), raw.size());
+    return hex_encode_32(raw);
+}
+
+std::string mcp_token_hash(std::string_view token_text)
+{
+    std::array<uint8_t, 32> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(token_text.data(), token_text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+        length != digest.size())
+        must_not_happen("SHA-256 failed");
+    return hex_encode_32(digest);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,84 @@
+#pragma once
+// Scoped access tokens for outside MCP agents: the fixed capability table,
+// the listed and issued forms of a token, and the token text and its digest.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/db.hpp"
+#include "error.hpp"
+#include "ipc/record.hpp"
+
+namespace orvanta {
+
+struct Capability {
+    std::string key;
+    std::string title;
+    std::string description;
+    bool write = false;
+};
+
+// The seven capabilities, in their fixed order: the only valid capability keys.
+std::span<Capability const> mcp_capabilities();
+bool is_mcp_capability(std::string_view key);
+
+// A token row as read, before its two JSON lists are parsed.
+struct McpTokenRow {
+    std::string id;
+    std::string name;
+    std::string capabilities;
+    std::optional<std::string> store_scope;
+    int64_t revoked = 0;
+    std::string created_at;
+    std::optional<std::string> last_used_at;
+};
+
+// A token as listed; the token text itself is never part of it.
+struct McpToken {
+    std::string id;
+    std::string name;
+    std::vector<std::string> capabilities;
+    std::optional<std::vector<std::string>> store_scope;
+    bool revoked = false;
+    std::string created_at;
+    std::optional<std::string> last_used_at;
+};
+
+// The answer of issuing: the only place a token text ever leaves the program.
+struct IssuedToken {
+    std::string id;
+    std::string name;
+    std::string token;
+};
+
+// Reads id, name, capabilities, store_scope, revoked, created_at, last_used_at by position.
+Result<McpTokenRow> read_mcp_token_row(db::Row const& row);
+
+// Unparsable capabilities list as empty; an unparsable or NULL scope as null.
+McpToken to_mcp_token(McpTokenRow row);
+
+// A new token: 32 secure random bytes as 64 lowercase hex digits.
+std::string new_mcp_token_text();
+
+// What the table stores for a token: hex SHA-256 of its 64 ASCII characters.
+std::string mcp_token_hash(std::string_view token_text);
+
+}  // namespace orvanta
+
+ORVANTA_RECORD(orvanta::Capability, orvanta::ipc::field("key", &orvanta::Capability::key),
+               orvanta::ipc::field("title", &orvanta::Capability::title),
+               orvanta::ipc::field("description", &orvanta::Capability::description),
+               orvanta::ipc::field("write", &orvanta::Capability::write));
+ORVANTA_RECORD(orvanta::McpToken, orvanta::ipc::field("id", &orvanta::McpToken::id),
+               orvanta::ipc::field("name", &orvanta::McpToken::name),
+               orvanta::ipc::field("capabilities", &orvanta::McpToken::capabilities),
+               orvanta::ipc::field("storeScope", &orvanta::McpToken::store_scope),
+               orvanta::ipc::field("revoked", &orvanta::McpToken::revoked),
+               orvanta::ipc::field("createdAt", &orvanta::McpToken::created_at),
+               orvanta::ipc::field("lastUsedAt", &orvanta::McpToken::last_used_at));
+ORVANTA_RECORD(orvanta::IssuedToken, orvanta::ipc::field("id", &orvanta::IssuedToken::id),
+               orvanta::ipc::field("name", &orvanta::IssuedToken::name),
+               orvanta::ipc::field("token", &orvanta::IssuedToken::token));

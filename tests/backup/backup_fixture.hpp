@@ -1,0 +1,54 @@
+#pragma once
+// Backup tests: the app fixture plus file helpers and a real second start.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "paths.hpp"
+#include "setup.hpp"
+#include "support/app_fixture.hpp"
+#include "util/text.hpp"
+
+namespace orvanta::test {
+
+class BackupFixture : public AppFixture {
+protected:
+    std::filesystem::path data() const { return m_dir.path(); }
+    std::filesystem::path backups() const { return data() / "backups"; }
+    static std::string text(std::filesystem::path const& path) { return text::path_text(path); }
+    static std::string content(std::filesystem::path const& path) { return read_file(path).value_or("<missing>"); }
+
+    // Names in `dir`, sorted.
+    static std::vector<std::string> names_in(std::filesystem::path const& dir)
+    {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (auto const& entry : std::filesystem::directory_iterator(dir, ignored))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Ends the running application and starts it again through the real start-up.
+    void restart()
+    {
+        m_state.reset();
+        auto started = setup_core(data());
+        ASSERT_TRUE(started) << started.error().debug();
+        m_state = std::move(*started);
+        m_context.state = m_state.get();
+    }
+
+    static void set_mtime(std::filesystem::path const& path, time_t seconds)
+    {
+        struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    }
+};
+
+}  // namespace orvanta::test

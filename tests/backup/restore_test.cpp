@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "backup/backup_fixture.hpp"
+#include "codec.hpp"
+
+namespace orvanta::test {
+namespace {
+
+using commands::Json;
+namespace fs = std::filesystem;
+
+class Restore : public BackupFixture {
+protected:
+    void SetUp() override { restart(); }  // a real start: WAL mode, vault from the key file
+
+    fs::path staging() const { return data() / "restore-staging.db"; }
+    std::string marker() { return ok("get_config", {{"key", "marker"}}); }
+    void set_marker(std::string const& value) { ok("set_config", {{"key", "marker"}, {"value", value}}); }
+
+    // Writes `sealed` as a backup file to restore from.
+    fs::path backup_file(std::string const& name, std::string const& sealed)
+    {
+        auto path = data() / "incoming" / name;
+        fs::create_directories(path.parent_path());
+        write_file(path, sealed).value();
+        return path;
+    }
+    std::string seal(std::string const& plaintext) { return m_state->vault.encrypt(plaintext).value(); }
+    std::string seal_bytes(std::string const& bytes) { return seal(base64_encode(bytes)); }
+
+    // The bytes of a small database with the given schema version.
+    std::string database_bytes(int version)
+    {
+        auto path = data() / "incoming" / fmt::format("v{}.db", version);
+        fs::create_directories(path.parent_path());
+        {
+            auto made = db::open(path);
+            EXPECT_TRUE(made);
+            EXPECT_TRUE(db::execute_batch(**made, fmt::format("CREATE TABLE t(x); PRAGMA user_version = {};", version)));
+        }
+        return content(path);
+    }
+
+    // The plain snapshot inside a backup made now.
+    std::string snapshot_bytes()
+    {
+        auto path = ok("backup_database", {{"name", "source"}}).get<std::string>();
+        auto bytes = base64_decode(m_state->vault.decrypt(content(path)).value()).value();
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    bool no_partial_files()
+    {
+        for (auto const& name : names_in(data()))
+            if (name.find("restore-staging.db.") != std::string::npos) return false;
+        return true;
+    }
+};
+
+TEST_F(Restore, RoundTripThroughANewStart)
+{
+    set_marker("at backup");
+    std::string token_id = ok("issue_mcp_token", {{"name", "kept"}, {"capabilities", {"list_stores"}}})["id"];
+    auto backup = ok("backup_database", {{"name", "before"}});
+
+    set_marker("changed later");
+    ok("revoke_mcp_token", {{"id", token_id}});
+    ok("issue_mcp_token", {{"name", "added later"}, {"capabilities", {"list_stores"}}});
+
+    EXPECT_EQ(ok("restore_database", {{"backupPath", backup}}), text(staging()));
+    EXPECT_TRUE(fs::exists(staging()));
+    EXPECT_TRUE(no_partial_files());
+    EXPECT_EQ(marker(), "changed later");  // the live database is not touched
+
+    restart();
+    EXPECT_FALSE(fs::exists(staging()));
+    EXPECT_EQ(marker(), "at backup");
+    auto tokens = ok("list_mcp_tokens");
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0]["id"], token_id);
+    EXPECT_EQ(tokens[0]["revoked"], false);
+    EXPECT_EQ(ok("db_integrity_check"), "ok");
+
+    // The restored database keeps working and backs up again.
+    set_marker("after restore");
+    ok("backup_database", {{"name", "again"}});
+    restart();
+    EXPECT_EQ(marker(), "after restore");
+}
+
+TEST_F(Restore, RefusedBackupsLeaveTheStagingAndTheDatabaseAlone)
+{
+    set_marker("live");
+    auto const good = snapshot_bytes();
+    std::array<uint8_t, 32> other_key{};
+    other_key.fill(42);
+    auto const foreign = CredentialVault::from_key(other_key).encrypt(base64_encode(good)).value();
+    auto const& empty = std::string();
+
+    struct Case {
+        std::string label;
+        fs::path path;
+        std::string message;  // a prefix of the message
+    };
+    std::string invalid_utf8 = "\xff\xfe";
+    Case const cases[] = {
+        {"another key", backup_file("foreign.ovbak", foreign), "解密失败（密钥不匹配或数据被篡改）"},
+        {"not a vault text", backup_file("plain.ovbak", "AAAA"), "密文长度异常"},
+        {"not base64 inside", backup_file("text.ovbak", seal("not base64!")), "备份内容 base64 解码失败: "},
+        {"not a database", backup_file("junk.ovbak", seal_bytes("hello, not sqlite at all")),
+         "备份完整性校验失败: 不是 SQLite 数据库文件"},
+        {"empty", backup_file("empty.ovbak", seal_bytes(empty)), "备份完整性校验失败: 不是 SQLite 数据库文件"},
+        {"newer version", backup_file("newer.ovbak", seal_bytes(database_bytes(18))),
+         "备份完整性校验失败: 数据库版本 18 不在 1..17 之内"},
+        {"no version", backup_file("v0.ovbak", seal_bytes(database_bytes(0))),
+         "备份完整性校验失败: 数据库版本 0 不在 1..17 之内"},
+        {"truncated", backup_file("cut.ovbak", seal_bytes(good.substr(0, good.size() / 2))), ""},
+        {"missing file", data() / "incoming" / "nothing.ovbak", "读取备份失败: No such file or directory (os error 2)"},
+        {"a folder", data() / "incoming", "读取备份失败: Is a directory (os error 21)"},
+        {"not text", backup_file("binary.ovbak", invalid_utf8), "读取备份失败: stream did not contain valid UTF-8"},
+    };
+
+    auto check_all = [&](std::string const& staged_before) {
+        for (auto const& c : cases) {
+            auto rejected = err("restore_database", {{"backupPath", text(c.path)}});
+            EXPECT_EQ(rejected["code"], "INTERNAL") << c.label << rejected;
+            EXPECT_TRUE(rejected["message"].get<std::string>().starts_with(c.message)) << c.label << rejected;
+            EXPECT_EQ(content(staging()), staged_before) << c.label;
+            EXPECT_TRUE(no_partial_files()) << c.label;
+        }
+        EXPECT_EQ(marker(), "live");
+    };
+    check_all("<missing>");
+
+    // A pending good restore survives later refused ones.
+    auto const good_backup = backup_file("good.ovbak", seal_bytes(good));
+    ok("restore_database", {{"backupPath", text(good_backup)}});
+    auto const staged = content(staging());
+    EXPECT_EQ(staged, good);
+    check_all(staged);
+
+    set_marker("changed");
+    restart();
+    EXPECT_EQ(marker(), "live");
+}
+
+}  // namespace
+}  // namespace orvanta::test
