@@ -5,9 +5,12 @@
 #include <map>
 #include <vector>
 
+#include "commands/alerts.hpp"
 #include "commands/backup.hpp"
 #include "commands/config.hpp"
 #include "commands/dashboard.hpp"
+#include "commands/finance.hpp"
+#include "commands/inventory.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/export.hpp"
 #include "commands/mcp.hpp"
@@ -62,6 +65,9 @@ std::vector<Command> domain_rows()
         mcp_commands(),
         export_commands(),
         backup_commands(),
+        finance_commands(),
+        inventory_commands(),
+        alert_commands(),
     };
     std::vector<Command> rows;
     for (auto& domain : domains)

@@ -1,0 +1,166 @@
+#include "services/alerts.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/core.h>
+
+#include "random.hpp"
+#include "services/workflow.hpp"
+
+namespace orvanta {
+
+namespace {
+
+constexpr std::string_view SELECT_ALERTS =
+    "SELECT id, store_id, alert_type, severity, asin, title, detail, status, detected_at FROM monitor_alert";
+constexpr std::string_view SELECT_CASES =
+    "SELECT id, alert_id, store_id, stage, assignee, due_date, evidence, appeal_draft, resolution, created_at, "
+    "updated_at FROM alert_case";
+
+constexpr std::string_view ALERT_NOT_FOUND = "告警 {} 不存在";
+constexpr std::string_view CASE_NOT_FOUND = "案件 {} 不存在";
+
+constexpr auto CASE_STAGES = std::to_array<std::string_view>({"open", "evidence", "appeal_draft", "submitted", "resolved"});
+constexpr std::string_view CASE_CLOSED = "closed";
+
+Result<void> require(bool changed, std::string_view text_with_id, std::string_view id)
+{
+    return workflow::require_changed(changed ? 1 : 0, text_with_id, id);
+}
+
+Result<AlertCase> load_case(db::Connection& connection, std::string_view id)
+{
+    auto found = TRY(get_alert_case(connection, id));
+    if (!found) return fail(AppError::not_found(fmt::format(fmt::runtime(CASE_NOT_FOUND), id)));
+    return std::move(*found);
+}
+
+}  // namespace
+
+Result<void> insert_monitor_alert(db::Connection& connection, std::string_view id, MonitorAlertInput const& input)
+{
+    TRY_VOID(db::execute(connection,
+                         "INSERT INTO monitor_alert (id, store_id, alert_type, severity, asin, title, detail) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                         {id, input.store_id, input.alert_type, input.severity.value_or("warning"),
+                          db::opt(input.asin), input.title, db::opt(input.detail)}));
+    return {};
+}
+
+Result<std::vector<MonitorAlert>> query_monitor_alerts(db::Connection& connection,
+                                                       store_filter::Filters const& filters)
+{
+    return store_filter::list<MonitorAlert>(connection, SELECT_ALERTS, filters, "detected_at DESC",
+                                            read_monitor_alert_row);
+}
+
+Result<std::optional<MonitorAlert>> get_monitor_alert(db::Connection& connection, std::string_view id)
+{
+    return db::query_optional<MonitorAlert>(connection, fmt::format("{} WHERE id=?1", SELECT_ALERTS), {id},
+                                            read_monitor_alert_row);
+}
+
+Result<bool> set_monitor_alert_status(db::Connection& connection, std::string_view id, std::string_view status)
+{
+    auto changed = TRY(db::execute(connection, "UPDATE monitor_alert SET status=?2 WHERE id=?1", {id, status}));
+    return changed > 0;
+}
+
+Result<void> change_alert_status(db::Connection& connection, std::string_view id, std::string_view status)
+{
+    return require(TRY(set_monitor_alert_status(connection, id, status)), ALERT_NOT_FOUND, id);
+}
+
+Result<std::vector<AlertCase>> query_alert_cases(db::Connection& connection, std::optional<std::string> store_id)
+{
+    return store_filter::list<AlertCase>(connection, SELECT_CASES, {std::move(store_id), std::nullopt},
+                                         "updated_at DESC", read_alert_case_row);
+}
+
+Result<std::optional<AlertCase>> get_alert_case(db::Connection& connection, std::string_view id)
+{
+    return db::query_optional<AlertCase>(connection, fmt::format("{} WHERE id=?1", SELECT_CASES), {id},
+                                         read_alert_case_row);
+}
+
+Result<bool> update_alert_case(db::Connection& connection, std::string_view id, std::string_view stage,
+                               CaseNotes const& notes)
+{
+    auto changed = TRY(db::execute(connection,
+                                   "UPDATE alert_case SET stage=?2, evidence=COALESCE(?3, evidence), "
+                                   "appeal_draft=COALESCE(?4, appeal_draft), resolution=COALESCE(?5, resolution), "
+                                   "updated_at=datetime('now','localtime') WHERE id=?1",
+                                   {id, stage, db::opt(notes.evidence), db::opt(notes.appeal_draft),
+                                    db::opt(notes.resolution)}));
+    return changed > 0;
+}
+
+Result<std::string> open_case_for_alert(db::Connection& connection, std::string_view alert_id,
+                                        std::optional<std::string> const& assignee,
+                                        std::optional<std::string> const& due_date)
+{
+    auto alert = TRY(get_monitor_alert(connection, alert_id));
+    if (!alert) return fail(AppError::not_found(fmt::format(fmt::runtime(ALERT_NOT_FOUND), alert_id)));
+    auto id = new_uuid();
+    TRY_VOID(db::execute(connection,
+                         "INSERT INTO alert_case (id, alert_id, store_id, assignee, due_date) VALUES (?1, ?2, ?3, ?4, ?5)",
+                         {id, alert_id, alert->store_id, db::opt(assignee), db::opt(due_date)}));
+    TRY_VOID(change_alert_status(connection, alert_id, "acknowledged"));
+    return id;
+}
+
+Result<std::string> advance_case(db::Connection& connection, std::string_view id, CaseNotes const& notes)
+{
+    auto found = TRY(load_case(connection, id));
+    auto stage = std::find(CASE_STAGES.begin(), CASE_STAGES.end(), found.stage);
+    if (stage == CASE_STAGES.end()) return fail(AppError::custom(fmt::format("未知案件阶段 {}", found.stage)));
+    if (stage + 1 == CASE_STAGES.end())
+        return fail(AppError::invalid_input("案件已处于终态（resolved），不可再推进"));
+    auto next = *(stage + 1);
+    TRY_VOID(require(TRY(update_alert_case(connection, id, next, notes)), CASE_NOT_FOUND, id));
+    if (next == CASE_STAGES.back())
+        TRY_VOID(change_alert_status(connection, found.alert_id, "resolved"));
+    return std::string(next);
+}
+
+Result<void> close_case(db::Connection& connection, std::string_view id, std::optional<std::string> const& resolution)
+{
+    TRY_VOID(load_case(connection, id));
+    auto changed = TRY(update_alert_case(connection, id, CASE_CLOSED, {std::nullopt, std::nullopt, resolution}));
+    return require(changed, CASE_NOT_FOUND, id);
+}
+
+Result<MonitorAlert> read_monitor_alert_row(db::Row const& row)
+{
+    return MonitorAlert{
+        .id = TRY(row.text(0)),
+        .store_id = TRY(row.text(1)),
+        .alert_type = TRY(row.text(2)),
+        .severity = TRY(row.text(3)),
+        .asin = TRY(row.opt_text(4)),
+        .title = TRY(row.text(5)),
+        .detail = TRY(row.opt_text(6)),
+        .status = TRY(row.text(7)),
+        .detected_at = TRY(row.text(8)),
+    };
+}
+
+Result<AlertCase> read_alert_case_row(db::Row const& row)
+{
+    return AlertCase{
+        .id = TRY(row.text(0)),
+        .alert_id = TRY(row.text(1)),
+        .store_id = TRY(row.text(2)),
+        .stage = TRY(row.text(3)),
+        .assignee = TRY(row.opt_text(4)),
+        .due_date = TRY(row.opt_text(5)),
+        .evidence = TRY(row.opt_text(6)),
+        .appeal_draft = TRY(row.opt_text(7)),
+        .resolution = TRY(row.opt_text(8)),
+        .created_at = TRY(row.text(9)),
+        .updated_at = TRY(row.text(10)),
+    };
+}
+
+}  // namespace orvanta

@@ -1,0 +1,42 @@
+#pragma once
+// The back-office tests: a migrated application whose "today" is fixed at
+// 2026-05-01, with helpers for direct set-up SQL and single-value reads.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "random.hpp"
+#include "support/app_fixture.hpp"
+
+namespace orvanta::test {
+
+class Backoffice : public AppFixture {
+protected:
+    Backoffice() { set_clock_override(LocalTime{2026, 5, 1, 9, 30, 0}); }
+    ~Backoffice() override { set_clock_override(std::nullopt); }
+
+    int sql(std::string_view statement, std::vector<db::Param> const& params = {})
+    {
+        auto changed = db::execute(connection(), statement, params);
+        if (!changed) throw std::runtime_error(changed.error().debug());
+        return *changed;
+    }
+
+    std::string text(std::string_view query, std::vector<db::Param> const& params = {})
+    {
+        auto value = db::query_one<std::string>(connection(), query, params, db::read_text0);
+        if (!value) throw std::runtime_error(value.error().debug());
+        return *value;
+    }
+
+    int64_t count(std::string_view table)
+    {
+        auto value = db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM " + std::string(table), {},
+                                            db::read_integer0);
+        if (!value) throw std::runtime_error(value.error().debug());
+        return *value;
+    }
+};
+
+}  // namespace orvanta::test

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "backoffice_fixture.hpp"
+
+namespace orvanta::test {
+namespace {
+
+using commands::Json;
+
+class TaxReturns : public Backoffice {
+protected:
+    std::string upsert_tax(Json input) { return ok("upsert_tax", {{"input", std::move(input)}}).get<std::string>(); }
+    std::string upsert_return(Json input)
+    {
+        return ok("upsert_return", {{"input", std::move(input)}}).get<std::string>();
+    }
+};
+
+TEST_F(TaxReturns, TaxUpsertMergesOnItsKeyAndAnswersTheStoredId)
+{
+    auto first = upsert_tax({{"storeId", "s1"}, {"countryCode", "DE"}, {"taxType", "VAT"}, {"taxRate", 0.19},
+                             {"grossSales", 1000}, {"currency", "GBP"}, {"facilitated", true}, {"period", "2026-Q2"},
+                             {"dueDate", "2026-07-31"}});
+    auto second = upsert_tax({{"storeId", "s1"}, {"countryCode", "DE"}, {"taxType", "VAT"}, {"taxRate", 0.2},
+                              {"grossSales", 50}, {"period", "2026-Q2"}});
+    // The merge keeps the row's id, and the command answers that id.
+    EXPECT_EQ(second, first);
+    auto rows = ok("list_tax");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].dump(), Json({{"id", first}, {"storeId", "s1"}, {"countryCode", "DE"}, {"taxType", "VAT"},
+                                    {"taxRate", 0.2}, {"grossSales", 50.0}, {"currency", "EUR"},
+                                    {"facilitated", false}, {"period", "2026-Q2"}, {"dueDate", nullptr}})
+                                  .dump());
+
+    // A NULL period never matches: each write is a row of its own.
+    auto a = upsert_tax({{"storeId", "s1"}, {"countryCode", "FR"}, {"taxType", "VAT"}});
+    auto b = upsert_tax({{"storeId", "s1"}, {"countryCode", "FR"}, {"taxType", "VAT"}, {"period", nullptr}});
+    EXPECT_NE(a, b);
+    EXPECT_EQ(count("tax_record"), 3);
+    EXPECT_EQ(text("SELECT id FROM tax_record WHERE id=?1", {b}), b);
+}
+
+TEST_F(TaxReturns, TaxInputIsCheckedAndDecodedStrictly)
+{
+    auto blank = payload("INVALID_INPUT", "参数无效: store_id / country_code 不能为空");
+    EXPECT_EQ(err("upsert_tax", {{"input", {{"storeId", " \u3000"}, {"countryCode", "DE"}, {"taxType", "VAT"}}}}),
+              blank);
+    EXPECT_EQ(err("upsert_tax", {{"input", {{"storeId", "s"}, {"countryCode", "\t"}, {"taxType", "VAT"}}}}), blank);
+    EXPECT_EQ(count("tax_record"), 0);
+    // An empty tax type is accepted; an empty currency stays empty.
+    upsert_tax({{"storeId", "s"}, {"countryCode", "DE"}, {"taxType", ""}, {"currency", ""}});
+    EXPECT_EQ(text("SELECT currency FROM tax_record"), "");
+
+    EXPECT_EQ(err("upsert_tax", {{"input", {{"storeId", "s"}, {"countryCode", "DE"}, {"taxType", "V"},
+                                            {"taxRate", nullptr}}}}),
+              Json("invalid args `input` for command `upsert_tax`: invalid type: null, expected f64"));
+    EXPECT_EQ(err("upsert_tax", {{"input", {{"storeId", "s"}, {"countryCode", "DE"}, {"taxType", "V"},
+                                            {"facilitated", nullptr}}}}),
+              Json("invalid args `input` for command `upsert_tax`: invalid type: null, expected a boolean"));
+    EXPECT_EQ(err("upsert_tax", {{"input", Json::array({"s", "DE"})}}),
+              Json("invalid args `input` for command `upsert_tax`: invalid length 2, expected struct TaxRecordInput "
+                   "with 9 elements"));
+    // The positional form holds every field in order.
+    upsert_tax(Json::array({"s", "UK", "VAT", 0.2, 120, nullptr, false, "2026-Q1", nullptr}));
+    EXPECT_EQ(text("SELECT currency FROM tax_record WHERE country_code='UK'"), "EUR");
+}
+
+TEST_F(TaxReturns, TaxListFiltersByStoreAndReadsFlagsAsBooleans)
+{
+    upsert_tax({{"storeId", "s1"}, {"countryCode", "FR"}, {"taxType", "VAT"}});
+    upsert_tax({{"storeId", "s1"}, {"countryCode", "DE"}, {"taxType", "VAT"}});
+    upsert_tax({{"storeId", "s2"}, {"countryCode", "AT"}, {"taxType", "VAT"}});
+    sql("UPDATE tax_record SET facilitated=2 WHERE country_code='FR'");
+
+    auto s1 = ok("list_tax", {{"storeId", "s1"}});
+    ASSERT_EQ(s1.size(), 2u);
+    EXPECT_EQ(s1[0]["countryCode"], "DE");
+    EXPECT_EQ(s1[1]["facilitated"], Json(true));
+    EXPECT_EQ(ok("list_tax", {{"storeId", nullptr}}).size(), 3u);
+    EXPECT_EQ(ok("list_tax", {{"storeId", ""}}).size(), 0u);
+
+    sql("UPDATE tax_record SET tax_rate='x' WHERE country_code='AT'");
+    EXPECT_EQ(err("list_tax")["code"], "DATABASE_ERROR");
+}
+
+TEST_F(TaxReturns, TaxSummaryOnBothBases)
+{
+    auto empty = ok("tax_summary");
+    EXPECT_EQ(empty.dump(), R"({"totalVat":0.0,"facilitatedVat":0.0,"selfDeclareVat":0.0,"regions":[]})");
+
+    upsert_tax({{"storeId", "s"}, {"countryCode", "DE"}, {"taxType", "VAT"}, {"taxRate", 0.19},
+                {"grossSales", 119}, {"period", "2026-Q2"}});
+    upsert_tax({{"storeId", "s"}, {"countryCode", "FR"}, {"taxType", "VAT"}, {"taxRate", 0.25},
+                {"grossSales", 125}, {"facilitated", true}, {"period", "2026-Q2"}});
+    upsert_tax({{"storeId", "s"}, {"countryCode", "JP"}, {"taxType", "CT"}, {"taxRate", 0}, {"grossSales", 40}});
+    upsert_tax({{"storeId", "s"}, {"countryCode", "US"}, {"taxType", "sales_tax"}, {"taxRate", -0.1},
+                {"grossSales", 30}, {"facilitated", true}});
+
+    struct Case {
+        Json basis;
+        bool net;
+    };
+    for (auto const& [basis, net] : std::vector<Case>{{nullptr, false}, {"gross", false}, {"GROSS", false},
+                                                      {"", false}, {"NET", false}, {" net", false},
+                                                      {"net", true}, {"不含税", true}}) {
+        SCOPED_TRACE(basis.dump());
+        Json args = {{"storeId", "s"}};
+        if (!basis.is_null()) args["basis"] = basis;
+        auto summary = ok("tax_summary", args);
+        EXPECT_DOUBLE_EQ(summary["totalVat"].get<double>(), 44.0);
+        EXPECT_DOUBLE_EQ(summary["facilitatedVat"].get<double>(), 25.0);
+        EXPECT_DOUBLE_EQ(summary["selfDeclareVat"].get<double>(), 19.0);
+        auto const& regions = summary["regions"];
+        ASSERT_EQ(regions.size(), 4u);
+        EXPECT_EQ(regions[0]["countryCode"], "DE");
+        EXPECT_DOUBLE_EQ(regions[0]["vatAmount"].get<double>(), 19.0);
+        EXPECT_DOUBLE_EQ(regions[0]["sales"].get<double>(), net ? 100.0 : 119.0);
+        EXPECT_DOUBLE_EQ(regions[1]["sales"].get<double>(), net ? 100.0 : 125.0);
+        // Zero and negative rates carry no tax and report gross sales on both bases.
+        for (int i : {2, 3}) {
+            EXPECT_EQ(regions[i]["vatAmount"].get<double>(), 0.0);
+            EXPECT_EQ(regions[i]["sales"], regions[i]["countryCode"] == "JP" ? Json(40.0) : Json(30.0));
+        }
+    }
+    auto keys = ok("tax_summary")["regions"][0];
+    std::vector<std::string> names;
+    for (auto it = keys.begin(); it != keys.end(); ++it) names.push_back(it.key());
+    EXPECT_EQ(names, (std::vector<std::string>{"id", "countryCode", "taxType", "taxRate", "currency", "sales",
+                                               "vatAmount", "facilitated", "period", "dueDate"}));
+}
+
+TEST_F(TaxReturns, ReturnUpsertMergesOnItsKeyAndAnswersTheStoredId)
+{
+    Json base = {{"storeId", "s"}, {"sku", "A"}, {"asin", "B01"}, {"reason", "defective"}, {"quantity", 3},
+                 {"refundAmount", 30.5}, {"sellable", 1}, {"unsellable", 2}, {"unitsSold", 50},
+                 {"reportDate", "2026-06"}};
+    auto first = upsert_return(base);
+    auto second = upsert_return({{"storeId", "s"}, {"sku", "A"}, {"reason", "defective"}, {"quantity", 5},
+                                 {"reportDate", "2026-06"}});
+    EXPECT_EQ(second, first);
+    auto rows = ok("list_returns", {{"storeId", "s"}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].dump(), Json({{"id", first}, {"storeId", "s"}, {"sku", "A"}, {"asin", nullptr},
+                                    {"reason", "defective"}, {"quantity", 5}, {"refundAmount", 0.0},
+                                    {"sellable", 0}, {"unsellable", 0}, {"unitsSold", 0},
+                                    {"reportDate", "2026-06"}})
+                                  .dump());
+
+    // NULL in the key never merges.
+    upsert_return({{"storeId", "s"}, {"reason", "defective"}});
+    upsert_return({{"storeId", "s"}, {"reason", "defective"}});
+    EXPECT_EQ(count("return_record"), 3);
+    EXPECT_EQ(ok("list_returns")[0]["sku"], Json(nullptr));
+
+    EXPECT_EQ(err("upsert_return", {{"input", {{"storeId", "\u2003"}}}}),
+              payload("INVALID_INPUT", "参数无效: store_id 不能为空"));
+    EXPECT_EQ(err("upsert_return", {{"input", {{"storeId", "s"}, {"quantity", 1.5}}}}),
+              Json("invalid args `input` for command `upsert_return`: invalid type: floating point `1.5`, expected i64"));
+    EXPECT_EQ(err("upsert_return", {{"input", Json::array({"s"})}}),
+              Json("invalid args `input` for command `upsert_return`: invalid length 1, expected struct "
+                   "ReturnRecordInput with 10 elements"));
+}
+
+TEST_F(TaxReturns, ReturnStatsGroupRateAndSort)
+{
+    auto add = [&](Json sku, int64_t quantity, int64_t units_sold, std::string reason, Json asin = nullptr) {
+        upsert_return({{"storeId", "s"}, {"sku", sku}, {"asin", asin}, {"reason", reason}, {"quantity", quantity},
+                       {"refundAmount", 1.5}, {"sellable", 1}, {"unsellable", quantity - 1},
+                       {"unitsSold", units_sold}});
+    };
+    add("EDGE", 8, 100, "r1");        // 0.08: equal to the threshold, not abnormal
+    add("OVER", 9, 100, "r1");        // 0.09
+    add("TWO", 6, 100, "r1");         // two rows: units sold is the larger one, 120
+    add("TWO", 6, 120, "r2", "B2");
+    add("ZERO", 4, 0, "r1");          // no units sold: no rate
+    add(nullptr, 2, 0, "r1", "BU");   // no SKU
+    add("UNKNOWN", 1, 0, "r2");       // joins the rows without a SKU
+    add("AAA", 0, 10, "r1");          // rate 0, sorts with the unknown rates by SKU
+
+    auto stats = ok("return_stats", {{"storeId", "s"}});
+    std::vector<std::string> order;
+    for (auto const& entry : stats) order.push_back(entry["sku"]);
+    EXPECT_EQ(order, (std::vector<std::string>{"TWO", "OVER", "EDGE", "AAA", "UNKNOWN", "ZERO"}));
+
+    EXPECT_EQ(stats[0].dump(), Json({{"sku", "TWO"}, {"asin", "B2"}, {"totalQuantity", 12}, {"refundLoss", 3.0},
+                                     {"sellable", 2}, {"unsellable", 10}, {"unitsSold", 120},
+                                     {"returnRate", 0.1}, {"isAbnormal", true}})
+                                   .dump());
+    EXPECT_EQ(stats[1]["isAbnormal"], Json(true));
+    EXPECT_EQ(stats[2]["returnRate"], Json(0.08));
+    EXPECT_EQ(stats[2]["isAbnormal"], Json(false));
+    EXPECT_EQ(stats[4]["totalQuantity"], 3);
+    EXPECT_EQ(stats[4]["asin"], "BU");
+    EXPECT_EQ(stats[5]["returnRate"], Json(nullptr));
+    EXPECT_EQ(stats[5]["isAbnormal"], Json(false));
+
+    auto flags = [&](Json threshold) {
+        std::vector<bool> abnormal;
+        Json args = {{"storeId", "s"}};
+        if (!threshold.is_discarded()) args["threshold"] = threshold;
+        for (auto const& entry : ok("return_stats", args)) abnormal.push_back(entry["isAbnormal"].get<bool>());
+        return abnormal;
+    };
+    EXPECT_EQ(flags(nullptr), (std::vector<bool>{true, true, false, false, false, false}));
+    EXPECT_EQ(flags(0), (std::vector<bool>{true, true, true, false, false, false}));
+    EXPECT_EQ(flags(0.095), (std::vector<bool>{true, false, false, false, false, false}));
+    EXPECT_EQ(ok("return_stats", {{"storeId", "other"}}), Json::array());
+}
+
+TEST_F(TaxReturns, ReturnStatsSumsStopAtTheIntegerRange)
+{
+    upsert_return({{"storeId", "s"}, {"sku", "BIG"}, {"reason", "a"}, {"quantity", INT64_MAX}, {"unitsSold", 1}});
+    upsert_return({{"storeId", "s"}, {"sku", "BIG"}, {"reason", "b"}, {"quantity", INT64_MAX}, {"unitsSold", 1}});
+    auto stats = ok("return_stats");
+    EXPECT_EQ(stats[0]["totalQuantity"], INT64_MAX);
+    EXPECT_EQ(stats[0]["isAbnormal"], Json(true));
+}
+
+}  // namespace
+}  // namespace orvanta::test
