@@ -88,7 +88,7 @@ export default function App() {
   }, [effective]);
 
   return (
-    <ConfigProvider locale={zhCN} theme={kitTheme(effective)}>
+    <ConfigProvider locale={zhCN} theme={kitTheme(effective)} button={{ autoInsertSpace: false }}>
       <KitApp className="h-full">
         <ToastHolder />
         <ErrorBoundary>

@@ -1,0 +1,232 @@
+// The frame, onboarding, dashboard and store center on the real window
+// against the real database.
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { Session } from '../webdriver.mjs';
+
+const ARTIFACTS = process.env.ORVANTA_E2E_ARTIFACTS ?? join(tmpdir(), 'orvanta-e2e-artifacts');
+
+// Page helpers, defined once per page load: find by text, click, type into
+// React-controlled inputs, pick an option of the kit's select.
+const HELPERS = `
+window.__ovT = {
+  visible(el) { return !!el && el.getClientRects().length > 0; },
+  byText(selector, text, root) {
+    return [...(root || document).querySelectorAll(selector)].find((el) => el.textContent.trim() === text && window.__ovT.visible(el));
+  },
+  modal(title) {
+    return [...document.querySelectorAll('.ant-modal')].find((m) => window.__ovT.visible(m) &&
+      [...m.querySelectorAll('.ant-modal-title')].some((t) => t.textContent.includes(title)));
+  },
+  click(selector, text, root) {
+    const el = text === undefined ? (root || document).querySelector(selector) : window.__ovT.byText(selector, text, root);
+    if (!el) return false;
+    el.click();
+    return true;
+  },
+  type(input, value) {
+    const proto = input instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value').set.call(input, value);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  },
+  errors(root) {
+    return [...root.querySelectorAll('.ant-form-item-explain-error')].map((e) => e.textContent.trim());
+  },
+  toasts() {
+    return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent.trim());
+  },
+};
+return true;`;
+
+let session;
+
+async function helpers() {
+  await session.waitFor(HELPERS, (ok) => ok === true);
+}
+
+function page(body) {
+  return session.execute(`const T = window.__ovT; ${body}`);
+}
+
+function waitPage(body, predicate, timeoutMs) {
+  return session.waitFor(`const T = window.__ovT; ${body}`, predicate, timeoutMs);
+}
+
+async function reload() {
+  await session.refresh();
+  await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ok) => ok === true);
+  await helpers();
+  await waitPage('return !!document.querySelector("[data-tour=sidebar]");', (ok) => ok === true);
+}
+
+async function navigate(hash) {
+  await page(`window.location.hash = ${JSON.stringify(hash)}; return true;`);
+}
+
+async function switcherLabel() {
+  return page('return document.querySelector("[data-testid=store-switcher-label]").textContent;');
+}
+
+async function pickOption(rootExpr, fieldId, optionText) {
+  await page(`const root = ${rootExpr};
+    const select = root.querySelector('#${fieldId}').closest('.ant-select');
+    select.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+    return true;`);
+  await waitPage(
+    `const option = [...document.querySelectorAll('.ant-select-item-option')].find((o) => T.visible(o) && o.textContent.startsWith(${JSON.stringify(optionText)}));
+     if (!option) return false; option.click(); return true;`,
+    (ok) => ok === true,
+  );
+}
+
+before(async () => {
+  session = await Session.start();
+  await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ready) => ready === true);
+  // Start from a first start: no welcome flag, no stores.
+  await session.invoke('delete_config', { key: 'onboarding_seen' });
+  await session.invoke('clear_demo_data');
+  const stores = await session.invoke('list_stores', {});
+  for (const store of stores.ok ?? []) await session.invoke('delete_store', { id: store.id });
+  await reload();
+});
+
+after(async () => {
+  if (session) await session.end().catch(() => {});
+});
+
+test('first start shows the welcome dialog; "稍后再说" writes the flag and it stays away', async () => {
+  await waitPage('return T.visible(document.querySelector("[data-testid=welcome-dialog]"));', (v) => v === true);
+  assert.equal(await page('return T.click("[data-testid=welcome-later]");'), true);
+  await waitPage('return !T.visible(document.querySelector("[data-testid=welcome-dialog]"));', (v) => v === true);
+  assert.deepEqual(await session.invoke('get_config', { key: 'onboarding_seen' }), { ok: '1' });
+
+  await session.invoke('set_config', { key: 'onboarding_seen', value: 'yes' });
+  await reload();
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  assert.equal(await page('return T.visible(document.querySelector("[data-testid=welcome-dialog]"));'), false);
+});
+
+test('with no stores the switcher reads "未接入店铺" without a badge', async () => {
+  await waitPage('return document.querySelector("[data-testid=store-switcher-label]").textContent;', (t) => t === '未接入店铺');
+  assert.equal(await page('return !!document.querySelector("[data-testid=store-count]");'), false);
+});
+
+test('the connect wizard validates only on save and adds a store', async () => {
+  await page('T.click("[data-tour=help] button"); return true;');
+  await waitPage('return T.click(".ant-dropdown-menu-item", "接入亚马逊店铺");', (ok) => ok === true);
+  const wizard = 'document.querySelector("[data-testid=connect-wizard]")';
+  await waitPage(`return T.visible(${wizard});`, (v) => v === true);
+  for (let i = 0; i < 3; i += 1) assert.equal(await page(`return T.click("button", "下一步", ${wizard});`), true);
+  assert.equal(await page(`return T.click("button", "保存并接入", ${wizard});`), true);
+  const errors = await waitPage(`return T.errors(${wizard});`, (e) => Array.isArray(e) && e.length >= 5);
+  for (const text of ['请输入店铺名', '请选择站点', '请输入 client_id', '请输入 client_secret', '请输入 refresh token']) {
+    assert.ok(errors.includes(text), `${text} in ${JSON.stringify(errors)}`);
+  }
+
+  await pickOption(wizard, 'marketplaceId', 'DE · ');
+  const filled = await waitPage(
+    `const w = ${wizard}; return [w.querySelector('#region').value, w.querySelector('#currency').value];`,
+    (v) => v[0] !== '',
+  );
+  assert.deepEqual(filled, ['EU', 'EUR']);
+  await page(`const w = ${wizard};
+    T.type(w.querySelector('#displayName'), '测试店铺 · 德国');
+    T.type(w.querySelector('#lwaClientId'), 'amzn1.application-oa2-client.e2e');
+    T.type(w.querySelector('#lwaClientSecret'), 'amzn1.oa2-cs.v1.e2e');
+    T.type(w.querySelector('#refreshToken'), 'Atzr|e2e');
+    return true;`);
+  assert.equal(await page(`return T.click("button", "保存并接入", ${wizard});`), true);
+  await waitPage(`return ${wizard}.textContent.includes('店铺已接入！');`, (v) => v === true);
+  assert.equal(await session.execute('return window.location.hash;'), '#/stores');
+  await waitPage('return document.querySelector("[data-testid=store-count]")?.textContent;', (t) => t === '1');
+  await page(`return T.click("button", "开始使用", ${wizard});`);
+  await waitPage('return document.querySelector("[data-testid=store-table]")?.textContent.includes("测试店铺 · 德国");', (v) => v === true);
+});
+
+test('a rejected command shows the payload message as a toast', async () => {
+  await page('T.click("button", "添加店铺授权"); return true;');
+  const dialog = 'T.modal("添加店铺授权")';
+  await waitPage(`return !!${dialog};`, (v) => v === true);
+  await pickOption(dialog, 'marketplaceId', 'US · ');
+  await page(`const m = ${dialog};
+    T.type(m.querySelector('#displayName'), '   ');
+    T.type(m.querySelector('#lwaClientId'), 'id');
+    T.type(m.querySelector('#lwaClientSecret'), 'secret');
+    T.type(m.querySelector('#refreshToken'), 'token');
+    return true;`);
+  await page(`return T.click("button", "授权并保存", ${dialog});`);
+  await waitPage('return T.toasts();', (t) => Array.isArray(t) && t.includes('参数无效: 店铺名称不能为空'));
+  assert.equal(await page(`return !!${dialog};`), true, 'the dialog stays open');
+  await page(`return T.click("button", "取消", ${dialog});`);
+});
+
+test('deleting the store selected in the switcher returns it to "全部店铺"', async () => {
+  await page('T.click("[data-testid=store-switcher]"); return true;');
+  await waitPage('return T.click(".ant-dropdown-menu-item", "测试店铺 · 德国（DE）");', (ok) => ok === true);
+  await waitPage('return document.querySelector("[data-testid=store-switcher-label]").textContent;', (t) => t === '测试店铺 · 德国（DE）');
+
+  await page('const row = [...document.querySelectorAll("[data-testid=store-table] tbody tr")].find((r) => r.textContent.includes("测试店铺")); return T.click("a", "删除", row);');
+  await waitPage('return T.click(".ant-popconfirm-buttons button", "删除");', (ok) => ok === true);
+  await waitPage('return T.toasts();', (t) => t.includes('已删除店铺'));
+  await waitPage('return document.querySelector("[data-testid=store-switcher-label]").textContent;', (t) => t === '未接入店铺');
+  await page('T.click("[data-testid=store-switcher]"); return true;');
+  await page('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;');
+  assert.equal((await session.invoke('list_stores', {})).ok.length, 0);
+});
+
+test('seeding from the welcome dialog fills the switcher and the dashboard, then the tour walks its steps', async (t) => {
+  const probe = await session.invoke('is_demo_seeded');
+  if (typeof probe.err === 'string' && probe.err.includes('not found')) {
+    t.skip('the demonstration data commands are not in this build');
+    return;
+  }
+  await session.invoke('delete_config', { key: 'onboarding_seen' });
+  await reload();
+  await navigate('#/');
+  await waitPage('return T.visible(document.querySelector("[data-testid=welcome-dialog]"));', (v) => v === true);
+  await page('return T.click("[data-testid=welcome-demo]");');
+  await waitPage('return T.toasts();', (t) => t.some((x) => x === '已载入演示数据：3 店铺 · 9 商品，14 页均可探索'));
+  await waitPage('return document.querySelector("[data-testid=store-count]")?.textContent;', (t) => t === '3');
+
+  const titles = [];
+  for (let step = 0; step < 5; step += 1) {
+    titles.push(await waitPage('return document.querySelector(".ant-tour:not(.ant-tour-hidden) .ant-tour-title")?.textContent;', (t) => typeof t === 'string' && !titles.includes(t)));
+    const button = step < 4 ? '下一步' : '结束导览';
+    assert.equal(await page(`return T.click(".ant-tour button", ${JSON.stringify(button)});`), true);
+  }
+  assert.deepEqual(titles, ['30 秒认识界面', '多店切换器', '14 个业务模块', '全局日期范围', '随时找帮助']);
+
+  // The dashboard reads the seeded stores after a fresh visit.
+  await navigate('#/stores');
+  await navigate('#/');
+  await waitPage('return document.querySelector("[data-testid=dashboard-line]")?.textContent;', (t) => typeof t === 'string' && t.startsWith('跨 3 个店铺 · 3 个站点聚合'));
+  const rows = await waitPage('return document.querySelectorAll("[data-testid=overview-table] tbody tr.ant-table-row").length;', (n) => n === 3);
+  assert.equal(rows, 3);
+
+  const shot = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${session.id}/screenshot`).then((r) => r.json());
+  mkdirSync(ARTIFACTS, { recursive: true });
+  writeFileSync(join(ARTIFACTS, 'dashboard-demo.png'), Buffer.from(shot.value, 'base64'));
+});
+
+test('the theme button cycles light, system, dark and sets data-theme', async () => {
+  const state = 'return [document.querySelector("[data-testid=theme-button]").dataset.themeChoice, document.documentElement.dataset.theme];';
+  assert.deepEqual(await page(state), ['light', 'light']);
+  await page('T.click("[data-testid=theme-button]"); return true;');
+  const system = await waitPage(state, (s) => s[0] === 'system');
+  const prefersDark = await page('return matchMedia("(prefers-color-scheme: dark)").matches;');
+  assert.equal(system[1], prefersDark ? 'dark' : 'light');
+  await page('T.click("[data-testid=theme-button]"); return true;');
+  assert.deepEqual(await waitPage(state, (s) => s[0] === 'dark'), ['dark', 'dark']);
+});
+
+test('the close button hides the window to the tray and the program stays', async () => {
+  assert.deepEqual(await session.invoke('plugin:window|is_visible'), { ok: true });
+  await page('T.click("button[aria-label=关闭]"); return true;');
+  await session.waitFor('return true;', () => true);
+  assert.deepEqual(await session.invoke('plugin:window|is_visible'), { ok: false });
+  const role = await session.invoke('get_current_role');
+  assert.equal(typeof role.ok, 'string', 'the program still answers');
+});
