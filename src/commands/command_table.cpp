@@ -5,16 +5,20 @@
 #include <map>
 #include <vector>
 
+#include "commands/ads.hpp"
 #include "commands/alerts.hpp"
 #include "commands/backup.hpp"
 #include "commands/config.hpp"
+#include "commands/customer.hpp"
 #include "commands/dashboard.hpp"
 #include "commands/finance.hpp"
 #include "commands/inventory.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/export.hpp"
 #include "commands/mcp.hpp"
+#include "commands/products.hpp"
 #include "commands/profit.hpp"
+#include "commands/research.hpp"
 #include "commands/stores.hpp"
 
 namespace orvanta::commands {
@@ -59,6 +63,10 @@ std::vector<Command> domain_rows()
 {
     std::vector<std::vector<Command>> domains = {
         config_commands(),
+        research_commands(),
+        customer_commands(),
+        product_commands(),
+        ads_commands(),
         store_commands(),
         profit_commands(),
         dashboard_commands(),

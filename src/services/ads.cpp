@@ -1,0 +1,183 @@
+#include "services/ads.hpp"
+
+#include <fmt/core.h>
+
+#include "random.hpp"
+#include "services/workflow.hpp"
+
+namespace orvanta {
+
+namespace {
+
+constexpr std::string_view SELECT_SEARCH_TERMS =
+    "SELECT id, store_id, campaign, ad_group, search_term, impressions, clicks, spend, sales, orders, acos, "
+    "report_date FROM ad_search_term";
+
+constexpr std::string_view SELECT_PLANS =
+    "SELECT id, store_id, plan_type, target, current_value, proposed_value, reason, simulated_impact, status, "
+    "approver, created_at, applied_at FROM ad_change_plan";
+
+constexpr workflow::Workflow PLAN_FLOW{
+    .table = "ad_change_plan",
+    .not_found = "变更计划 {} 不存在",
+    .wrong_status = "计划当前状态 {}，非法状态流转（需 {}）",
+};
+
+// Moves a plan from `from` to `to`; a given approver replaces the recorded one.
+Result<void> move_plan(db::Connection& connection, std::string_view id, std::string_view from, std::string_view to,
+                       std::optional<std::string_view> approver = std::nullopt)
+{
+    return workflow::transition(connection, PLAN_FLOW, id, from, "status=?3, approver=COALESCE(?4, approver)",
+                                {to, approver ? db::Param{*approver} : db::Param{nullptr}});
+}
+
+std::optional<AdSuggestion> suggest(AdSearchTerm const& row, double bid_down_above, double harvest_below,
+                                    double target_percent)
+{
+    if (row.spend >= 5.0 && row.orders == 0)
+        return AdSuggestion{row.search_term, "negate", fmt::format("花费 ${:.2f} 且 0 出单，建议否定", row.spend),
+                            row.spend};
+    if (!row.acos) return std::nullopt;
+    double acos = *row.acos;
+    if (acos > bid_down_above)
+        return AdSuggestion{row.search_term, "bid_down",
+                            fmt::format("ACOS {:.1f}% 超目标 {:.1f}%，建议降价", acos * 100.0, target_percent), acos};
+    if (acos < harvest_below && row.orders >= 3)
+        return AdSuggestion{row.search_term, "harvest",
+                            fmt::format("出单 {} 且 ACOS {:.1f}% 低，建议收割/加价", row.orders, acos * 100.0), acos};
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::string_view id,
+                                              AdSearchTermInput const& input)
+{
+    std::optional<double> acos;
+    if (input.sales > 0) acos = input.spend / input.sales;
+    return db::query_one<std::string>(
+        connection,
+        "INSERT INTO ad_search_term (id, store_id, campaign, ad_group, search_term, impressions, clicks, spend, "
+        "sales, orders, acos, report_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) "
+        "ON CONFLICT(store_id, campaign, ad_group, search_term, report_date) DO UPDATE SET "
+        "impressions = excluded.impressions, clicks = excluded.clicks, spend = excluded.spend, "
+        "sales = excluded.sales, orders = excluded.orders, acos = excluded.acos RETURNING id",
+        {id, input.store_id, db::opt(input.campaign), db::opt(input.ad_group), input.search_term, input.impressions,
+         input.clicks, input.spend, input.sales, input.orders, db::opt(acos), db::opt(input.report_date)},
+        db::read_text0);
+}
+
+Result<std::vector<AdSearchTerm>> query_ad_search_terms(db::Connection& connection,
+                                                        std::optional<std::string> store_id)
+{
+    return store_filter::list<AdSearchTerm>(connection, SELECT_SEARCH_TERMS, {std::move(store_id), std::nullopt},
+                                            "spend DESC", read_ad_search_term_row);
+}
+
+std::vector<AdSuggestion> suggest_for_search_terms(std::vector<AdSearchTerm> const& rows, double acos_target)
+{
+    double bid_down_above = acos_target * 1.5;
+    double harvest_below = acos_target * 0.7;
+    double target_percent = acos_target * 100.0;
+    std::vector<AdSuggestion> suggestions;
+    for (auto const& row : rows)
+        if (auto one = suggest(row, bid_down_above, harvest_below, target_percent)) suggestions.push_back(*one);
+    return suggestions;
+}
+
+Result<std::string> insert_ad_change_plan(db::Connection& connection, AdChangePlanInput const& input)
+{
+    auto id = new_uuid();
+    TRY_VOID(db::execute(connection,
+                         "INSERT INTO ad_change_plan (id, store_id, plan_type, target, current_value, proposed_value, "
+                         "reason, simulated_impact, status) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 'draft')",
+                         {id, input.store_id, input.plan_type, input.target, db::opt(input.current_value),
+                          db::opt(input.proposed_value), db::opt(input.reason), db::opt(input.simulated_impact)}));
+    return id;
+}
+
+Result<std::vector<AdChangePlan>> query_ad_change_plans(db::Connection& connection,
+                                                        store_filter::Filters const& filters)
+{
+    return store_filter::list<AdChangePlan>(connection, SELECT_PLANS, filters, "created_at DESC",
+                                            read_ad_change_plan_row);
+}
+
+Result<AdChangePlan> load_ad_change_plan_in_status(db::Connection& connection, std::string_view id,
+                                                   std::string_view required)
+{
+    auto plan = TRY(db::query_optional<AdChangePlan>(connection, fmt::format("{} WHERE id=?1", SELECT_PLANS), {id},
+                                                     read_ad_change_plan_row));
+    if (!plan) return fail(AppError::not_found(fmt::format(fmt::runtime(PLAN_FLOW.not_found), id)));
+    if (plan->status != required)
+        return fail(AppError::invalid_input(fmt::format(fmt::runtime(PLAN_FLOW.wrong_status), plan->status, required)));
+    return std::move(*plan);
+}
+
+Result<void> approve_ad_change_plan_row(db::Connection& connection, std::string_view id, std::string_view approver)
+{
+    return move_plan(connection, id, plan_status::DRAFT, plan_status::APPROVED, approver);
+}
+
+Result<void> reject_ad_change_plan_row(db::Connection& connection, std::string_view id, std::string_view approver)
+{
+    return move_plan(connection, id, plan_status::DRAFT, plan_status::REJECTED, approver);
+}
+
+Result<void> apply_ad_change_plan_row(db::Connection& connection, std::string_view id, std::string_view today,
+                                      std::string_view now)
+{
+    auto plan = TRY(load_ad_change_plan_in_status(connection, id, plan_status::APPROVED));
+    auto applied_today = TRY(db::query_one<int64_t>(
+        connection,
+        "SELECT COUNT(*) FROM ad_change_plan WHERE store_id=?1 AND status='applied' AND date(applied_at)=?2",
+        {plan.store_id, today}, db::read_integer0));
+    if (applied_today >= DAILY_APPLIED_PLAN_CAP)
+        return fail(AppError::invalid_input(
+            fmt::format("已达每日变更上限（{}），请明日再试或人工核查", DAILY_APPLIED_PLAN_CAP)));
+    return workflow::transition(connection, PLAN_FLOW, id, plan_status::APPROVED, "status=?3, applied_at=?4",
+                                {plan_status::APPLIED, now});
+}
+
+Result<void> rollback_ad_change_plan_row(db::Connection& connection, std::string_view id)
+{
+    return move_plan(connection, id, plan_status::APPLIED, plan_status::ROLLED_BACK);
+}
+
+Result<AdSearchTerm> read_ad_search_term_row(db::Row const& row)
+{
+    return AdSearchTerm{
+        .id = TRY(row.text(0)),
+        .store_id = TRY(row.text(1)),
+        .campaign = TRY(row.opt_text(2)),
+        .ad_group = TRY(row.opt_text(3)),
+        .search_term = TRY(row.text(4)),
+        .impressions = TRY(row.integer(5)),
+        .clicks = TRY(row.integer(6)),
+        .spend = TRY(row.real(7)),
+        .sales = TRY(row.real(8)),
+        .orders = TRY(row.integer(9)),
+        .acos = TRY(row.opt_real(10)),
+        .report_date = TRY(row.opt_text(11)),
+    };
+}
+
+Result<AdChangePlan> read_ad_change_plan_row(db::Row const& row)
+{
+    return AdChangePlan{
+        .id = TRY(row.text(0)),
+        .store_id = TRY(row.text(1)),
+        .plan_type = TRY(row.text(2)),
+        .target = TRY(row.text(3)),
+        .current_value = TRY(row.opt_text(4)),
+        .proposed_value = TRY(row.opt_text(5)),
+        .reason = TRY(row.opt_text(6)),
+        .simulated_impact = TRY(row.opt_text(7)),
+        .status = TRY(row.text(8)),
+        .approver = TRY(row.opt_text(9)),
+        .created_at = TRY(row.text(10)),
+        .applied_at = TRY(row.opt_text(11)),
+    };
+}
+
+}  // namespace orvanta

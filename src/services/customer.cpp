@@ -1,0 +1,195 @@
+#include "services/customer.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "random.hpp"
+#include "services/store_filter.hpp"
+#include "services/workflow.hpp"
+#include "util/text.hpp"
+
+namespace orvanta {
+
+namespace {
+
+constexpr std::string_view SELECT_REVIEWS =
+    "SELECT id, store_id, asin, sku, rating, title, body, reviewer, review_date, status, created_at FROM review_alert";
+
+constexpr std::string_view SELECT_MESSAGES =
+    "SELECT id, store_id, order_id, buyer, subject, body, ai_draft, reply, status, received_at, sent_at, created_at, "
+    "updated_at FROM buyer_message";
+
+constexpr std::string_view MESSAGE_NOT_FOUND = "消息不存在: {}";
+
+constexpr auto REVIEW_STATUSES =
+    std::to_array<std::string_view>({review_status::NEW, review_status::HANDLED, review_status::IGNORED});
+
+bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+Result<void> require_store_id(std::string_view store_id)
+{
+    if (text::is_blank(store_id)) return fail(AppError::invalid_input("store_id 不能为空"));
+    return {};
+}
+
+}  // namespace
+
+Result<void> check_review_alert_input(ReviewAlertInput const& input)
+{
+    TRY_VOID(require_store_id(input.store_id));
+    if (input.rating < 1 || input.rating > 5) return fail(AppError::invalid_input("rating 应在 1-5"));
+    return {};
+}
+
+Result<void> check_buyer_message_input(BuyerMessageInput const& input) { return require_store_id(input.store_id); }
+
+std::string mask_text(std::string_view text)
+{
+    auto characters = std::count_if(text.begin(), text.end(), [](char byte) { return !is_continuation_byte(byte); });
+    if (characters < 2) return "*";
+    size_t first_end = 1;
+    while (first_end < text.size() && is_continuation_byte(text[first_end])) ++first_end;
+    std::string masked(text.substr(0, first_end));
+    masked.append(static_cast<size_t>(characters - 1), '*');
+    return masked;
+}
+
+std::optional<std::string> mask_identity(std::optional<std::string> const& identity)
+{
+    if (!identity) return std::nullopt;
+    auto trimmed = text::trim(*identity);
+    if (trimmed.empty()) return trimmed;
+    auto at = trimmed.find('@');
+    if (at == std::string::npos) return mask_text(trimmed);
+    return mask_text(std::string_view(trimmed).substr(0, at)) + trimmed.substr(at);
+}
+
+Result<std::string> insert_review_alert(db::Connection& connection, ReviewAlertInput const& input)
+{
+    TRY_VOID(check_review_alert_input(input));
+    auto id = new_uuid();
+    TRY_VOID(db::execute(connection,
+                         "INSERT INTO review_alert (id, store_id, asin, sku, rating, title, body, reviewer, review_date) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                         {id, input.store_id, db::opt(input.asin), db::opt(input.sku), input.rating,
+                          db::opt(input.title), db::opt(input.body), db::opt(mask_identity(input.reviewer)),
+                          db::opt(input.review_date)}));
+    return id;
+}
+
+Result<std::string> upsert_buyer_message(db::Connection& connection, BuyerMessageInput const& input)
+{
+    TRY_VOID(check_buyer_message_input(input));
+    auto id = input.id ? *input.id : new_uuid();
+    return db::query_one<std::string>(
+        connection,
+        "INSERT INTO buyer_message (id, store_id, order_id, buyer, subject, body, received_at, updated_at) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, datetime('now','localtime')) "
+        "ON CONFLICT(id) DO UPDATE SET order_id = excluded.order_id, buyer = excluded.buyer, "
+        "subject = excluded.subject, body = excluded.body, received_at = excluded.received_at, "
+        "updated_at = excluded.updated_at RETURNING id",
+        {id, input.store_id, db::opt(input.order_id), db::opt(mask_identity(input.buyer)), db::opt(input.subject),
+         db::opt(input.body), db::opt(input.received_at)},
+        db::read_text0);
+}
+
+Result<std::vector<ReviewAlert>> query_review_alerts(db::Connection& connection, std::optional<std::string> store_id)
+{
+    return store_filter::list<ReviewAlert>(connection, SELECT_REVIEWS, {std::move(store_id), std::nullopt},
+                                           "rating ASC, created_at DESC", read_review_alert_row);
+}
+
+Result<std::vector<BuyerMessage>> query_buyer_messages(db::Connection& connection,
+                                                       std::optional<std::string> store_id)
+{
+    return store_filter::list<BuyerMessage>(connection, SELECT_MESSAGES, {std::move(store_id), std::nullopt},
+                                            "updated_at DESC", read_buyer_message_row);
+}
+
+Result<std::optional<BuyerMessage>> get_buyer_message(db::Connection& connection, std::string_view id)
+{
+    return db::query_optional<BuyerMessage>(connection, std::string(SELECT_MESSAGES) + " WHERE id=?1", {id},
+                                            read_buyer_message_row);
+}
+
+bool is_review_status(std::string_view status)
+{
+    return std::find(REVIEW_STATUSES.begin(), REVIEW_STATUSES.end(), status) != REVIEW_STATUSES.end();
+}
+
+Result<void> set_review_alert_status(db::Connection& connection, std::string_view id, std::string_view status)
+{
+    auto changed = TRY(db::execute(connection, "UPDATE review_alert SET status=?1 WHERE id=?2", {status, id}));
+    return workflow::require_changed(changed, "差评不存在: {}", id);
+}
+
+Result<void> set_buyer_message_draft(db::Connection& connection, std::string_view id, std::string_view draft)
+{
+    auto changed = TRY(db::execute(connection,
+                                   "UPDATE buyer_message SET ai_draft=?1, status='drafted', "
+                                   "updated_at=datetime('now','localtime') WHERE id=?2",
+                                   {draft, id}));
+    return workflow::require_changed(changed, MESSAGE_NOT_FOUND, id);
+}
+
+Result<void> set_buyer_message_reply(db::Connection& connection, std::string_view id, std::string_view reply)
+{
+    auto changed = TRY(db::execute(connection,
+                                   "UPDATE buyer_message SET reply=?1, status='sent', "
+                                   "sent_at=datetime('now','localtime'), updated_at=datetime('now','localtime') "
+                                   "WHERE id=?2",
+                                   {reply, id}));
+    return workflow::require_changed(changed, MESSAGE_NOT_FOUND, id);
+}
+
+CustomerStats count_customer_stats(std::vector<ReviewAlert> const& reviews, std::vector<BuyerMessage> const& messages)
+{
+    CustomerStats stats;
+    for (auto const& review : reviews)
+        if (review.rating <= 3 && review.status == review_status::NEW) ++stats.negative_reviews;
+    for (auto const& message : messages) {
+        if (message.status == message_status::PENDING || message.status == message_status::DRAFTED)
+            ++stats.pending_messages;
+        else if (message.status == message_status::SENT)
+            ++stats.replied_messages;
+    }
+    return stats;
+}
+
+Result<ReviewAlert> read_review_alert_row(db::Row const& row)
+{
+    return ReviewAlert{
+        .id = TRY(row.text(0)),
+        .store_id = TRY(row.text(1)),
+        .asin = TRY(row.opt_text(2)),
+        .sku = TRY(row.opt_text(3)),
+        .rating = TRY(row.integer(4)),
+        .title = TRY(row.opt_text(5)),
+        .body = TRY(row.opt_text(6)),
+        .reviewer = TRY(row.opt_text(7)),
+        .review_date = TRY(row.opt_text(8)),
+        .status = TRY(row.text(9)),
+        .created_at = TRY(row.text(10)),
+    };
+}
+
+Result<BuyerMessage> read_buyer_message_row(db::Row const& row)
+{
+    return BuyerMessage{
+        .id = TRY(row.text(0)),
+        .store_id = TRY(row.text(1)),
+        .order_id = TRY(row.opt_text(2)),
+        .buyer = TRY(row.opt_text(3)),
+        .subject = TRY(row.opt_text(4)),
+        .body = TRY(row.opt_text(5)),
+        .ai_draft = TRY(row.opt_text(6)),
+        .reply = TRY(row.opt_text(7)),
+        .status = TRY(row.text(8)),
+        .received_at = TRY(row.opt_text(9)),
+        .sent_at = TRY(row.opt_text(10)),
+        .created_at = TRY(row.text(11)),
+        .updated_at = TRY(row.text(12)),
+    };
+}
+
+}  // namespace orvanta

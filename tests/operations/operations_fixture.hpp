@@ -1,0 +1,55 @@
+#pragma once
+// Set-up shared by the operations tests (products, research, customer
+// service, advertising): direct SQL for states no command produces, and the
+// ids of rows answered by list commands.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "random.hpp"
+#include "support/app_fixture.hpp"
+
+namespace orvanta::test {
+
+using commands::Json;
+
+class OperationsFixture : public AppFixture {
+protected:
+    ~OperationsFixture() override { set_clock_override(std::nullopt); }
+
+    void sql(std::string_view statement, std::vector<db::Param> const& params = {})
+    {
+        auto done = db::execute(connection(), statement, params);
+        ASSERT_TRUE(done) << done.error().debug();
+    }
+
+    int64_t count(std::string_view table)
+    {
+        return db::query_one<int64_t>(connection(), fmt::format("SELECT COUNT(*) FROM {}", table), {},
+                                      db::read_integer0)
+            .value();
+    }
+
+    // The values of `key` of every element of a list answer, in order.
+    static std::vector<Json> column(Json const& list, std::string_view key)
+    {
+        std::vector<Json> values;
+        for (auto const& element : list) values.push_back(element.at(std::string(key)));
+        return values;
+    }
+
+    static std::vector<std::string> keys(Json const& object)
+    {
+        std::vector<std::string> names;
+        for (auto const& item : object.items()) names.push_back(item.key());
+        return names;
+    }
+
+    static Json invalid(std::string_view text) { return payload("INVALID_INPUT", fmt::format("参数无效: {}", text)); }
+    static Json not_found(std::string_view text) { return payload("NOT_FOUND", fmt::format("未找到: {}", text)); }
+};
+
+}  // namespace orvanta::test
