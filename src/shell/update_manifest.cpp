@@ -52,7 +52,7 @@ std::strong_ordering Version::operator<=>(Version const& other) const
     if (auto c = minor <=> other.minor; c != 0) return c;
     if (auto c = patch <=> other.patch; c != 0) return c;
     // A release ranks above its pre-releases.
-    if (pre.empty() || other.pre.empty()) return other.pre.empty() <=> pre.empty();
+    if (pre.empty() || other.pre.empty()) return pre.empty() <=> other.pre.empty();
     for (size_t i = 0; i < pre.size() && i < other.pre.size(); ++i) {
         bool a_num = is_numeric(pre[i]), b_num = is_numeric(other.pre[i]);
         if (a_num && b_num) {

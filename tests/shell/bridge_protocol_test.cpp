@@ -1,0 +1,81 @@
+#include "shell/bridge_protocol.hpp"
+
+#include <gtest/gtest.h>
+
+namespace orvanta::shell {
+namespace {
+
+TEST(BridgeProtocol, ParsesRequests)
+{
+    auto request = parse_bridge_request(R"({"key":"k1","cmd":"list_stores","args":{"groupId":"g"}})");
+    ASSERT_TRUE(request) << request.error();
+    EXPECT_EQ(request->key, "k1");
+    EXPECT_EQ(request->cmd, "list_stores");
+    EXPECT_EQ(request->args, (ipc::Json{{"groupId", "g"}}));
+
+    auto without_args = parse_bridge_request(R"({"key":"k","cmd":"get_current_role"})");
+    ASSERT_TRUE(without_args);
+    EXPECT_EQ(without_args->args, ipc::Json::object());
+
+    EXPECT_EQ(parse_bridge_request(R"({"cmd":"x"})").error(), "missing invoke key");
+    EXPECT_EQ(parse_bridge_request(R"({"key":"k"})").error(), "missing command name");
+    EXPECT_FALSE(parse_bridge_request("[1]"));
+    EXPECT_FALSE(parse_bridge_request("{"));
+}
+
+TEST(BridgeProtocol, DuplicateKeysReachTheDecoder)
+{
+    auto request = parse_bridge_request(R"({"key":"k","cmd":"c","args":{"input":{"a":1,"a":2}}})");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(ipc::duplicate_keys(request->args["input"]), std::vector<std::string>{"a"});
+}
+
+TEST(BridgeProtocol, RepliesCarryTheRejectionAsItIs)
+{
+    EXPECT_EQ(bridge_reply({true, ipc::Json("boss")}), R"({"ok":true,"value":"boss"})");
+    EXPECT_EQ(bridge_reply({false, ipc::Json{{"code", "NOT_FOUND"}, {"message", "x"}}}),
+              R"({"ok":false,"value":{"code":"NOT_FOUND","message":"x"}})");
+    EXPECT_EQ(bridge_reply({false, ipc::Json("Command nope not found")}),
+              R"({"ok":false,"value":"Command nope not found"})");
+    // Invalid UTF-8 is replaced, never thrown; non-ASCII leaves as escapes.
+    EXPECT_EQ(bridge_reply({true, ipc::Json(std::string("a\xff"))}), R"({"ok":true,"value":"a\ufffd"})");
+    EXPECT_EQ(bridge_reply({true, ipc::Json("角色\u2028")}), R"({"ok":true,"value":"\u89d2\u8272\u2028"})");
+}
+
+TEST(BridgeProtocol, OriginsOfUrls)
+{
+    EXPECT_EQ(url_origin("orvanta://localhost/index.html"), "orvanta://localhost");
+    EXPECT_EQ(url_origin("orvanta://localhost"), "orvanta://localhost");
+    EXPECT_EQ(url_origin("http://LOCALHOST:1450/#/stores"), "http://localhost:1450");
+    EXPECT_EQ(url_origin("https://example.com?x=1"), "https://example.com");
+    EXPECT_EQ(url_origin("orvanta://localhost.evil.com/"), "orvanta://localhost.evil.com");
+    EXPECT_FALSE(url_origin("orvanta://user@localhost/"));
+    EXPECT_FALSE(url_origin("about:blank"));
+    EXPECT_FALSE(url_origin("data:text/html,x"));
+    EXPECT_FALSE(url_origin("orvanta:///index.html"));
+}
+
+TEST(BridgeProtocol, ScriptValuesAreData)
+{
+    std::string hostile = "\"});alert(1);//</script>\u2028";
+    auto script = bridge_script(hostile, "orvanta://localhost", {"/* plugin */"});
+    ipc::Json config = {{"key", hostile}, {"origin", "orvanta://localhost"}, {"handler", "orvanta"}};
+    auto expected_call = ")(" + json_text(config) + ");\n/* plugin */\n";
+    ASSERT_TRUE(script.ends_with(expected_call)) << script.substr(script.size() - 200);
+    // The hostile text appears once, inside the JSON argument of the call.
+    auto at = script.find("alert(1)");
+    EXPECT_GT(at, script.rfind(")("));
+    EXPECT_EQ(script.find("alert(1)", at + 1), std::string::npos);
+    EXPECT_EQ(ipc::Json::parse(json_text(config))["key"], hostile);
+}
+
+TEST(BridgeProtocol, MessagesForThePage)
+{
+    EXPECT_EQ(event_message("window:resized", {{"width", 10}}),
+              (ipc::Json{{"kind", "event"}, {"event", "window:resized"}, {"payload", {{"width", 10}}}}));
+    EXPECT_EQ(channel_message(7, {{"event", "Finished"}}),
+              (ipc::Json{{"kind", "channel"}, {"id", 7}, {"payload", {{"event", "Finished"}}}}));
+}
+
+}  // namespace
+}  // namespace orvanta::shell
