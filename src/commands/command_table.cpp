@@ -11,6 +11,7 @@
 #include "commands/config.hpp"
 #include "commands/customer.hpp"
 #include "commands/dashboard.hpp"
+#include "commands/demo.hpp"
 #include "commands/finance.hpp"
 #include "commands/inventory.hpp"
 #include "commands/dispatch.hpp"
@@ -70,6 +71,7 @@ std::vector<Command> domain_rows()
         store_commands(),
         profit_commands(),
         dashboard_commands(),
+        demo_commands(),
         mcp_commands(),
         export_commands(),
         backup_commands(),
