@@ -85,3 +85,7 @@ foreach(headless orvanta_core orvanta_shell_logic)
     endif()
   endforeach()
 endforeach()
+
+# ---- Benchmark baseline: a bare WebKitGTK page from a custom scheme ---------
+add_executable(orvanta_bare_webview ${CMAKE_SOURCE_DIR}/bench/bare_webview.c)
+target_link_libraries(orvanta_bare_webview PRIVATE PkgConfig::GTK3 PkgConfig::WEBKITGTK)

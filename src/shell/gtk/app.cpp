@@ -132,6 +132,8 @@ Result<void> App::initialise()
     m_invoke_key = base64_encode(std::span<uint8_t const>(key));
     char const* automation = std::getenv("ORVANTA_AUTOMATION");
     m_automation = automation && std::string_view(automation) == "1";
+    char const* bench = std::getenv("ORVANTA_BENCH");
+    m_bench = bench && std::string_view(bench) == "1";
 
     if (m_config.window_icon) {
         GBytes* bytes = g_bytes_new(m_config.window_icon->data(), m_config.window_icon->size());
@@ -339,6 +341,14 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
 void App::route(std::string const& cmd, ipc::Json args, Reply respond)
 {
     if (auto plugin = parse_plugin_command(cmd)) return route_plugin(*plugin, args, std::move(respond));
+    if (m_bench) {
+        respond = [this, respond = std::move(respond)](commands::Answer answer) {
+            respond(std::move(answer));
+            fmt::print("orvanta-bench: first invoke answered\n");
+            std::fflush(stdout);
+            post_to_main([this] { exit(0); });
+        };
+    }
     if (m_invoke && m_invoke(*this, cmd, commands::Payload{std::move(args)}, respond)) return;
     respond(rejected(fmt::format("Command {} not found", cmd)));
 }

@@ -121,6 +121,8 @@ private:
     std::vector<std::string> m_arguments;
     std::string m_invoke_key;
     bool m_automation = false;
+    // ORVANTA_BENCH=1: say when the first application command is answered, then exit.
+    bool m_bench = false;
     int m_exit_code = 0;
 
     GRef<WebKitWebContext> m_context;

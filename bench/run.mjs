@@ -1,0 +1,73 @@
+// Start-up: wall time from spawning each program to its "ready" line
+// (orvanta: the page's first application command answered; the bare
+// program: its empty page's first script reached the native side), runs
+// interleaved, the first of each dropped as warm-up; the ratio of medians.
+// Round trip: the median time of a trivial invoke, measured in the page.
+import { spawn } from 'node:child_process';
+import { Session } from '../tests/e2e/webdriver.mjs';
+
+const RUNS = Number(process.env.ORVANTA_BENCH_RUNS ?? 9);
+
+function timeToLine(program, marker, env) {
+  return new Promise((resolve, reject) => {
+    const started = process.hrtime.bigint();
+    const child = spawn(program, [], { env: { ...process.env, ...env }, stdio: ['ignore', 'pipe', 'ignore'] });
+    let output = '';
+    let elapsed;
+    const timer = setTimeout(() => child.kill('SIGKILL'), 120000);
+    child.stdout.on('data', (chunk) => {
+      output += chunk;
+      if (elapsed === undefined && output.includes(marker)) elapsed = Number(process.hrtime.bigint() - started) / 1e6;
+    });
+    child.on('exit', () => {
+      clearTimeout(timer);
+      if (elapsed === undefined) reject(new Error(`${program} ended without "${marker}"`));
+      else resolve(elapsed);
+    });
+  });
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+const app = [];
+const bare = [];
+for (let i = 0; i < RUNS + 1; i++) {
+  const a = await timeToLine(process.env.ORVANTA_BENCH_APP, 'orvanta-bench: first invoke answered', { ORVANTA_BENCH: '1' });
+  const b = await timeToLine(process.env.ORVANTA_BENCH_BARE, 'bare-bench: page ready', {});
+  if (i > 0) {
+    app.push(a);
+    bare.push(b);
+  }
+}
+const appMedian = median(app);
+const bareMedian = median(bare);
+console.log(`start-up, median of ${RUNS}: orvanta ${appMedian.toFixed(0)} ms, bare WebKitGTK ${bareMedian.toFixed(0)} ms, ratio ${(appMedian / bareMedian).toFixed(2)}`);
+
+const session = await Session.start();
+try {
+  await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ready) => ready === true);
+  for (const cmd of ['get_current_role', 'plugin:app|version']) {
+    const result = await session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       (async () => {
+         const times = [];
+         for (let i = 0; i < 520; i++) {
+           const t = performance.now();
+           await window.__ORVANTA__.invoke(arguments[0]);
+           if (i >= 20) times.push(performance.now() - t);
+         }
+         times.sort((a, b) => a - b);
+         done({ median: times[Math.floor(times.length / 2)], p90: times[Math.floor(times.length * 0.9)] });
+       })().catch((e) => done({ error: String(e) }));`,
+      [cmd],
+    );
+    if (result.error) throw new Error(result.error);
+    console.log(`round trip of ${cmd}, 500 calls: median ${result.median.toFixed(3)} ms, p90 ${result.p90.toFixed(3)} ms`);
+  }
+} finally {
+  await session.end().catch(() => {});
+}

@@ -1,0 +1,86 @@
+// The real program in a real window: the embedded page, the bridge, the
+// capability gate, the window's close-to-hide and the data directory.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { Session } from './webdriver.mjs';
+
+const DATA = process.env.ORVANTA_E2E_DATA;
+const ROLE = 'const tag = document.querySelector("[data-testid=current-role]"); return tag ? tag.dataset.role : null;';
+
+let session;
+
+before(async () => {
+  session = await Session.start();
+  await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ready) => ready === true);
+});
+
+after(async () => {
+  if (session) await session.end().catch(() => {});
+});
+
+test('the page comes from the embedded assets and shows the role read through the bridge', async () => {
+  assert.equal(await session.url(), 'orvanta://localhost/index.html');
+  assert.equal(await session.waitFor(ROLE, (role) => role === 'boss'), 'boss');
+
+  assert.deepEqual(await session.invoke('set_current_role', { role: 'finance' }), { ok: null });
+  await session.refresh();
+  assert.equal(await session.waitFor(ROLE, (role) => role === 'finance'), 'finance');
+  const label = await session.execute('return document.querySelector("[data-testid=current-role]").textContent;');
+  assert.equal(label, '财务');
+});
+
+test('rejections reach the page as they are', async () => {
+  assert.deepEqual(await session.invoke('delete_config', { key: 'no-such-key' }), {
+    err: { code: 'NOT_FOUND', message: "未找到: 配置项 'no-such-key' 不存在" },
+  });
+  assert.deepEqual(await session.invoke('no_such_command'), { err: 'Command no_such_command not found' });
+  assert.deepEqual(await session.invoke('get_config', {}), {
+    err: 'invalid args `key` for command `get_config`: command get_config missing required key key',
+  });
+});
+
+test('a refused plugin command does not break the page', async () => {
+  for (const cmd of ['plugin:window|show', 'plugin:window|unminimize', 'plugin:window|set_focus', 'plugin:fs|read_file']) {
+    const answer = await session.invoke(cmd, { label: 'main' });
+    assert.ok(typeof answer.err === 'string' && answer.err.includes('not allowed'), `${cmd}: ${JSON.stringify(answer)}`);
+  }
+  assert.deepEqual(await session.invoke('get_current_role'), { ok: 'finance' });
+  assert.deepEqual(await session.invoke('plugin:app|version'), { ok: '0.1.0' });
+  assert.deepEqual(await session.invoke('plugin:app|identifier'), { ok: 'com.halvorn.orvanta' });
+});
+
+test('the window opens at its configured size without native decorations', async () => {
+  assert.deepEqual(await session.invoke('plugin:window|inner_size'), { ok: { width: 1330, height: 830 } });
+  assert.deepEqual(await session.invoke('plugin:window|is_decorated'), { ok: false });
+  assert.deepEqual(await session.invoke('plugin:window|is_maximized'), { ok: false });
+});
+
+test('events travel from the page through the native side and back', async () => {
+  const payload = await session.executeAsync(`const done = arguments[arguments.length - 1];
+    window.__ORVANTA__.listen('e2e:ping', (event) => done(event.payload))
+      .then(() => window.__ORVANTA__.emit('e2e:ping', { n: 1, text: '你好' }))
+      .catch((error) => done({ error: String(error) }));`);
+  assert.deepEqual(payload, { n: 1, text: '你好' });
+});
+
+test('the opener refuses addresses outside http, https, mailto and tel', async () => {
+  const answer = await session.invoke('plugin:opener|open_url', { url: 'file:///etc/passwd' });
+  assert.ok(typeof answer.err === 'string' && answer.err.startsWith('Not allowed to open url'), JSON.stringify(answer));
+});
+
+test('closing the window hides it and the program stays', async () => {
+  assert.deepEqual(await session.invoke('plugin:window|is_visible'), { ok: true });
+  assert.deepEqual(await session.invoke('plugin:window|close'), { ok: null });
+  assert.deepEqual(await session.invoke('plugin:window|is_visible'), { ok: false });
+  assert.deepEqual(await session.invoke('get_current_role'), { ok: 'finance' });
+});
+
+test('the data directory holds the database at version 17 and the vault key', () => {
+  assert.ok(existsSync(join(DATA, 'app.db')), 'app.db');
+  assert.ok(existsSync(join(DATA, '.vault_key')), '.vault_key');
+  const version = execFileSync('sqlite3', [join(DATA, 'app.db'), 'PRAGMA user_version;']).toString().trim();
+  assert.equal(version, '17');
+});

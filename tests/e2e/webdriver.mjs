@@ -1,0 +1,73 @@
+// A small W3C WebDriver client for WebKitWebDriver: enough to start the
+// program, run scripts in its page and end the session.
+const DRIVER = process.env.ORVANTA_E2E_DRIVER;
+const APP = process.env.ORVANTA_E2E_APP;
+
+async function call(method, path, body) {
+  const response = await fetch(`${DRIVER}${path}`, {
+    method,
+    headers: { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = await response.json();
+  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(answer.value)}`);
+  return answer.value;
+}
+
+export class Session {
+  static async start() {
+    // No browserName: the driver launches our program with automation allowed.
+    const value = await call('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: APP, args: [] } } },
+    });
+    return new Session(value.sessionId);
+  }
+
+  constructor(id) {
+    this.id = id;
+  }
+
+  url() {
+    return call('GET', `/session/${this.id}/url`);
+  }
+
+  refresh() {
+    return call('POST', `/session/${this.id}/refresh`, {});
+  }
+
+  execute(script, args = []) {
+    return call('POST', `/session/${this.id}/execute/sync`, { script, args });
+  }
+
+  // Runs `invoke(cmd, args)` in the page and returns {ok: value} or {err: rejection}.
+  invoke(cmd, args) {
+    return call('POST', `/session/${this.id}/execute/async`, {
+      script: `const done = arguments[arguments.length - 1];
+        window.__ORVANTA__.invoke(arguments[0], arguments[1]).then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ err: e }));`,
+      args: [cmd, args ?? {}],
+    });
+  }
+
+  executeAsync(script, args = []) {
+    return call('POST', `/session/${this.id}/execute/async`, { script, args });
+  }
+
+  async waitFor(script, predicate, timeoutMs = 60000) {
+    const deadline = Date.now() + timeoutMs;
+    let last;
+    while (Date.now() < deadline) {
+      try {
+        last = await this.execute(script);
+        if (predicate(last)) return last;
+      } catch (error) {
+        last = error;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    throw new Error(`timed out waiting; last value: ${String(last && last.message ? last.message : JSON.stringify(last))}`);
+  }
+
+  end() {
+    return call('DELETE', `/session/${this.id}`);
+  }
+}
