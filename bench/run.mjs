@@ -2,7 +2,7 @@
 // (orvanta: the page's first application command answered; the bare
 // program: its empty page's first script reached the native side), runs
 // interleaved, the first of each dropped as warm-up; the ratio of medians.
-// Round trip: the median time of a trivial invoke, measured in the page.
+// Round trip: the time of a trivial invoke, measured in the page.
 import { spawn } from 'node:child_process';
 import { Session } from '../tests/e2e/webdriver.mjs';
 
@@ -54,19 +54,21 @@ try {
     const result = await session.executeAsync(
       `const done = arguments[arguments.length - 1];
        (async () => {
-         const times = [];
-         for (let i = 0; i < 520; i++) {
+         // The page's clock is coarsened to whole milliseconds, so batches are
+         // timed: the median over batches of the mean time per call.
+         const perCall = [];
+         for (let batch = 0; batch < 21; batch++) {
            const t = performance.now();
-           await window.__ORVANTA__.invoke(arguments[0]);
-           if (i >= 20) times.push(performance.now() - t);
+           for (let i = 0; i < 100; i++) await window.__ORVANTA__.invoke(arguments[0]);
+           if (batch > 0) perCall.push((performance.now() - t) / 100);
          }
-         times.sort((a, b) => a - b);
-         done({ median: times[Math.floor(times.length / 2)], p90: times[Math.floor(times.length * 0.9)] });
+         perCall.sort((a, b) => a - b);
+         done({ median: perCall[Math.floor(perCall.length / 2)], p90: perCall[Math.floor(perCall.length * 0.9)] });
        })().catch((e) => done({ error: String(e) }));`,
       [cmd],
     );
     if (result.error) throw new Error(result.error);
-    console.log(`round trip of ${cmd}, 500 calls: median ${result.median.toFixed(3)} ms, p90 ${result.p90.toFixed(3)} ms`);
+    console.log(`round trip of ${cmd}: median ${result.median.toFixed(3)} ms per call (20 batches of 100), p90 ${result.p90.toFixed(3)} ms`);
   }
 } finally {
   await session.end().catch(() => {});
