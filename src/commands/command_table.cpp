@@ -16,9 +16,11 @@
 #include "commands/inventory.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/export.hpp"
+#include "commands/listing.hpp"
 #include "commands/mcp.hpp"
 #include "commands/products.hpp"
 #include "commands/profit.hpp"
+#include "commands/provider.hpp"
 #include "commands/research.hpp"
 #include "commands/stores.hpp"
 
@@ -64,6 +66,8 @@ std::vector<Command> domain_rows()
 {
     std::vector<std::vector<Command>> domains = {
         config_commands(),
+        provider_commands(),
+        listing_commands(),
         research_commands(),
         customer_commands(),
         product_commands(),
