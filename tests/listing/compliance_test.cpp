@@ -19,6 +19,12 @@ std::string repeat(std::string const& piece, int count)
     return out;
 }
 
+ComplianceInput copy(std::string title, std::vector<std::string> bullets = {},
+                     std::optional<std::string> search_terms = std::nullopt, std::vector<std::string> keywords = {})
+{
+    return {std::move(title), std::move(bullets), std::move(search_terms), std::move(keywords), std::nullopt};
+}
+
 // label -> "level detail" of one result.
 std::map<std::string, std::string> by_label(listing::ComplianceResult const& result)
 {
@@ -63,7 +69,7 @@ TEST(Compliance, TitleLengthCountsCharactersOfTheTrimmedTitle)
              {repeat("a", 1), "pass 标题 1/200 字符", true},
              {" \u3000\n", "warn 标题为空，待生成", true},
          }) {
-        auto result = check_compliance({.title = c.title});
+        auto result = check_compliance(copy(c.title));
         EXPECT_EQ(by_label(result)["字符数"], c.expected);
         EXPECT_EQ(result.passed, c.passed);
     }
@@ -76,13 +82,13 @@ TEST(Compliance, BannedPhrasesAreLowerCasedSubstrings)
         std::string expected;
     };
     for (auto const& c : std::vector<Case>{
-             {{.title = "Nice mug", .bullets = {"Our BEST SELLER"}}, "fail 命中违禁/夸大词：best seller"},
-             {{.title = "best-seller mug"}, "pass 无违禁词"},
-             {{.title = "Secure lid, manicure set"}, "fail 命中违禁/夸大词：cure"},
-             {{.title = "Pack of #10"}, "fail 命中违禁/夸大词：#1"},
-             {{.title = "Mug", .bullets = {"x"}, .search_terms = "100% GUARANTEED"},
+             {copy("Nice mug", {"Our BEST SELLER"}), "fail 命中违禁/夸大词：best seller"},
+             {copy("best-seller mug"), "pass 无违禁词"},
+             {copy("Secure lid, manicure set"), "fail 命中违禁/夸大词：cure"},
+             {copy("Pack of #10"), "fail 命中违禁/夸大词：#1"},
+             {copy("Mug", {"x"}, "100% GUARANTEED"),
               "fail 命中违禁/夸大词：100% guarantee、guaranteed"},
-             {{.title = "Mug", .bullets = {"Antibacterial", "ECO-FRIENDLY"}},
+             {copy("Mug", {"Antibacterial", "ECO-FRIENDLY"}),
               "fail 命中违禁/夸大词：antibacterial、eco-friendly"},
          }) {
         auto result = check_compliance(c.input);
@@ -93,12 +99,12 @@ TEST(Compliance, BannedPhrasesAreLowerCasedSubstrings)
 
 TEST(Compliance, KeywordCoverage)
 {
-    auto only_blanks = check_compliance({.title = "Mug", .target_keywords = {" ", "\u3000"}});
+    auto only_blanks = check_compliance(copy("Mug", {}, std::nullopt, {" ", "\u3000"}));
     ASSERT_EQ(only_blanks.checks.size(), 3u);
     EXPECT_EQ(only_blanks.checks[2].label, "A+ 模块");
 
     auto missing = check_compliance(
-        {.title = "Steel Mug", .bullets = {"keeps COFFEE hot"}, .target_keywords = {" Travel ", "coffee", "Lid", "travel"}});
+        copy("Steel Mug", {"keeps COFFEE hot"}, std::nullopt, {" Travel ", "coffee", "Lid", "travel"}));
     ASSERT_EQ(missing.checks.size(), 4u);
     EXPECT_EQ(missing.checks[2].label, "关键词覆盖");
     EXPECT_EQ(missing.checks[2].level, "warn");
@@ -107,7 +113,7 @@ TEST(Compliance, KeywordCoverage)
     EXPECT_EQ(missing.checks[3].level, "warn");
 
     // Full Unicode lower-casing: U+0130 becomes "i" followed by U+0307.
-    auto full = check_compliance({.title = "\u0130STANBUL MUG", .target_keywords = {"i\u0307stanbul"}});
+    auto full = check_compliance(copy("\u0130STANBUL MUG", {}, std::nullopt, {"i\u0307stanbul"}));
     EXPECT_EQ(by_label(full)["关键词覆盖"], "pass 必埋关键词已全部覆盖");
 }
 

@@ -103,6 +103,9 @@ TEST_F(ProviderCommands, AccountRefusals)
     }
     EXPECT_EQ(err("save_provider_account", {{"input", {{"protocol", "openai"}}}}),
               "invalid args `input` for command `save_provider_account`: missing field `name`");
+    EXPECT_EQ(err("save_provider_account", {{"input", Json::array({nullptr, "A", nullptr, "openai", nullptr})}}),
+              "invalid args `input` for command `save_provider_account`: "
+              "invalid length 5, expected struct ProviderAccountInput with 6 elements");
     EXPECT_TRUE(ok("list_provider_accounts").empty());
 }
 

@@ -140,6 +140,7 @@ std::expected<Response, Failure> perform(Request const& request, BodyPolicy poli
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Orvanta/" ORVANTA_VERSION);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(s_timeout_ms.load()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
