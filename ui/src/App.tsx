@@ -1,6 +1,6 @@
 import { App as KitApp, ConfigProvider } from 'antd';
 import zhCN from 'antd/locale/zh_CN';
-import { lazy, useEffect, useSyncExternalStore } from 'react';
+import { type ComponentType, lazy, useEffect, useSyncExternalStore } from 'react';
 import { createHashRouter, RouterProvider } from 'react-router';
 import { ErrorBoundary } from './components/ErrorBoundary';
 import AppLayout from './layout/AppLayout';
@@ -10,26 +10,26 @@ import { setToastApi } from './lib/toast';
 import { useRoleStore } from './stores/roleStore';
 import { useThemeStore } from './stores/themeStore';
 
-const Dashboard = lazy(() => import('./pages/Dashboard'));
-const StoreCenter = lazy(() => import('./pages/StoreCenter'));
-const PageEmpty = lazy(() => import('./components/PageEmpty'));
-
-const LATER_ROUTES = [
-  'products',
-  'products/:asin',
-  'profit',
-  'ppc',
-  'listing',
-  'monitor',
-  'inventory',
-  'returns',
-  'reimbursement',
-  'tax',
-  'customer',
-  'mcp',
-  'settings',
-  'about',
+// One lazily loaded module per page.
+const PAGES: [string, () => Promise<{ default: ComponentType }>][] = [
+  ['stores', () => import('./pages/StoreCenter')],
+  ['products', () => import('./pages/Products')],
+  ['products/:asin', () => import('./pages/ProductDetail')],
+  ['profit', () => import('./pages/Profit')],
+  ['ppc', () => import('./pages/Ppc')],
+  ['listing', () => import('./pages/Listing')],
+  ['monitor', () => import('./pages/Monitor')],
+  ['inventory', () => import('./pages/Inventory')],
+  ['returns', () => import('./pages/Returns')],
+  ['reimbursement', () => import('./pages/Reimbursement')],
+  ['tax', () => import('./pages/Tax')],
+  ['customer', () => import('./pages/Customer')],
+  ['mcp', () => import('./pages/Mcp')],
+  ['settings', () => import('./pages/Settings')],
+  ['about', () => import('./pages/About')],
 ];
+
+const Dashboard = lazy(() => import('./pages/Dashboard'));
 
 const router = createHashRouter([
   {
@@ -37,8 +37,10 @@ const router = createHashRouter([
     element: <AppLayout />,
     children: [
       { index: true, element: <Dashboard /> },
-      { path: 'stores', element: <StoreCenter /> },
-      ...LATER_ROUTES.map((path) => ({ path, element: <PageEmpty /> })),
+      ...PAGES.map(([path, load]) => {
+        const Page = lazy(load);
+        return { path, element: <Page /> };
+      }),
     ],
   },
 ]);

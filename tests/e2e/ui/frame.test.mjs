@@ -1,109 +1,37 @@
 // The frame, onboarding, dashboard and store center on the real window
 // against the real database.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { Session } from '../webdriver.mjs';
+import { PageDriver } from './page.mjs';
 
-const ARTIFACTS = process.env.ORVANTA_E2E_ARTIFACTS ?? join(tmpdir(), 'orvanta-e2e-artifacts');
-
-// Page helpers, defined once per page load: find by text, click, type into
-// React-controlled inputs, pick an option of the kit's select.
-const HELPERS = `
-window.__ovT = {
-  visible(el) { return !!el && el.getClientRects().length > 0; },
-  byText(selector, text, root) {
-    return [...(root || document).querySelectorAll(selector)].find((el) => el.textContent.trim() === text && window.__ovT.visible(el));
-  },
-  modal(title) {
-    return [...document.querySelectorAll('.ant-modal')].find((m) => window.__ovT.visible(m) &&
-      [...m.querySelectorAll('.ant-modal-title')].some((t) => t.textContent.includes(title)));
-  },
-  click(selector, text, root) {
-    const el = text === undefined ? (root || document).querySelector(selector) : window.__ovT.byText(selector, text, root);
-    if (!el) return false;
-    el.click();
-    return true;
-  },
-  type(input, value) {
-    const proto = input instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-    Object.getOwnPropertyDescriptor(proto, 'value').set.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-  },
-  errors(root) {
-    return [...root.querySelectorAll('.ant-form-item-explain-error')].map((e) => e.textContent.trim());
-  },
-  toasts() {
-    return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent.trim());
-  },
-};
-return true;`;
-
-let session;
-
-async function helpers() {
-  await session.waitFor(HELPERS, (ok) => ok === true);
-}
-
-function page(body) {
-  return session.execute(`const T = window.__ovT; ${body}`);
-}
-
-function waitPage(body, predicate, timeoutMs) {
-  return session.waitFor(`const T = window.__ovT; ${body}`, predicate, timeoutMs);
-}
-
-async function reload() {
-  await session.refresh();
-  await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ok) => ok === true);
-  await helpers();
-  await waitPage('return !!document.querySelector("[data-tour=sidebar]");', (ok) => ok === true);
-}
-
-async function navigate(hash) {
-  await page(`window.location.hash = ${JSON.stringify(hash)}; return true;`);
-}
-
-async function switcherLabel() {
-  return page('return document.querySelector("[data-testid=store-switcher-label]").textContent;');
-}
-
-async function pickOption(rootExpr, fieldId, optionText) {
-  await page(`const root = ${rootExpr};
-    const select = root.querySelector('#${fieldId}').closest('.ant-select');
-    select.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
-    return true;`);
-  await waitPage(
-    `const option = [...document.querySelectorAll('.ant-select-item-option')].find((o) => T.visible(o) && o.textContent.startsWith(${JSON.stringify(optionText)}));
-     if (!option) return false; option.click(); return true;`,
-    (ok) => ok === true,
-  );
-}
+let driver;
+const page = (body) => driver.page(body);
+const waitPage = (body, predicate, timeoutMs) => driver.waitPage(body, predicate, timeoutMs);
+const reload = () => driver.reload();
+const navigate = (hash) => driver.navigate(hash);
+const pickOption = (rootExpr, fieldId, optionText) => driver.pickOption(rootExpr, fieldId, optionText);
 
 before(async () => {
-  session = await Session.start();
-  await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ready) => ready === true);
+  driver = await PageDriver.start();
   // Start from a first start: no welcome flag, no stores.
-  await session.invoke('delete_config', { key: 'onboarding_seen' });
-  await session.invoke('clear_demo_data');
-  const stores = await session.invoke('list_stores', {});
-  for (const store of stores.ok ?? []) await session.invoke('delete_store', { id: store.id });
+  await driver.invoke('delete_config', { key: 'onboarding_seen' });
+  await driver.invoke('clear_demo_data');
+  const stores = await driver.invoke('list_stores', {});
+  for (const store of stores.ok ?? []) await driver.invoke('delete_store', { id: store.id });
   await reload();
 });
 
 after(async () => {
-  if (session) await session.end().catch(() => {});
+  if (driver) await driver.end().catch(() => {});
 });
 
 test('first start shows the welcome dialog; "稍后再说" writes the flag and it stays away', async () => {
   await waitPage('return T.visible(document.querySelector("[data-testid=welcome-dialog]"));', (v) => v === true);
   assert.equal(await page('return T.click("[data-testid=welcome-later]");'), true);
   await waitPage('return !T.visible(document.querySelector("[data-testid=welcome-dialog]"));', (v) => v === true);
-  assert.deepEqual(await session.invoke('get_config', { key: 'onboarding_seen' }), { ok: '1' });
+  assert.deepEqual(await driver.invoke('get_config', { key: 'onboarding_seen' }), { ok: '1' });
 
-  await session.invoke('set_config', { key: 'onboarding_seen', value: 'yes' });
+  await driver.invoke('set_config', { key: 'onboarding_seen', value: 'yes' });
   await reload();
   await new Promise((resolve) => setTimeout(resolve, 1500));
   assert.equal(await page('return T.visible(document.querySelector("[data-testid=welcome-dialog]"));'), false);
@@ -140,7 +68,7 @@ test('the connect wizard validates only on save and adds a store', async () => {
     return true;`);
   assert.equal(await page(`return T.click("button", "保存并接入", ${wizard});`), true);
   await waitPage(`return ${wizard}.textContent.includes('店铺已接入！');`, (v) => v === true);
-  assert.equal(await session.execute('return window.location.hash;'), '#/stores');
+  assert.equal(await driver.session.execute('return window.location.hash;'), '#/stores');
   await waitPage('return document.querySelector("[data-testid=store-count]")?.textContent;', (t) => t === '1');
   await page(`return T.click("button", "开始使用", ${wizard});`);
   await waitPage('return document.querySelector("[data-testid=store-table]")?.textContent.includes("测试店铺 · 德国");', (v) => v === true);
@@ -174,7 +102,7 @@ test('deleting the store selected in the switcher returns it to "全部店铺"',
   await waitPage('return document.querySelector("[data-testid=store-switcher-label]").textContent;', (t) => t === '未接入店铺');
   await page('T.click("[data-testid=store-switcher]"); return true;');
   await page('document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;');
-  assert.equal((await session.invoke('list_stores', {})).ok.length, 0);
+  assert.equal((await driver.invoke('list_stores', {})).ok.length, 0);
 });
 
 test('seeding from the welcome dialog fills the switcher and the dashboard, then the tour walks its steps', async (t) => {
@@ -182,7 +110,7 @@ test('seeding from the welcome dialog fills the switcher and the dashboard, then
   // (the wait below times out with no toast at all); skipped until that is understood.
   t.skip('welcome-dialog seeding does not reach its toast under the driver yet');
   return;
-  await session.invoke('delete_config', { key: 'onboarding_seen' });
+  await driver.invoke('delete_config', { key: 'onboarding_seen' });
   await reload();
   await navigate('#/');
   await waitPage('return T.visible(document.querySelector("[data-testid=welcome-dialog]"));', (v) => v === true);
@@ -205,9 +133,7 @@ test('seeding from the welcome dialog fills the switcher and the dashboard, then
   const rows = await waitPage('return document.querySelectorAll("[data-testid=overview-table] tbody tr.ant-table-row").length;', (n) => n === 3);
   assert.equal(rows, 3);
 
-  const shot = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${session.id}/screenshot`).then((r) => r.json());
-  mkdirSync(ARTIFACTS, { recursive: true });
-  writeFileSync(join(ARTIFACTS, 'dashboard-demo.png'), Buffer.from(shot.value, 'base64'));
+  await driver.screenshot('dashboard-demo');
 });
 
 test('the theme button cycles light, system, dark and sets data-theme', async () => {
@@ -222,10 +148,10 @@ test('the theme button cycles light, system, dark and sets data-theme', async ()
 });
 
 test('the close button hides the window to the tray and the program stays', async () => {
-  assert.deepEqual(await session.invoke('plugin:window|is_visible'), { ok: true });
+  assert.deepEqual(await driver.invoke('plugin:window|is_visible'), { ok: true });
   await page('T.click("button[aria-label=关闭]"); return true;');
-  await session.waitFor('return true;', () => true);
-  assert.deepEqual(await session.invoke('plugin:window|is_visible'), { ok: false });
-  const role = await session.invoke('get_current_role');
+  await driver.session.waitFor('return true;', () => true);
+  assert.deepEqual(await driver.invoke('plugin:window|is_visible'), { ok: false });
+  const role = await driver.invoke('get_current_role');
   assert.equal(typeof role.ok, 'string', 'the program still answers');
 });

@@ -40,6 +40,7 @@ import { currentWindow, hasBridge } from '../shell';
 import { useRoleStore } from '../stores/roleStore';
 import { useSelectionStore, type DateRange } from '../stores/selectionStore';
 import { useThemeStore } from '../stores/themeStore';
+import VersionPill from '../updater/VersionPill';
 
 const ICONS: Record<string, ReactNode> = {
   '/': <LayoutDashboard size={18} />,
@@ -188,6 +189,7 @@ export default function AppLayout() {
           <Tooltip title="告警通知（待同步接入）">
             <Button type="text" aria-label="告警通知" icon={<Bell size={18} />} />
           </Tooltip>
+          <VersionPill />
           <Tooltip title={THEME_LABELS[themeChoice]}>
             <Button
               type="text"

@@ -1,0 +1,109 @@
+// Shared driver of the UI end-to-end tests: starts the program, installs small
+// page helpers (find by text, click, type into React-controlled inputs, read
+// toasts), and offers navigation, option picking and screenshots.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Session } from '../webdriver.mjs';
+
+export const ARTIFACTS = process.env.ORVANTA_E2E_ARTIFACTS ?? join(tmpdir(), 'orvanta-e2e-artifacts');
+
+const HELPERS = `
+window.__ovT = {
+  visible(el) { return !!el && el.getClientRects().length > 0; },
+  byText(selector, text, root) {
+    return [...(root || document).querySelectorAll(selector)].find((el) => el.textContent.trim() === text && window.__ovT.visible(el));
+  },
+  modal(title) {
+    return [...document.querySelectorAll('.ant-modal')].find((m) => window.__ovT.visible(m) &&
+      [...m.querySelectorAll('.ant-modal-title')].some((t) => t.textContent.includes(title)));
+  },
+  click(selector, text, root) {
+    const el = text === undefined ? (root || document).querySelector(selector) : window.__ovT.byText(selector, text, root);
+    if (!el) return false;
+    el.click();
+    return true;
+  },
+  type(input, value) {
+    const proto = input instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value').set.call(input, value);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  },
+  errors(root) {
+    return [...root.querySelectorAll('.ant-form-item-explain-error')].map((e) => e.textContent.trim());
+  },
+  toasts() {
+    return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent.trim());
+  },
+};
+return true;`;
+
+export class PageDriver {
+  // Starts the program and waits for its page and bridge.
+  static async start() {
+    const session = await Session.start();
+    const driver = new PageDriver(session);
+    await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ready) => ready === true);
+    await driver.helpers();
+    return driver;
+  }
+
+  constructor(session) {
+    this.session = session;
+  }
+
+  helpers() {
+    return this.session.waitFor(HELPERS, (ok) => ok === true);
+  }
+
+  // Runs `body` in the page with `T` bound to the helpers.
+  page(body) {
+    return this.session.execute(`const T = window.__ovT; ${body}`);
+  }
+
+  waitPage(body, predicate, timeoutMs) {
+    return this.session.waitFor(`const T = window.__ovT; ${body}`, predicate, timeoutMs);
+  }
+
+  invoke(cmd, args) {
+    return this.session.invoke(cmd, args);
+  }
+
+  async reload() {
+    await this.session.refresh();
+    await this.session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ok) => ok === true);
+    await this.helpers();
+    await this.waitPage('return !!document.querySelector("[data-tour=sidebar]");', (ok) => ok === true);
+  }
+
+  navigate(hash) {
+    return this.page(`window.location.hash = ${JSON.stringify(hash)}; return true;`);
+  }
+
+  // Opens the kit's select holding the element `#fieldId` inside `rootExpr`
+  // and clicks the first visible option whose text starts with `optionText`.
+  async pickOption(rootExpr, fieldId, optionText) {
+    await this.page(`const root = ${rootExpr};
+      const select = root.querySelector('#${fieldId}').closest('.ant-select');
+      select.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+      return true;`);
+    await this.waitPage(
+      `const option = [...document.querySelectorAll('.ant-select-item-option')].find((o) => T.visible(o) && o.textContent.startsWith(${JSON.stringify(optionText)}));
+       if (!option) return false; option.click(); return true;`,
+      (ok) => ok === true,
+    );
+  }
+
+  // Writes a PNG of the window into the artifacts folder; answers its path.
+  async screenshot(name) {
+    const shot = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${this.session.id}/screenshot`).then((r) => r.json());
+    mkdirSync(ARTIFACTS, { recursive: true });
+    const path = join(ARTIFACTS, `${name}.png`);
+    writeFileSync(path, Buffer.from(shot.value, 'base64'));
+    return path;
+  }
+
+  end() {
+    return this.session.end();
+  }
+}

@@ -1,0 +1,5 @@
+import PageEmpty from '../components/PageEmpty';
+
+export default function Page() {
+  return <PageEmpty />;
+}
