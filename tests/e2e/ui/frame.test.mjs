@@ -105,11 +105,7 @@ test('deleting the store selected in the switcher returns it to "全部店铺"',
   assert.equal((await driver.invoke('list_stores', {})).ok.length, 0);
 });
 
-test('seeding from the welcome dialog fills the switcher and the dashboard, then the tour walks its steps', async (t) => {
-  // FIXME: under the driver the welcome dialog's seeding never shows its success toast
-  // (the wait below times out with no toast at all); skipped until that is understood.
-  t.skip('welcome-dialog seeding does not reach its toast under the driver yet');
-  return;
+test('seeding from the welcome dialog fills the switcher and the dashboard, then the tour walks its steps', async () => {
   await driver.invoke('delete_config', { key: 'onboarding_seen' });
   await reload();
   await navigate('#/');
