@@ -18,8 +18,10 @@ import type {
   SyncFreshness,
   SystemInfo,
 } from './types';
+import type { AiModel, AiModelInput, ProviderAccount, ProviderAccountInput, ProviderConfigTest } from './records/models';
 
 export type * from './types';
+export type * from './records/models';
 
 // Drops keys whose value is undefined, so the command sees them as absent.
 export function compact(args: Record<string, unknown>): Record<string, unknown> {
@@ -67,18 +69,23 @@ export const demoApi = {
 };
 
 export const modelApi = {
-  listAccounts: () => call<Row[]>('list_provider_accounts'),
-  saveAccount: (input: Row) => call<string>('save_provider_account', { input }),
+  listAccounts: () => call<ProviderAccount[]>('list_provider_accounts'),
+  saveAccount: (input: ProviderAccountInput) => call<string>('save_provider_account', { input: compact({ ...input }) }),
   deleteAccount: (id: string) => call<null>('delete_provider_account', { id }),
-  listModels: (accountId?: string) => call<Row[]>('list_ai_models', { accountId }),
-  saveModel: (input: Row) => call<string>('save_ai_model', { input }),
+  listModels: (accountId?: string) => call<AiModel[]>('list_ai_models', { accountId }),
+  saveModel: (input: AiModelInput) => call<string>('save_ai_model', { input: compact({ ...input }) }),
   deleteModel: (id: string) => call<null>('delete_ai_model', { id }),
   setModelEnabled: (id: string, enabled: boolean) => call<null>('set_ai_model_enabled', { id, enabled }),
   setDefaultModel: (id: string) => call<null>('set_default_ai_model', { id }),
-  getActiveModel: (kind: string) => call<Row | null>('get_active_ai_model', { kind }),
-  testConnection: (modelId: string) => call<Row>('test_model_connection', { modelId }),
-  testConfig: (protocol: string, endpoint: string, apiKey: string, model: string) =>
-    call<Row>('test_provider_config', { protocol, endpoint, apiKey, model }),
+  getActiveModel: (kind: string) => call<AiModel | null>('get_active_ai_model', { kind }),
+  testConnection: (modelId: string) => call<string>('test_model_connection', { modelId }),
+  testConfig: (test: ProviderConfigTest) =>
+    call<string>('test_provider_config', {
+      protocol: test.protocol,
+      endpoint: test.endpoint,
+      apiKey: test.apiKey,
+      model: test.model,
+    }),
 };
 
 export const productApi = {

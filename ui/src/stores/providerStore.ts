@@ -1,9 +1,9 @@
 import { create } from 'zustand';
-import { modelApi, type Row } from '../services/api';
+import { modelApi, type AiModel, type ProviderAccount } from '../services/api';
 
 interface ProviderState {
-  accounts: Row[];
-  models: Row[];
+  accounts: ProviderAccount[];
+  models: AiModel[];
   loading: boolean;
   // Rejects with the command's failure; `loading` is cleared either way.
   refresh: () => Promise<void>;
