@@ -18,9 +18,11 @@ import type {
   SyncFreshness,
   SystemInfo,
 } from './types';
+import type { IssuedMcpToken, McpCapability, McpToken } from './records/mcp';
 import type { AiModel, AiModelInput, ProviderAccount, ProviderAccountInput, ProviderConfigTest } from './records/models';
 
 export type * from './types';
+export type * from './records/mcp';
 export type * from './records/models';
 
 // Drops keys whose value is undefined, so the command sees them as absent.
@@ -180,10 +182,10 @@ export const customerApi = {
 };
 
 export const mcpApi = {
-  listCapabilities: () => call<Row[]>('list_mcp_capabilities'),
-  listTokens: () => call<Row[]>('list_mcp_tokens'),
-  issueToken: (name: string, capabilities: string[], storeScope?: string) =>
-    call<Row>('issue_mcp_token', { name, capabilities, storeScope }),
+  listCapabilities: () => call<McpCapability[]>('list_mcp_capabilities'),
+  listTokens: () => call<McpToken[]>('list_mcp_tokens'),
+  issueToken: (name: string, capabilities: string[], storeScope?: string[]) =>
+    call<IssuedMcpToken>('issue_mcp_token', { name, capabilities, storeScope }),
   revokeToken: (id: string) => call<null>('revoke_mcp_token', { id }),
   auditCount: () => call<number>('mcp_audit_count'),
 };

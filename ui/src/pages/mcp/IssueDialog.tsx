@@ -1,0 +1,80 @@
+import { Form, Input, Modal, Select } from 'antd';
+import { useEffect, useState } from 'react';
+import { toast } from '../../lib/toast';
+import { mcpApi, type IssuedMcpToken, type McpCapability } from '../../services/api';
+import { buildIssueArgs, capabilityOptionLabel, type IssueFormValues } from './logic';
+
+interface IssueDialogProps {
+  open: boolean;
+  // Name filled in when the dialog opens (a known client's name, or empty).
+  initialName: string;
+  capabilities: McpCapability[];
+  onClose: () => void;
+  onIssued: (issued: IssuedMcpToken) => void;
+}
+
+export function IssueDialog({ open, initialName, capabilities, onClose, onIssued }: IssueDialogProps) {
+  const [form] = Form.useForm<IssueFormValues>();
+  const [saving, setSaving] = useState(false);
+
+  useEffect(() => {
+    if (!open) return;
+    form.resetFields();
+    if (initialName !== '') form.setFieldsValue({ name: initialName });
+  }, [open, initialName, form]);
+
+  const close = () => {
+    form.resetFields();
+    onClose();
+  };
+
+  const submit = async () => {
+    let values: IssueFormValues;
+    try {
+      values = await form.validateFields();
+    } catch {
+      return;
+    }
+    const args = buildIssueArgs(values);
+    setSaving(true);
+    try {
+      const issued = await mcpApi.issueToken(args.name, args.capabilities, args.storeScope);
+      form.resetFields();
+      onIssued(issued);
+    } catch (error) {
+      toast.failure(error);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Modal
+      title="签发 Scoped Token"
+      open={open}
+      okText="签发"
+      cancelText="取消"
+      confirmLoading={saving}
+      mask={{ closable: false }}
+      onOk={() => void submit()}
+      onCancel={close}
+      forceRender
+    >
+      <Form form={form} layout="vertical" data-testid="mcp-issue-form">
+        <Form.Item name="name" label="名称" rules={[{ required: true, message: '请输入 token 名称' }]}>
+          <Input placeholder="如 Claude Code #1" autoComplete="off" />
+        </Form.Item>
+        <Form.Item name="capabilities" label="授予能力" rules={[{ required: true, message: '至少选一项能力' }]}>
+          <Select
+            mode="multiple"
+            placeholder="选择授予的能力"
+            options={capabilities.map((capability) => ({ value: capability.key, label: capabilityOptionLabel(capability) }))}
+          />
+        </Form.Item>
+        <Form.Item name="storeScope" label="店铺 scope（可选，逗号分隔 store_id；留空=全部店铺）">
+          <Input placeholder="store-1, store-2" autoComplete="off" />
+        </Form.Item>
+      </Form>
+    </Modal>
+  );
+}
