@@ -18,10 +18,14 @@ import type {
   SyncFreshness,
   SystemInfo,
 } from './types';
+import type { BuyerMessage, BuyerMessageInput, CustomerStats, GeneratedReply, ReviewAlert, ReviewAlertInput, ReviewStatus } from './records/customer';
+import type { AlertCase, MonitorAlert } from './records/monitor';
 import type { IssuedMcpToken, McpCapability, McpToken } from './records/mcp';
 import type { AiModel, AiModelInput, ProviderAccount, ProviderAccountInput, ProviderConfigTest } from './records/models';
 
 export type * from './types';
+export type * from './records/customer';
+export type * from './records/monitor';
 export type * from './records/mcp';
 export type * from './records/models';
 
@@ -132,13 +136,14 @@ export const listingApi = {
 };
 
 export const monitorApi = {
-  listAlerts: (storeId?: string, status?: string) => call<Row[]>('list_alerts', { storeId, status }),
+  listAlerts: (storeId?: string, status?: string) => call<MonitorAlert[]>('list_alerts', { storeId, status }),
   setAlertStatus: (id: string, status: string) => call<null>('set_alert_status', { id, status }),
   openCase: (alertId: string, assignee?: string, dueDate?: string) =>
     call<string>('open_alert_case', { alertId, assignee, dueDate }),
-  listCases: (storeId?: string) => call<Row[]>('list_alert_cases', { storeId }),
+  listCases: (storeId?: string) => call<AlertCase[]>('list_alert_cases', { storeId }),
+  // Answers the case's new stage.
   advanceCase: (id: string, evidence?: string, appealDraft?: string, resolution?: string) =>
-    call<null>('advance_alert_case', { id, evidence, appealDraft, resolution }),
+    call<string>('advance_alert_case', { id, evidence, appealDraft, resolution }),
   closeCase: (id: string, resolution?: string) => call<null>('close_alert_case', { id, resolution }),
 };
 
@@ -170,15 +175,15 @@ export const taxApi = {
 };
 
 export const customerApi = {
-  addReview: (input: Row) => call<string>('add_review', { input }),
-  listReviews: (storeId?: string) => call<Row[]>('list_reviews', { storeId }),
-  setReviewStatus: (id: string, status: string) => call<null>('set_review_status', { id, status }),
-  saveMessage: (input: Row) => call<string>('save_buyer_message', { input }),
-  listMessages: (storeId?: string) => call<Row[]>('list_buyer_messages', { storeId }),
+  addReview: (input: ReviewAlertInput) => call<string>('add_review', { input: compact({ ...input }) }),
+  listReviews: (storeId?: string) => call<ReviewAlert[]>('list_reviews', { storeId }),
+  setReviewStatus: (id: string, status: ReviewStatus) => call<null>('set_review_status', { id, status }),
+  saveMessage: (input: BuyerMessageInput) => call<string>('save_buyer_message', { input: compact({ ...input }) }),
+  listMessages: (storeId?: string) => call<BuyerMessage[]>('list_buyer_messages', { storeId }),
   setDraft: (id: string, draft: string) => call<null>('set_message_draft', { id, draft }),
   sendReply: (id: string, reply: string) => call<null>('send_message_reply', { id, reply }),
-  generateReply: (id: string) => call<string>('generate_message_reply', { id }),
-  stats: (storeId?: string) => call<Row>('customer_stats', { storeId }),
+  generateReply: (id: string) => call<GeneratedReply>('generate_message_reply', { id }),
+  stats: (storeId?: string) => call<CustomerStats>('customer_stats', { storeId }),
 };
 
 export const mcpApi = {
