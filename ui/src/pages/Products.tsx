@@ -1,5 +1,216 @@
-import PageEmpty from '../components/PageEmpty';
+import { Card, Input, Select, Table, Typography } from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { Copy, ExternalLink, Eye, FileText, Tag as TagIcon } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useNavigate } from 'react-router';
+import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { copyText } from '../lib/copy';
+import { price, rate } from '../lib/format';
+import { productUrl, recordCountry } from '../lib/storefront';
+import { storeChoices } from '../lib/stores';
+import { toast } from '../lib/toast';
+import { productApi, storeApi, type Product, type Store } from '../services/api';
+import { opener } from '../shell';
+import { HealthTag, ImagePlaceholder, StatCard } from './products/parts';
+import {
+  acosTone,
+  bsrText,
+  detailPath,
+  HEALTH_FILTERS,
+  inventoryTone,
+  PRODUCT_SORTS,
+  productName,
+  productStats,
+  profitTone,
+  ratingText,
+  returnRateTone,
+  shownProducts,
+  toneColor,
+  type ProductSort,
+} from './products/productLogic';
 
-export default function Page() {
-  return <PageEmpty />;
+const EMPTY_TEXT = '暂无商品，需接入店铺并同步（SP-API，待 T44）';
+
+const COLUMNS: ColumnsType<Product> = [
+  {
+    title: '商品',
+    key: 'product',
+    render: (_, product) => (
+      <div className="flex items-center gap-2">
+        <ImagePlaceholder size={40} />
+        <div className="min-w-0">
+          <Typography.Text ellipsis style={{ maxWidth: 220, fontWeight: 500, display: 'block' }} data-testid="product-name">
+            {productName(product)}
+          </Typography.Text>
+          <div className="text-xs" style={{ color: 'var(--text-secondary)' }}>
+            {product.asin} · {product.sku}
+          </div>
+        </div>
+      </div>
+    ),
+  },
+  { title: '价格', key: 'price', render: (_, product) => price(product.price, product.currency) },
+  {
+    title: '可售',
+    dataIndex: 'inventory',
+    render: (value: number | null) => (
+      <span style={{ color: toneColor(inventoryTone(value)) }}>{value === null ? '—' : value}</span>
+    ),
+  },
+  {
+    title: '30天销量',
+    dataIndex: 'unitsSold',
+    render: (value: number | null) => (value === null ? '—' : <strong>{value}</strong>),
+  },
+  { title: 'BSR', dataIndex: 'bsr', render: (value: number | null) => bsrText(value) },
+  { title: '评分', dataIndex: 'rating', render: (value: number | null) => ratingText(value) },
+  {
+    title: '退货率',
+    dataIndex: 'returnRate',
+    render: (value: number | null) => <span style={{ color: toneColor(returnRateTone(value)) }}>{rate(value)}</span>,
+  },
+  {
+    title: 'ACOS',
+    dataIndex: 'acos',
+    render: (value: number | null) => <span style={{ color: toneColor(acosTone(value)) }}>{rate(value)}</span>,
+  },
+  {
+    title: '单品利润',
+    dataIndex: 'unitProfit',
+    render: (value: number | null) => <span style={{ color: toneColor(profitTone(value)) }}>{price(value, 'USD')}</span>,
+  },
+  { title: '状态', dataIndex: 'listingHealth', render: (health: string) => <HealthTag health={health} /> },
+];
+
+export default function Products() {
+  const navigate = useNavigate();
+  const [stores, setStores] = useState<Store[]>([]);
+  const [storeId, setStoreId] = useState('all');
+  const [products, setProducts] = useState<Product[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [search, setSearch] = useState('');
+  const [health, setHealth] = useState('all');
+  const [sort, setSort] = useState<ProductSort>('sales');
+
+  useEffect(() => {
+    let alive = true;
+    storeApi
+      .list()
+      .then((list) => alive && setStores(list))
+      .catch((error) => alive && toast.failure(error));
+    return () => {
+      alive = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    let alive = true;
+    setLoading(true);
+    productApi
+      .list(storeId === 'all' ? undefined : storeId)
+      .then((list) => alive && setProducts(list))
+      .catch((error) => alive && toast.failure(error))
+      .finally(() => alive && setLoading(false));
+    return () => {
+      alive = false;
+    };
+  }, [storeId]);
+
+  const stats = useMemo(() => productStats(products), [products]);
+  const shown = useMemo(() => shownProducts(products, { search, health, sort }), [products, search, health, sort]);
+
+  const openStorefront = (product: Product) => {
+    opener
+      .openUrl(productUrl(product.asin, recordCountry(product.storeId, stores)))
+      .catch(() => toast.error('无法打开链接，请手动复制 ASIN 到浏览器'));
+  };
+
+  const rowMenu = useRowContextMenu<Product>(
+    useCallback(
+      (product: Product): RowMenuItem[] => [
+        { key: 'detail', label: '查看 360° 详情', icon: <Eye size={14} /> },
+        { key: 'copy-asin', label: '复制 ASIN', icon: <Copy size={14} /> },
+        { key: 'copy-sku', label: '复制 SKU', icon: <TagIcon size={14} /> },
+        ...(product.title ? [{ key: 'copy-title', label: '复制标题', icon: <FileText size={14} /> }] : []),
+        { type: 'divider' },
+        { key: 'storefront', label: '在亚马逊查看', icon: <ExternalLink size={14} /> },
+      ],
+      [],
+    ),
+    (key, product) => {
+      if (key === 'detail') void navigate(detailPath(product));
+      else if (key === 'copy-asin') void copyText(product.asin, 'ASIN');
+      else if (key === 'copy-sku') void copyText(product.sku, 'SKU');
+      else if (key === 'copy-title' && product.title) void copyText(product.title, '标题');
+      else if (key === 'storefront') openStorefront(product);
+    },
+  );
+
+  return (
+    <div className="flex flex-col gap-4" data-testid="products-page">
+      <div className="flex items-start justify-between gap-4">
+        <div>
+          <Typography.Title level={3} style={{ margin: 0 }}>
+            商品中心
+          </Typography.Title>
+          <div className="mt-1" style={{ color: 'var(--text-secondary)' }}>
+            所有 ASIN/SKU 商品主数据 + 销量/库存/广告/利润/健康一览，点商品下钻 360° 详情
+          </div>
+        </div>
+        <Select
+          data-testid="products-store-select"
+          style={{ minWidth: 180 }}
+          value={storeId}
+          onChange={setStoreId}
+          options={storeChoices(stores)}
+        />
+      </div>
+
+      <div className="grid grid-cols-4 gap-4">
+        <StatCard title="在售 ASIN" testId="stat-asin">
+          {stats.asinCount}
+        </StatCard>
+        <StatCard title="在售 SKU" testId="stat-sku">
+          {stats.skuCount}
+        </StatCard>
+        <StatCard title="Buy Box 占有" testId="stat-buybox">
+          {stats.buyBoxPercent}%
+        </StatCard>
+        <StatCard title="Listing 异常" testId="stat-abnormal">
+          <span style={{ color: stats.abnormal > 0 ? 'var(--danger)' : undefined }}>{stats.abnormal}</span>
+        </StatCard>
+      </div>
+
+      <Card size="small">
+        <div className="mb-3 flex flex-wrap items-center gap-2">
+          <Input.Search
+            allowClear
+            data-testid="products-search"
+            placeholder="搜索 标题 / ASIN / SKU"
+            style={{ width: 260 }}
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+          />
+          <Select style={{ minWidth: 120 }} value={health} onChange={setHealth} options={HEALTH_FILTERS} />
+          <Select<ProductSort> style={{ minWidth: 120 }} value={sort} onChange={setSort} options={PRODUCT_SORTS} />
+        </div>
+        <Table<Product>
+          data-testid="products-table"
+          rowKey="id"
+          columns={COLUMNS}
+          dataSource={shown}
+          loading={loading}
+          pagination={{ pageSize: 20, showSizeChanger: false, showTotal: (total) => `共 ${total} 个 SKU` }}
+          onRow={(product) => ({
+            onClick: () => void navigate(detailPath(product)),
+            onContextMenu: (event) => rowMenu.open(event, product),
+            style: { cursor: 'pointer' },
+          })}
+          locale={{ emptyText: EMPTY_TEXT }}
+          size="middle"
+        />
+        {rowMenu.menu}
+      </Card>
+    </div>
+  );
 }

@@ -18,12 +18,14 @@ import type {
   SyncFreshness,
   SystemInfo,
 } from './types';
+import type { FormulaVersion, Product, ProfitBreakdown, ProfitInput } from './records/products';
 import type { BuyerMessage, BuyerMessageInput, CustomerStats, GeneratedReply, ReviewAlert, ReviewAlertInput, ReviewStatus } from './records/customer';
 import type { AlertCase, MonitorAlert } from './records/monitor';
 import type { IssuedMcpToken, McpCapability, McpToken } from './records/mcp';
 import type { AiModel, AiModelInput, ProviderAccount, ProviderAccountInput, ProviderConfigTest } from './records/models';
 
 export type * from './types';
+export type * from './records/products';
 export type * from './records/customer';
 export type * from './records/monitor';
 export type * from './records/mcp';
@@ -95,8 +97,8 @@ export const modelApi = {
 };
 
 export const productApi = {
-  list: (storeId?: string) => call<Row[]>('list_products', { storeId }),
-  get: (storeId: string, asin: string) => call<Row>('get_product', { storeId, asin }),
+  list: (storeId?: string) => call<Product[]>('list_products', { storeId }),
+  get: (storeId: string, asin: string) => call<Product>('get_product', { storeId, asin }),
 };
 
 export const systemApi = {
@@ -111,8 +113,8 @@ export const dashboardApi = {
 };
 
 export const profitApi = {
-  compute: (input: Row) => call<Row>('compute_profit', { input }),
-  getActiveFormula: () => call<Row>('get_active_formula'),
+  compute: (input: ProfitInput) => call<ProfitBreakdown>('compute_profit', { input: compact({ ...input }) }),
+  getActiveFormula: () => call<FormulaVersion>('get_active_formula'),
 };
 
 export const ppcApi = {

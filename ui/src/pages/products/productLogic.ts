@@ -1,0 +1,148 @@
+// Figures, filters and display rules of the product center and product detail.
+import type { Product } from '../../services/records/products';
+
+export type Tone = 'success' | 'warning' | 'danger' | undefined;
+
+export const TONE_COLORS: Record<'success' | 'warning' | 'danger', string> = {
+  success: 'var(--success)',
+  warning: 'var(--warning)',
+  danger: 'var(--danger)',
+};
+
+export function toneColor(tone: Tone): string | undefined {
+  return tone ? TONE_COLORS[tone] : undefined;
+}
+
+// ---- listing health ----------------------------------------------------
+
+export interface HealthView {
+  label: string;
+  tag: 'success' | 'warning' | 'error' | 'default';
+}
+
+const HEALTH: Record<string, HealthView> = {
+  good: { label: '在售', tag: 'success' },
+  warning: { label: '不活跃', tag: 'warning' },
+  suppressed: { label: '被压制', tag: 'error' },
+};
+
+export function healthView(health: string): HealthView {
+  return Object.hasOwn(HEALTH, health) ? HEALTH[health] : { label: health, tag: 'default' };
+}
+
+export const HEALTH_FILTERS = [
+  { value: 'all', label: '全部状态' },
+  { value: 'good', label: '在售' },
+  { value: 'suppressed', label: '被压制' },
+  { value: 'warning', label: '不活跃' },
+];
+
+// ---- cards ---------------------------------------------------------------
+
+export interface ProductStats {
+  asinCount: number;
+  skuCount: number;
+  buyBoxPercent: number;
+  abnormal: number;
+}
+
+export function productStats(products: readonly Product[]): ProductStats {
+  const withBuyBox = products.filter((product) => product.buyBox).length;
+  return {
+    asinCount: new Set(products.map((product) => product.asin)).size,
+    skuCount: products.length,
+    buyBoxPercent: products.length === 0 ? 0 : Math.round((withBuyBox / products.length) * 100),
+    abnormal: products.filter((product) => product.listingHealth !== 'good').length,
+  };
+}
+
+// ---- search, filter, sort ------------------------------------------------
+
+export type ProductSort = 'sales' | 'profit' | 'returns';
+
+export const PRODUCT_SORTS: { value: ProductSort; label: string }[] = [
+  { value: 'sales', label: '销量排序' },
+  { value: 'profit', label: '利润排序' },
+  { value: 'returns', label: '退货率排序' },
+];
+
+const SORT_KEY: Record<ProductSort, (product: Product) => number> = {
+  sales: (product) => product.unitsSold ?? 0,
+  profit: (product) => product.unitProfit ?? 0,
+  returns: (product) => product.returnRate ?? 0,
+};
+
+export interface ProductFilter {
+  search: string;
+  health: string;
+  sort: ProductSort;
+}
+
+// Products holding the trimmed search text in title, ASIN or SKU (ignoring
+// case), of the chosen health, sorted descending by the chosen figure (absent
+// counts as 0; equal figures keep the answer's order).
+export function shownProducts(products: readonly Product[], filter: ProductFilter): Product[] {
+  const needle = filter.search.trim().toLowerCase();
+  const key = SORT_KEY[filter.sort];
+  return products
+    .filter(
+      (product) =>
+        !needle ||
+        (product.title ?? '').toLowerCase().includes(needle) ||
+        product.asin.toLowerCase().includes(needle) ||
+        product.sku.toLowerCase().includes(needle),
+    )
+    .filter((product) => filter.health === 'all' || product.listingHealth === filter.health)
+    .sort((a, b) => key(b) - key(a));
+}
+
+// ---- display -------------------------------------------------------------
+
+export function productName(product: Pick<Product, 'title' | 'sku'>): string {
+  return product.title || product.sku;
+}
+
+export function detailPath(product: Pick<Product, 'asin' | 'storeId'>): string {
+  return `/products/${encodeURIComponent(product.asin)}?store=${encodeURIComponent(product.storeId)}`;
+}
+
+export function inventoryTone(inventory: number | null): Tone {
+  return inventory !== null && inventory < 100 ? 'danger' : undefined;
+}
+
+export function returnRateTone(returnRate: number | null): Tone {
+  return returnRate !== null && returnRate > 0.08 ? 'danger' : undefined;
+}
+
+export function acosTone(acos: number | null): Tone {
+  if (acos === null) return undefined;
+  if (acos > 0.25) return 'danger';
+  if (acos > 0.2) return 'warning';
+  return undefined;
+}
+
+export function profitTone(unitProfit: number | null): Tone {
+  if (unitProfit === null) return undefined;
+  return unitProfit < 0 ? 'danger' : 'success';
+}
+
+const THOUSANDS = new Intl.NumberFormat();
+
+export function bsrText(bsr: number | null): string {
+  return bsr === null ? '—' : `#${THOUSANDS.format(bsr)}`;
+}
+
+export function ratingText(rating: number | null, gap = ''): string {
+  return rating === null ? '—' : `${rating}${gap}★`;
+}
+
+// The rating as a whole percentage of five stars.
+export function ratingPercent(rating: number | null): number {
+  return rating === null ? 0 : Math.round((rating / 5) * 100);
+}
+
+// Days the stock lasts at the 30-day sales pace.
+export function daysOfCover(inventory: number | null, unitsSold: number | null): string {
+  if (inventory === null || unitsSold === null || unitsSold === 0) return '—';
+  return `${Math.round(inventory / (unitsSold / 30))} 天`;
+}
