@@ -1,5 +1,207 @@
-import PageEmpty from '../components/PageEmpty';
+import { Alert, Button, Card, Segmented, Select, Table, Tag, Typography } from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { Copy, Lightbulb, Megaphone, Search } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { copyText } from '../lib/copy';
+import { dollar } from '../lib/format';
+import { storeChoices } from '../lib/stores';
+import { recordCountry, searchUrl } from '../lib/storefront';
+import { toast } from '../lib/toast';
+import { ppcApi, storeApi, type AdSearchTerm, type AdSuggestion, type Store } from '../services/api';
+import { opener } from '../shell';
+import {
+  ACOS_TARGET,
+  acosView,
+  filterTerms,
+  indexSuggestions,
+  percentText,
+  ppcTotals,
+  SEGMENTS,
+  suggestionTag,
+  termMenuKeys,
+  type AcosTone,
+  type TermMenuKey,
+  type TermSegment,
+} from './ppc/logic';
 
-export default function Page() {
-  return <PageEmpty />;
+const TONE_COLORS: Record<AcosTone, string> = {
+  danger: 'var(--danger)',
+  warning: 'var(--warning)',
+  success: 'var(--success)',
+  muted: 'var(--text-muted)',
+};
+
+const MENU_ENTRIES: Record<TermMenuKey, { label: string; icon: ReactNode }> = {
+  'copy-term': { label: '复制搜索词', icon: <Copy size={14} /> },
+  'copy-campaign': { label: '复制广告活动', icon: <Megaphone size={14} /> },
+  search: { label: '在亚马逊搜索该词', icon: <Search size={14} /> },
+};
+
+function StatCard({ title, children }: { title: string; children: ReactNode }) {
+  return (
+    <Card size="small">
+      <div style={{ color: 'var(--text-secondary)' }}>{title}</div>
+      <div className="mt-2" data-testid="ppc-stat" style={{ fontSize: 24, fontWeight: 600 }}>
+        {children}
+      </div>
+    </Card>
+  );
+}
+
+export default function Ppc() {
+  const [stores, setStores] = useState<Store[]>([]);
+  const [storeId, setStoreId] = useState('all');
+  const [terms, setTerms] = useState<AdSearchTerm[]>([]);
+  const [suggestions, setSuggestions] = useState<AdSuggestion[]>([]);
+  const [segment, setSegment] = useState<TermSegment>('all');
+  const [loading, setLoading] = useState(false);
+
+  useEffect(() => {
+    storeApi.list().then(setStores).catch(toast.failure);
+  }, []);
+
+  useEffect(() => {
+    let alive = true;
+    const filter = storeId === 'all' ? undefined : storeId;
+    setLoading(true);
+    Promise.all([ppcApi.listSearchTerms(filter), ppcApi.suggestions(filter, ACOS_TARGET)])
+      .then(([nextTerms, nextSuggestions]) => {
+        if (!alive) return;
+        setTerms(nextTerms);
+        setSuggestions(nextSuggestions);
+      })
+      .catch((error) => alive && toast.failure(error))
+      .finally(() => alive && setLoading(false));
+    return () => {
+      alive = false;
+    };
+  }, [storeId]);
+
+  const index = useMemo(() => indexSuggestions(suggestions), [suggestions]);
+  const totals = useMemo(() => ppcTotals(terms, suggestions), [terms, suggestions]);
+  const shown = useMemo(() => filterTerms(terms, index, segment), [terms, index, segment]);
+
+  const rowMenu = useRowContextMenu<AdSearchTerm>(
+    useCallback(
+      (term: AdSearchTerm): RowMenuItem[] =>
+        termMenuKeys(term).map((key, position) =>
+          key === null ? { type: 'divider', key: `divider-${position}` } : { key, ...MENU_ENTRIES[key] },
+        ),
+      [],
+    ),
+    (key, term) => {
+      if (key === 'copy-term') void copyText(term.searchTerm, '搜索词');
+      else if (key === 'copy-campaign' && term.campaign) void copyText(term.campaign, '广告活动');
+      else if (key === 'search') {
+        const url = searchUrl(term.searchTerm, recordCountry(term.storeId, stores));
+        opener.openUrl(url).catch(() => toast.error('无法打开链接'));
+      }
+    },
+  );
+
+  const columns: ColumnsType<AdSearchTerm> = [
+    { title: '搜索词', dataIndex: 'searchTerm', render: (text: string) => <span style={{ fontWeight: 500 }}>{text}</span> },
+    {
+      title: '广告活动',
+      dataIndex: 'campaign',
+      render: (campaign: string | null) => <span style={{ color: 'var(--text-secondary)' }}>{campaign || '—'}</span>,
+    },
+    { title: '曝光', dataIndex: 'impressions', render: (value: number) => value.toLocaleString() },
+    { title: '点击', dataIndex: 'clicks' },
+    { title: '花费', dataIndex: 'spend', render: (value: number) => dollar(value) },
+    { title: '订单', dataIndex: 'orders' },
+    {
+      title: 'ACOS',
+      key: 'acos',
+      render: (_, term) => {
+        const view = acosView(term);
+        return <span style={{ color: TONE_COLORS[view.tone] }}>{view.text}</span>;
+      },
+    },
+    {
+      title: '建议',
+      key: 'suggestion',
+      render: (_, term) => {
+        const found = index.get(term.searchTerm);
+        if (!found) return <span style={{ color: 'var(--text-muted)' }}>—</span>;
+        const tag = suggestionTag(found.kind);
+        return <Tag color={tag.tone}>{tag.text}</Tag>;
+      },
+    },
+  ];
+
+  return (
+    <div className="flex flex-col gap-4" data-testid="ppc-page">
+      <div className="flex items-start justify-between gap-4">
+        <div>
+          <Typography.Title level={3} style={{ margin: 0 }}>
+            PPC 广告驾驶舱
+          </Typography.Title>
+          <div className="mt-1" style={{ color: 'var(--text-secondary)' }}>
+            跨店广告管理 · 自动收割出单搜索词、清理无效词、按 ACOS 目标调价
+          </div>
+        </div>
+        <Select
+          data-testid="ppc-store"
+          style={{ minWidth: 180 }}
+          value={storeId}
+          onChange={setStoreId}
+          options={storeChoices(stores)}
+        />
+      </div>
+
+      <div className="grid grid-cols-4 gap-4">
+        <StatCard title="广告花费">{dollar(totals.spend)}</StatCard>
+        <StatCard title="广告销售额">{dollar(totals.sales)}</StatCard>
+        <StatCard title="平均 ACOS">{percentText(totals.acosPercent)}</StatCard>
+        <StatCard title="建议数">{totals.suggestionCount}</StatCard>
+      </div>
+
+      <Alert
+        type="info"
+        showIcon
+        icon={<Lightbulb size={16} />}
+        data-testid="ppc-banner"
+        title={
+          <span>
+            <strong>AI 优化建议</strong>：发现
+            <strong style={{ color: 'var(--success)' }}>{totals.harvestCount} 个</strong>
+            出单词可收割为精准、
+            <strong style={{ color: 'var(--danger)' }}>{totals.negateCount} 个</strong>
+            高花费零转化词建议否定。 写操作将生成变更计划，经审批后执行（可回滚）。
+          </span>
+        }
+        action={
+          <Button
+            size="small"
+            type="primary"
+            disabled={suggestions.length === 0}
+            onClick={() => toast.info('将为选中建议生成变更计划，走审批范式（T36 后续接线）')}
+          >
+            生成变更计划
+          </Button>
+        }
+      />
+
+      <Card
+        size="small"
+        title="搜索词表现"
+        extra={<Segmented<TermSegment> options={SEGMENTS} value={segment} onChange={setSegment} />}
+      >
+        <Table<AdSearchTerm>
+          data-testid="ppc-table"
+          rowKey="id"
+          columns={columns}
+          dataSource={shown}
+          loading={loading}
+          pagination={{ pageSize: 20, showTotal: (total) => `共 ${total} 个搜索词`, showSizeChanger: false }}
+          onRow={(term) => ({ onContextMenu: (event) => rowMenu.open(event, term) })}
+          locale={{ emptyText: '暂无搜索词数据，需接入 Amazon Ads API 同步（待 T44）' }}
+          size="middle"
+        />
+        {rowMenu.menu}
+      </Card>
+    </div>
+  );
 }

@@ -18,6 +18,8 @@ import type {
   SyncFreshness,
   SystemInfo,
 } from './types';
+import type { ComplianceInput, ComplianceResult, ListingDraft, ListingDraftInput } from './records/listing';
+import type { AdChangePlan, AdChangePlanInput, AdSearchTerm, AdSuggestion } from './records/ads';
 import type { FormulaVersion, Product, ProfitBreakdown, ProfitInput } from './records/products';
 import type { BuyerMessage, BuyerMessageInput, CustomerStats, GeneratedReply, ReviewAlert, ReviewAlertInput, ReviewStatus } from './records/customer';
 import type { AlertCase, MonitorAlert } from './records/monitor';
@@ -25,6 +27,8 @@ import type { IssuedMcpToken, McpCapability, McpToken } from './records/mcp';
 import type { AiModel, AiModelInput, ProviderAccount, ProviderAccountInput, ProviderConfigTest } from './records/models';
 
 export type * from './types';
+export type * from './records/listing';
+export type * from './records/ads';
 export type * from './records/products';
 export type * from './records/customer';
 export type * from './records/monitor';
@@ -118,10 +122,11 @@ export const profitApi = {
 };
 
 export const ppcApi = {
-  listSearchTerms: (storeId?: string) => call<Row[]>('list_ad_search_terms', { storeId }),
-  suggestions: (storeId?: string, acosTarget?: number) => call<Row[]>('ppc_suggestions', { storeId, acosTarget }),
-  createPlan: (input: Row) => call<string>('create_ad_change_plan', { input }),
-  listPlans: (storeId?: string, status?: string) => call<Row[]>('list_ad_change_plans', { storeId, status }),
+  listSearchTerms: (storeId?: string) => call<AdSearchTerm[]>('list_ad_search_terms', { storeId }),
+  suggestions: (storeId: string | undefined, acosTarget: number) =>
+    call<AdSuggestion[]>('ppc_suggestions', { storeId, acosTarget }),
+  createPlan: (input: AdChangePlanInput) => call<string>('create_ad_change_plan', { input: compact({ ...input }) }),
+  listPlans: (storeId?: string, status?: string) => call<AdChangePlan[]>('list_ad_change_plans', { storeId, status }),
   approvePlan: (id: string, approver: string) => call<null>('approve_ad_change_plan', { id, approver }),
   rejectPlan: (id: string, approver: string) => call<null>('reject_ad_change_plan', { id, approver }),
   applyPlan: (id: string) => call<null>('apply_ad_change_plan', { id }),
@@ -129,12 +134,13 @@ export const ppcApi = {
 };
 
 export const listingApi = {
-  checkCompliance: (input: Row) => call<Row>('check_listing_compliance', { input }),
-  save: (input: Row) => call<string>('save_listing_draft', { input }),
-  list: (storeId?: string) => call<Row[]>('list_listing_drafts', { storeId }),
+  checkCompliance: (input: ComplianceInput) =>
+    call<ComplianceResult>('check_listing_compliance', { input: compact({ ...input }) }),
+  save: (input: ListingDraftInput) => call<string>('save_listing_draft', { input: compact({ ...input }) }),
+  list: (storeId?: string) => call<ListingDraft[]>('list_listing_drafts', { storeId }),
   confirm: (id: string) => call<null>('confirm_listing_draft', { id }),
   apply: (id: string) => call<null>('apply_listing_draft', { id }),
-  generate: (input: Row) => call<Row>('generate_listing', { input }),
+  generate: (input: ListingDraftInput) => call<ListingDraft>('generate_listing', { input: compact({ ...input }) }),
 };
 
 export const monitorApi = {
