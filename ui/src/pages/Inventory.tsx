@@ -1,5 +1,134 @@
-import PageEmpty from '../components/PageEmpty';
+import { Button, Card, Checkbox, Input, Tooltip } from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { Download } from 'lucide-react';
+import { useCallback, useMemo, useState } from 'react';
+import { toast } from '../lib/toast';
+import { exportApi, inventoryApi, type ReplenishmentPlan } from '../services/api';
+import { skuAsinMenu } from './finance/common';
+import {
+  FinancePage,
+  FinanceTable,
+  SkuAsin,
+  toneColor,
+  useRecordMenu,
+  useReload,
+  useStoreScope,
+  ViewTag,
+} from './finance/FinancePage';
+import { coverView, filterPlans, inventoryFigures, purchaseOrder, riskTag } from './finance/inventory';
 
-export default function Page() {
-  return <PageEmpty />;
+const FORMULA = '建议采购量 = 日均销量 × (备货周期 + 安全库存) − 可售 − 在途';
+
+const menuKeys = (plan: ReplenishmentPlan) => skuAsinMenu(plan, { storefront: true });
+
+const COLUMNS: ColumnsType<ReplenishmentPlan> = [
+  { title: 'SKU / ASIN', key: 'sku', render: (_, plan) => <SkuAsin sku={plan.sku} asin={plan.asin ?? '—'} /> },
+  { title: '可售', dataIndex: 'available' },
+  { title: '日均销量', dataIndex: 'dailySales', render: (value: number) => value.toFixed(1) },
+  {
+    title: '可售天数',
+    key: 'cover',
+    render: (_, plan) => {
+      const view = coverView(plan);
+      return view.tone ? <strong style={{ color: toneColor(view.tone) }}>{view.text}</strong> : view.text;
+    },
+  },
+  { title: '在途', dataIndex: 'inbound' },
+  { title: '备货周期', dataIndex: 'leadTimeDays', render: (days: number) => `${days} 天` },
+  {
+    title: '建议补货',
+    dataIndex: 'suggestedQty',
+    render: (qty: number) =>
+      qty > 0 ? (
+        <strong style={{ color: toneColor('accent') }}>{qty}</strong>
+      ) : (
+        <span style={{ color: toneColor('muted') }}>—</span>
+      ),
+  },
+  { title: '风险', dataIndex: 'stockoutRisk', render: (risk: string) => <ViewTag view={riskTag(risk)} /> },
+];
+
+export default function Inventory() {
+  const scope = useStoreScope();
+  const { storeId, stores } = scope;
+  const { data: plans, loading } = useReload<ReplenishmentPlan[]>(
+    [],
+    useCallback(() => inventoryApi.plans(storeId), [storeId]),
+  );
+  const [search, setSearch] = useState('');
+  const [onlyNeed, setOnlyNeed] = useState(false);
+  const [exporting, setExporting] = useState(false);
+  const figures = useMemo(() => inventoryFigures(plans), [plans]);
+  const shown = useMemo(() => filterPlans(plans, search, onlyNeed), [plans, search, onlyNeed]);
+  const rowMenu = useRecordMenu<ReplenishmentPlan>(stores, menuKeys);
+
+  const exportOrder = async () => {
+    const order = purchaseOrder(plans, new Date());
+    if (!order) {
+      toast.info('当前无需补货的 SKU');
+      return;
+    }
+    setExporting(true);
+    try {
+      const path = await exportApi.csv(order.filename, order.headers, order.rows);
+      toast.success(`已导出采购单：${path}`);
+    } catch (error) {
+      toast.failure(error);
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  return (
+    <FinancePage
+      testId="inventory-page"
+      title="库存补货"
+      subtitle="需求预测 + 备货周期 + 在途 + 安全库存 → 智能建议采购量，避免断货/积压"
+      scope={scope}
+      storeWidth={160}
+      actions={
+        <Button type="primary" icon={<Download size={14} />} loading={exporting} onClick={() => void exportOrder()}>
+          导出采购单
+        </Button>
+      }
+      cards={[
+        { title: '断货风险 SKU', value: figures.highRisk, tone: figures.highRisk > 0 ? 'danger' : undefined },
+        { title: '7 天内需补货', value: figures.dueWithinWeek, tone: figures.dueWithinWeek > 0 ? 'warning' : undefined },
+        { title: '在途库存', value: figures.inbound.toLocaleString() },
+        { title: '需补货 SKU', value: figures.needStock },
+      ]}
+    >
+      <Card size="small">
+        <div className="mb-3 flex flex-wrap items-center gap-3">
+          <Input.Search
+            allowClear
+            placeholder="搜索 SKU / ASIN"
+            style={{ width: 240 }}
+            value={search}
+            onChange={(event) => setSearch(event.target.value)}
+          />
+          <Checkbox checked={onlyNeed} onChange={(event) => setOnlyNeed(event.target.checked)}>
+            只看需补货
+          </Checkbox>
+          <Tooltip title={FORMULA}>
+            <span className="ml-auto cursor-help text-xs underline" style={{ color: 'var(--text-secondary)' }}>
+              补货公式
+            </span>
+          </Tooltip>
+        </div>
+        <FinanceTable<ReplenishmentPlan>
+          testId="inventory-table"
+          rowKey="id"
+          columns={COLUMNS}
+          data={shown}
+          loading={loading}
+          paging={{ pageSize: 20, total: (count) => `共 ${count} 个 SKU` }}
+          emptyText="暂无库存数据，需接入 FBA 库存同步（待 T44）"
+          lossRow={(plan) => plan.stockoutRisk === 'high'}
+          onContextMenu={rowMenu.open}
+        />
+        {rowMenu.menu}
+      </Card>
+    </FinancePage>
+  );
 }

@@ -25,6 +25,7 @@ import type { BuyerMessage, BuyerMessageInput, CustomerStats, GeneratedReply, Re
 import type { AlertCase, MonitorAlert } from './records/monitor';
 import type { IssuedMcpToken, McpCapability, McpToken } from './records/mcp';
 import type { AiModel, AiModelInput, ProviderAccount, ProviderAccountInput, ProviderConfigTest } from './records/models';
+import type { ReimbursementClaim, ReplenishmentPlan, InventoryItem, ReturnRecord, ReturnStats, TaxBasis, TaxRecord, TaxSummary } from './records/finance';
 
 export type * from './types';
 export type * from './records/listing';
@@ -34,6 +35,7 @@ export type * from './records/customer';
 export type * from './records/monitor';
 export type * from './records/mcp';
 export type * from './records/models';
+export type * from './records/finance';
 
 // Drops keys whose value is undefined, so the command sees them as absent.
 export function compact(args: Record<string, unknown>): Record<string, unknown> {
@@ -156,30 +158,31 @@ export const monitorApi = {
 };
 
 export const inventoryApi = {
-  list: (storeId?: string) => call<Row[]>('list_inventory', { storeId }),
-  plans: (storeId?: string) => call<Row[]>('replenishment_plans', { storeId }),
+  list: (storeId?: string) => call<InventoryItem[]>('list_inventory', { storeId }),
+  plans: (storeId?: string) => call<ReplenishmentPlan[]>('replenishment_plans', { storeId }),
 };
 
+// Answers the full path of the written file.
 export const exportApi = {
-  csv: (filename: string, headers: string[], rows: unknown[][]) => call<string>('export_csv', { filename, headers, rows }),
+  csv: (filename: string, headers: string[], rows: string[][]) => call<string>('export_csv', { filename, headers, rows }),
 };
 
 export const returnsApi = {
-  list: (storeId?: string) => call<Row[]>('list_returns', { storeId }),
-  stats: (storeId?: string, threshold?: number) => call<Row>('return_stats', { storeId, threshold }),
+  list: (storeId?: string) => call<ReturnRecord[]>('list_returns', { storeId }),
+  stats: (storeId?: string, threshold?: number) => call<ReturnStats[]>('return_stats', { storeId, threshold }),
 };
 
 export const claimsApi = {
-  list: (storeId?: string, status?: string) => call<Row[]>('list_claims', { storeId, status }),
-  file: (id: string, caseNumber: string) => call<null>('file_claim', { id, caseNumber }),
+  list: (storeId?: string, status?: string) => call<ReimbursementClaim[]>('list_claims', { storeId, status }),
+  file: (id: string, caseNumber?: string) => call<null>('file_claim', { id, caseNumber }),
   approve: (id: string) => call<null>('approve_claim', { id }),
   reimburse: (id: string) => call<null>('reimburse_claim', { id }),
   reject: (id: string) => call<null>('reject_claim', { id }),
 };
 
 export const taxApi = {
-  list: (storeId?: string) => call<Row[]>('list_tax', { storeId }),
-  summary: (storeId?: string, basis?: string) => call<Row>('tax_summary', { storeId, basis }),
+  list: (storeId?: string) => call<TaxRecord[]>('list_tax', { storeId }),
+  summary: (storeId?: string, basis?: TaxBasis) => call<TaxSummary>('tax_summary', { storeId, basis }),
 };
 
 export const customerApi = {

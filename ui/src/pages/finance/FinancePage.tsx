@@ -1,0 +1,218 @@
+// The shape shared by the inventory, returns, reimbursement and tax pages:
+// a head with the store choice, a row of figure cards, a table and its row menu.
+import { Card, Select, Table, Tag, Typography } from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { Copy, ExternalLink, Send } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useRowContextMenu, type RowMenuItem } from '../../components/RowContextMenu';
+import { copyText } from '../../lib/copy';
+import { productUrl, recordCountry } from '../../lib/storefront';
+import { storeChoices } from '../../lib/stores';
+import { toast } from '../../lib/toast';
+import { storeApi, type Store } from '../../services/api';
+import { opener } from '../../shell';
+import { ALL_STORES, storeArg, type MenuKey, type TagView } from './common';
+
+export const TONE_COLORS = {
+  danger: 'var(--danger)',
+  warning: 'var(--warning)',
+  success: 'var(--success)',
+  accent: 'var(--accent)',
+  muted: 'var(--text-muted)',
+} as const;
+
+export type Tone = keyof typeof TONE_COLORS;
+
+export function toneColor(tone: Tone | undefined): string | undefined {
+  return tone ? TONE_COLORS[tone] : undefined;
+}
+
+export function ViewTag({ view }: { view: TagView }) {
+  return <Tag color={view.color}>{view.text}</Tag>;
+}
+
+// The page's own store choice; the store list is loaded once.
+export function useStoreScope() {
+  const [stores, setStores] = useState<Store[]>([]);
+  const [choice, setChoice] = useState(ALL_STORES);
+  useEffect(() => {
+    storeApi.list().then(setStores).catch(toast.failure);
+  }, []);
+  return { stores, choice, setChoice, storeId: storeArg(choice) };
+}
+
+export type StoreScope = ReturnType<typeof useStoreScope>;
+
+// Loads whenever `load` changes (give it a memoised loader of the page's
+// choices); only the answer of the latest request is kept, and a failure
+// keeps the previous data.
+export function useReload<T>(initial: T, load: () => Promise<T>) {
+  const [data, setData] = useState<T>(initial);
+  const [loading, setLoading] = useState(false);
+  const latest = useRef(0);
+  const reload = useCallback(() => {
+    const request = ++latest.current;
+    setLoading(true);
+    load()
+      .then((next) => {
+        if (request === latest.current) setData(next);
+      })
+      .catch((error: unknown) => {
+        if (request === latest.current) toast.failure(error);
+      })
+      .finally(() => {
+        if (request === latest.current) setLoading(false);
+      });
+  }, [load]);
+  useEffect(() => {
+    reload();
+    // A request still running when the page goes away is ignored.
+    return () => {
+      latest.current += 1;
+    };
+  }, [reload]);
+  return { data, loading, reload };
+}
+
+export interface FigureCard {
+  title: string;
+  value: ReactNode;
+  tone?: Tone;
+}
+
+interface FinancePageProps {
+  testId: string;
+  title: string;
+  subtitle: string;
+  scope: StoreScope;
+  storeWidth: number;
+  // Controls after the store select.
+  actions?: ReactNode;
+  cards: readonly FigureCard[];
+  children: ReactNode;
+}
+
+export function FinancePage({ testId, title, subtitle, scope, storeWidth, actions, cards, children }: FinancePageProps) {
+  return (
+    <div className="flex flex-col gap-4" data-testid={testId}>
+      <div className="flex items-start justify-between gap-4">
+        <div>
+          <Typography.Title level={3} style={{ margin: 0 }}>
+            {title}
+          </Typography.Title>
+          <div className="mt-1" style={{ color: 'var(--text-secondary)' }}>
+            {subtitle}
+          </div>
+        </div>
+        <div className="flex shrink-0 items-center gap-2">
+          <Select
+            data-testid="finance-store-select"
+            style={{ minWidth: storeWidth }}
+            value={scope.choice}
+            onChange={scope.setChoice}
+            options={storeChoices(scope.stores)}
+            popupMatchSelectWidth={false}
+          />
+          {actions}
+        </div>
+      </div>
+      <div className="grid grid-cols-4 gap-4">
+        {cards.map((card) => (
+          <Card size="small" key={card.title}>
+            <div style={{ color: 'var(--text-secondary)' }}>{card.title}</div>
+            <div
+              className="mt-2"
+              data-testid="figure-value"
+              style={{ fontSize: 24, fontWeight: 600, color: toneColor(card.tone) }}
+            >
+              {card.value}
+            </div>
+          </Card>
+        ))}
+      </div>
+      {children}
+    </div>
+  );
+}
+
+interface FinanceTableProps<T> {
+  testId: string;
+  rowKey: keyof T & string;
+  columns: ColumnsType<T>;
+  data: readonly T[];
+  loading: boolean;
+  // Rows a page with the total text; no paging when absent.
+  paging?: { pageSize: number; total: (count: number) => string };
+  emptyText: string;
+  lossRow: (record: T) => boolean;
+  onContextMenu?: (event: React.MouseEvent, record: T) => void;
+}
+
+export function FinanceTable<T extends object>(props: FinanceTableProps<T>) {
+  const { paging, onContextMenu, lossRow } = props;
+  return (
+    <Table<T>
+      data-testid={props.testId}
+      rowKey={props.rowKey}
+      columns={props.columns}
+      dataSource={props.data as T[]}
+      loading={props.loading}
+      size="middle"
+      pagination={
+        paging ? { pageSize: paging.pageSize, showSizeChanger: false, showTotal: (count) => paging.total(count) } : false
+      }
+      rowClassName={(record) => (lossRow(record) ? 'ov-loss-row' : '')}
+      onRow={onContextMenu ? (record) => ({ onContextMenu: (event) => onContextMenu(event, record) }) : undefined}
+      locale={{ emptyText: props.emptyText }}
+    />
+  );
+}
+
+// "SKU" over "ASIN" in one cell.
+export function SkuAsin({ sku, asin }: { sku: string; asin: string }) {
+  return (
+    <div>
+      <div style={{ fontWeight: 500 }}>{sku}</div>
+      <div className="text-xs" style={{ color: 'var(--text-secondary)' }}>
+        {asin}
+      </div>
+    </div>
+  );
+}
+
+interface MenuRecord {
+  storeId?: string;
+  sku?: string | null;
+  asin?: string | null;
+}
+
+const MENU_ITEMS: Record<Exclude<MenuKey, 'divider'>, { label: string; icon: ReactNode }> = {
+  file: { label: '提交索赔', icon: <Send size={14} /> },
+  'copy-sku': { label: '复制 SKU', icon: <Copy size={14} /> },
+  'copy-asin': { label: '复制 ASIN', icon: <Copy size={14} /> },
+  open: { label: '在亚马逊查看', icon: <ExternalLink size={14} /> },
+};
+
+// The row menu of a record with a SKU and an ASIN: copy either, open the
+// product on its store's storefront, and (for claims) submit.
+export function useRecordMenu<T extends MenuRecord>(
+  stores: readonly Store[],
+  keysOf: (record: T) => MenuKey[],
+  onFile?: (record: T) => void,
+) {
+  const items = useCallback(
+    (record: T): RowMenuItem[] =>
+      keysOf(record).map((key, index) =>
+        key === 'divider' ? { type: 'divider', key: `divider-${index}` } : { key, ...MENU_ITEMS[key] },
+      ),
+    [keysOf],
+  );
+  return useRowContextMenu<T>(items, (key, record) => {
+    if (key === 'file') onFile?.(record);
+    else if (key === 'copy-sku' && record.sku) void copyText(record.sku, 'SKU');
+    else if (key === 'copy-asin' && record.asin) void copyText(record.asin, 'ASIN');
+    else if (key === 'open' && record.asin) {
+      opener.openUrl(productUrl(record.asin, recordCountry(record.storeId, stores))).catch(() => toast.error('无法打开链接'));
+    }
+  });
+}
