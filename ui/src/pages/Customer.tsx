@@ -1,5 +1,337 @@
-import PageEmpty from '../components/PageEmpty';
+import { Button, Card, Empty, Rate, Select, Table, Tabs, Tag, Typography } from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { Ban, CircleCheck, Copy, ExternalLink, Plus, Reply, ShieldCheck } from 'lucide-react';
+import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { copyText } from '../lib/copy';
+import { storeChoices } from '../lib/stores';
+import { productUrl, recordCountry } from '../lib/storefront';
+import { toast } from '../lib/toast';
+import {
+  customerApi,
+  storeApi,
+  type BuyerMessage,
+  type CustomerStats,
+  type ReviewAlert,
+  type ReviewStatus,
+  type Store,
+} from '../services/api';
+import { opener } from '../shell';
+import {
+  isSent,
+  messageMenu,
+  messageStatusTag,
+  reviewCopyText,
+  reviewMenu,
+  reviewProduct,
+  reviewStatusTag,
+  type MenuEntry,
+} from './customer/logic';
+import { MessageDialog, ReviewDialog } from './customer/RecordDialogs';
+import { ReplyDialog } from './customer/ReplyDialog';
 
-export default function Page() {
-  return <PageEmpty />;
+const ZERO_STATS: CustomerStats = { negativeReviews: 0, pendingMessages: 0, repliedMessages: 0 };
+
+const MENU_ICONS: Record<string, ReactNode> = {
+  handle: <CircleCheck size={14} />,
+  ignore: <Ban size={14} />,
+  'copy-review': <Copy size={14} />,
+  'copy-asin': <Copy size={14} />,
+  'open-amazon': <ExternalLink size={14} />,
+  reply: <Reply size={14} />,
+  'copy-order': <Copy size={14} />,
+};
+
+function withIcons(entries: MenuEntry[]): RowMenuItem[] {
+  return entries.map((entry) => ('key' in entry ? { ...entry, icon: MENU_ICONS[entry.key] } : entry));
+}
+
+function StatCard({ title, value, color }: { title: string; value: number; color?: string }) {
+  return (
+    <Card size="small">
+      <div style={{ color: 'var(--text-secondary)' }}>{title}</div>
+      <div className="mt-2" data-testid="customer-stat" style={{ fontSize: 24, fontWeight: 600, color }}>
+        {value}
+      </div>
+    </Card>
+  );
+}
+
+function TwoLines({ top, bottom }: { top: ReactNode; bottom: ReactNode }) {
+  return (
+    <div style={{ maxWidth: 420 }}>
+      {top}
+      <div className="truncate" style={{ color: 'var(--text-secondary)' }}>
+        {bottom}
+      </div>
+    </div>
+  );
+}
+
+function headAndBody(head: string | null, body: string | null): ReactNode {
+  if (!head && !body) return '—';
+  return <TwoLines top={head ? <div style={{ fontWeight: 500 }}>{head}</div> : null} bottom={body} />;
+}
+
+export default function Customer() {
+  const [stores, setStores] = useState<Store[]>([]);
+  const [storeId, setStoreId] = useState<string>();
+  const [reviews, setReviews] = useState<ReviewAlert[]>([]);
+  const [messages, setMessages] = useState<BuyerMessage[]>([]);
+  const [stats, setStats] = useState<CustomerStats>(ZERO_STATS);
+  const [loading, setLoading] = useState(false);
+  const [replying, setReplying] = useState<BuyerMessage | null>(null);
+  const [messageOpen, setMessageOpen] = useState(false);
+  const [reviewOpen, setReviewOpen] = useState(false);
+
+  useEffect(() => {
+    storeApi
+      .list()
+      .then((list) => {
+        setStores(list);
+        setStoreId((current) => current ?? list[0]?.id);
+      })
+      .catch(toast.failure);
+  }, []);
+
+  const load = useCallback(() => {
+    if (!storeId) return () => {};
+    let alive = true;
+    setLoading(true);
+    Promise.all([customerApi.listReviews(storeId), customerApi.listMessages(storeId), customerApi.stats(storeId)])
+      .then(([nextReviews, nextMessages, nextStats]) => {
+        if (!alive) return;
+        setReviews(nextReviews);
+        setMessages(nextMessages);
+        setStats(nextStats);
+      })
+      .catch((error) => alive && toast.failure(error))
+      .finally(() => alive && setLoading(false));
+    return () => {
+      alive = false;
+    };
+  }, [storeId]);
+
+  useEffect(() => load(), [load]);
+
+  const reload = () => void load();
+
+  const setReviewStatus = async (review: ReviewAlert, status: ReviewStatus) => {
+    try {
+      await customerApi.setReviewStatus(review.id, status);
+      reload();
+    } catch (error) {
+      toast.failure(error);
+    }
+  };
+
+  const openOnAmazon = (asin: string, recordStoreId: string) => {
+    opener.openUrl(productUrl(asin, recordCountry(recordStoreId, stores))).catch(() => toast.error('无法打开链接'));
+  };
+
+  const reviewRowMenu = useRowContextMenu<ReviewAlert>(
+    useCallback((review: ReviewAlert) => withIcons(reviewMenu(review)), []),
+    (key, review) => {
+      if (key === 'handle') void setReviewStatus(review, 'handled');
+      else if (key === 'ignore') void setReviewStatus(review, 'ignored');
+      else if (key === 'copy-review') void copyText(reviewCopyText(review), '评价');
+      else if (key === 'copy-asin' && review.asin) void copyText(review.asin, 'ASIN');
+      else if (key === 'open-amazon' && review.asin) openOnAmazon(review.asin, review.storeId);
+    },
+  );
+
+  const messageRowMenu = useRowContextMenu<BuyerMessage>(
+    useCallback((message: BuyerMessage) => withIcons(messageMenu(message)), []),
+    (key, message) => {
+      if (key === 'reply') setReplying(message);
+      else if (key === 'copy-order' && message.orderId) void copyText(message.orderId, '订单号');
+    },
+  );
+
+  const reviewColumns: ColumnsType<ReviewAlert> = [
+    { title: '商品', key: 'product', render: (_, review) => <span className="text-xs">{reviewProduct(review)}</span> },
+    {
+      title: '评分',
+      dataIndex: 'rating',
+      width: 130,
+      render: (rating: number) => <Rate disabled value={rating} style={{ fontSize: 13 }} />,
+    },
+    { title: '评价内容', key: 'content', render: (_, review) => headAndBody(review.title, review.body) },
+    { title: '评价人', dataIndex: 'reviewer', render: (reviewer: string | null) => reviewer || '—' },
+    { title: '日期', dataIndex: 'reviewDate', render: (date: string | null) => date || '—' },
+    {
+      title: '状态',
+      dataIndex: 'status',
+      render: (status: string) => {
+        const tag = reviewStatusTag(status);
+        return <Tag color={tag.color}>{tag.text}</Tag>;
+      },
+    },
+    {
+      title: '操作',
+      key: 'actions',
+      render: (_, review) =>
+        review.status === 'new' ? (
+          <span className="inline-flex gap-1">
+            <Button size="small" onClick={() => void setReviewStatus(review, 'handled')}>
+              处理
+            </Button>
+            <Button size="small" type="text" onClick={() => void setReviewStatus(review, 'ignored')}>
+              忽略
+            </Button>
+          </span>
+        ) : null,
+    },
+  ];
+
+  const messageColumns: ColumnsType<BuyerMessage> = [
+    {
+      title: '买家 / 订单',
+      key: 'buyer',
+      render: (_, message) => (
+        <div>
+          <div>{message.buyer || '—'}</div>
+          <div className="text-xs" style={{ color: 'var(--text-secondary)' }}>
+            {message.orderId || '—'}
+          </div>
+        </div>
+      ),
+    },
+    { title: '主题 / 内容', key: 'content', render: (_, message) => headAndBody(message.subject, message.body) },
+    {
+      title: '状态',
+      dataIndex: 'status',
+      render: (status: string) => {
+        const tag = messageStatusTag(status);
+        return <Tag color={tag.color}>{tag.text}</Tag>;
+      },
+    },
+    { title: '收到', dataIndex: 'receivedAt', render: (date: string | null) => date || '—' },
+    {
+      title: '操作',
+      key: 'actions',
+      render: (_, message) => (
+        <Button size="small" type="primary" icon={<Reply size={14} />} onClick={() => setReplying(message)}>
+          {isSent(message) ? '查看' : '回复'}
+        </Button>
+      ),
+    },
+  ];
+
+  const tabs = [
+    {
+      key: 'reviews',
+      label: '差评告警',
+      children: (
+        <div className="flex flex-col gap-2">
+          <div className="flex justify-end">
+            <Button size="small" icon={<Plus size={14} />} onClick={() => setReviewOpen(true)}>
+              录入差评
+            </Button>
+          </div>
+          <Table<ReviewAlert>
+            data-testid="review-table"
+            rowKey="id"
+            size="middle"
+            columns={reviewColumns}
+            dataSource={reviews}
+            loading={loading}
+            pagination={{ pageSize: 10 }}
+            onRow={(review) => ({ onContextMenu: (event) => reviewRowMenu.open(event, review) })}
+            locale={{
+              emptyText: (
+                <Empty
+                  image={Empty.PRESENTED_IMAGE_SIMPLE}
+                  description="暂无差评，接入评价同步后自动汇入（待 T44），或手动录入演示"
+                />
+              ),
+            }}
+          />
+        </div>
+      ),
+    },
+    {
+      key: 'messages',
+      label: '买家消息',
+      children: (
+        <div className="flex flex-col gap-2">
+          <div className="flex justify-end">
+            <Button size="small" icon={<Plus size={14} />} onClick={() => setMessageOpen(true)}>
+              录入消息
+            </Button>
+          </div>
+          <Table<BuyerMessage>
+            data-testid="message-table"
+            rowKey="id"
+            size="middle"
+            columns={messageColumns}
+            dataSource={messages}
+            loading={loading}
+            pagination={{ pageSize: 10 }}
+            onRow={(message) => ({ onContextMenu: (event) => messageRowMenu.open(event, message) })}
+            locale={{
+              emptyText: (
+                <Empty
+                  image={Empty.PRESENTED_IMAGE_SIMPLE}
+                  description="暂无买家消息，接入 SP-API 消息同步后汇入（待 T44），或手动录入演示"
+                />
+              ),
+            }}
+          />
+        </div>
+      ),
+    },
+  ];
+
+  return (
+    <div className="flex flex-col gap-4" data-testid="customer-page">
+      <div className="flex items-start justify-between gap-4">
+        <div>
+          <Typography.Title level={3} style={{ margin: 0 }}>
+            评价 &amp; 客服中枢
+          </Typography.Title>
+          <div className="mt-1" style={{ color: 'var(--text-secondary)' }}>
+            跨店差评告警 + 买家消息统一收件箱 + AI 起草回复（人工确认后发送）
+          </div>
+        </div>
+        <div className="flex items-center gap-3">
+          <span className="inline-flex items-center text-xs" style={{ color: 'var(--text-secondary)' }}>
+            <ShieldCheck size={14} color="var(--success)" /> 买家 PII 本地脱敏
+          </span>
+          <Select
+            data-testid="customer-store"
+            style={{ minWidth: 180 }}
+            placeholder="选择店铺"
+            value={storeId}
+            onChange={setStoreId}
+            options={storeChoices(stores, false)}
+          />
+        </div>
+      </div>
+
+      <div className="grid grid-cols-3 gap-4">
+        <StatCard
+          title="待处理差评"
+          value={stats.negativeReviews}
+          color={stats.negativeReviews > 0 ? 'var(--danger)' : undefined}
+        />
+        <StatCard
+          title="待回复消息"
+          value={stats.pendingMessages}
+          color={stats.pendingMessages > 0 ? 'var(--warning)' : undefined}
+        />
+        <StatCard title="已回复消息" value={stats.repliedMessages} />
+      </div>
+
+      <Card size="small">
+        <Tabs items={tabs} />
+        {reviewRowMenu.menu}
+        {messageRowMenu.menu}
+      </Card>
+
+      <ReplyDialog message={replying} onClose={() => setReplying(null)} onSent={reload} />
+      <MessageDialog open={messageOpen} storeId={storeId} onClose={() => setMessageOpen(false)} onSaved={reload} />
+      <ReviewDialog open={reviewOpen} storeId={storeId} onClose={() => setReviewOpen(false)} onSaved={reload} />
+    </div>
+  );
 }

@@ -1,0 +1,106 @@
+import { Button, Input, Modal, Typography } from 'antd';
+import { Sparkles } from 'lucide-react';
+import { useEffect, useState } from 'react';
+import { toast } from '../../lib/toast';
+import { customerApi, type BuyerMessage } from '../../services/api';
+import { errorMessage } from '../../services/errors';
+import { initialReply, isSent } from './logic';
+
+interface Props {
+  message: BuyerMessage | null;
+  onClose: () => void;
+  onSent: () => void;
+}
+
+// Reply to one buyer message: AI draft or hand-written text, recorded as sent.
+export function ReplyDialog({ message, onClose, onSent }: Props) {
+  const [reply, setReply] = useState('');
+  const [drafting, setDrafting] = useState(false);
+  const [sending, setSending] = useState(false);
+
+  useEffect(() => {
+    if (message) setReply(initialReply(message));
+  }, [message]);
+
+  const draft = async () => {
+    if (!message) return;
+    setDrafting(true);
+    try {
+      const answer = await customerApi.generateReply(message.id);
+      setReply(answer?.aiDraft ?? '');
+      toast.success('AI 已起草，请人工确认后发送');
+    } catch (error) {
+      toast.warning(errorMessage(error));
+    } finally {
+      setDrafting(false);
+    }
+  };
+
+  const send = async () => {
+    if (!message) return;
+    const text = reply.trim();
+    if (text === '') {
+      toast.warning('请填写回复内容');
+      return;
+    }
+    setSending(true);
+    try {
+      await customerApi.sendReply(message.id, text);
+      toast.success('已发送（人工确认）');
+      onClose();
+      onSent();
+    } catch (error) {
+      toast.failure(error);
+    } finally {
+      setSending(false);
+    }
+  };
+
+  const sent = message ? isSent(message) : false;
+
+  return (
+    <Modal
+      title="回复买家"
+      open={message !== null}
+      width={620}
+      onCancel={onClose}
+      destroyOnHidden
+      footer={[
+        <Button key="cancel" onClick={onClose}>
+          取消
+        </Button>,
+        <Button key="send" type="primary" loading={sending} onClick={() => void send()} data-testid="reply-send">
+          {sent ? '重新发送' : '发送回复'}
+        </Button>,
+      ]}
+    >
+      {message && (
+        <div className="flex flex-col gap-3" data-testid="reply-dialog">
+          <div className="rounded-md p-3" style={{ background: 'var(--bg-tertiary)' }}>
+            <div style={{ fontWeight: 500 }}>
+              {message.buyer || '买家'} · {message.subject || '（无主题）'}
+            </div>
+            <div className="mt-1 whitespace-pre-wrap" style={{ color: 'var(--text-secondary)' }}>
+              {message.body || '—'}
+            </div>
+          </div>
+          <div className="flex items-center justify-between">
+            <span>回复内容</span>
+            <Button size="small" icon={<Sparkles size={14} />} loading={drafting} onClick={() => void draft()}>
+              AI 起草
+            </Button>
+          </div>
+          <Input.TextArea
+            rows={5}
+            value={reply}
+            onChange={(event) => setReply(event.target.value)}
+            placeholder="手动填写或点「AI 起草」，发送前请人工确认文案"
+          />
+          <Typography.Text type="secondary" className="text-xs">
+            AI 起草需在「设置 → 模型配置」配置 LLM Key（送 LLM 前正文脱敏）；实际发送经 SP-API 消息接口（待接入）
+          </Typography.Text>
+        </div>
+      )}
+    </Modal>
+  );
+}
