@@ -1,4 +1,176 @@
 // Model configuration of the settings page: provider accounts and their models.
+import { App as KitApp, Button, Empty, Spin, Tooltip, Typography } from 'antd';
+import { Trash2 } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import { toast } from '../lib/toast';
+import { modelApi } from '../services/api';
+import type { AiModel, ProviderAccount } from '../services/records/models';
+import { useProviderStore } from '../stores/providerStore';
+import { AccountCard, type ModelActions } from './AccountCard';
+import { AccountEditor } from './AccountEditor';
+import { kindLabel, modelsOf } from './inputs';
+import { ModelDialog } from './ModelDialog';
+import { ProfileImport } from './ProfileImport';
+
+// undefined: closed; null: a new account.
+type EditorTarget = ProviderAccount | null | undefined;
+
 export default function ModelConfig() {
-  return null;
+  const { message, modal } = KitApp.useApp();
+  const accounts = useProviderStore((s) => s.accounts);
+  const models = useProviderStore((s) => s.models);
+  const loading = useProviderStore((s) => s.loading);
+  const refresh = useProviderStore((s) => s.refresh);
+  const [editorTarget, setEditorTarget] = useState<EditorTarget>(undefined);
+  const [modelTarget, setModelTarget] = useState<ProviderAccount | undefined>(undefined);
+  const [importOpen, setImportOpen] = useState(false);
+  const [testing, setTesting] = useState<ReadonlySet<string>>(new Set());
+
+  const reload = useCallback(() => {
+    refresh().catch(toast.failure);
+  }, [refresh]);
+
+  useEffect(() => reload(), [reload]);
+
+  const confirmDeleteAccount = (account: ProviderAccount) => {
+    modal.confirm({
+      icon: <Trash2 size={20} color="var(--danger)" className="mr-2 shrink-0" />,
+      title: `删除服务商「${account.name}」？`,
+      content: '将同时删除该账号下的全部模型，且清除其加密 Key，操作不可撤销。',
+      okText: '删除',
+      okButtonProps: { danger: true },
+      cancelText: '取消',
+      onOk: async () => {
+        try {
+          await modelApi.deleteAccount(account.id);
+          toast.success('已删除');
+          reload();
+        } catch (error) {
+          toast.failure(error);
+        }
+      },
+    });
+  };
+
+  const setTestingFor = (id: string, on: boolean) =>
+    setTesting((current) => {
+      const next = new Set(current);
+      if (on) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+
+  const actions: ModelActions = {
+    test: async (model: AiModel) => {
+      setTestingFor(model.id, true);
+      const close = message.loading(`正在测试「${model.model}」…`, 0);
+      try {
+        toast.success(await modelApi.testConnection(model.id));
+      } catch (error) {
+        toast.failure(error);
+      } finally {
+        close();
+        setTestingFor(model.id, false);
+      }
+    },
+    setDefault: async (model: AiModel) => {
+      try {
+        await modelApi.setDefaultModel(model.id);
+        toast.success(`已设为「${kindLabel(model.kind)}」默认模型`);
+      } catch (error) {
+        toast.failure(error);
+      }
+      reload();
+    },
+    toggle: async (model: AiModel) => {
+      try {
+        await modelApi.setModelEnabled(model.id, !model.enabled);
+      } catch (error) {
+        toast.failure(error);
+      }
+      reload();
+    },
+    remove: (model: AiModel) => {
+      modal.confirm({
+        title: `删除模型「${model.model}」？`,
+        okText: '删除',
+        okButtonProps: { danger: true },
+        cancelText: '取消',
+        onOk: async () => {
+          try {
+            await modelApi.deleteModel(model.id);
+          } catch (error) {
+            toast.failure(error);
+          }
+          reload();
+        },
+      });
+    },
+  };
+
+  const afterChange = (close: () => void) => () => {
+    close();
+    reload();
+  };
+
+  return (
+    <div data-testid="model-config">
+      <div className="mb-3 flex items-center justify-between gap-2">
+        <Typography.Text type="secondary" style={{ fontSize: 12 }}>
+          自带 Key，本地直连、软件不中转；Key 本地加密存储，绝不回显明文
+        </Typography.Text>
+        <span className="inline-flex shrink-0 gap-2">
+          <Tooltip title="粘贴其它软件导出的 ai.profile 配置一键导入">
+            <Button size="small" onClick={() => setImportOpen(true)}>
+              粘贴导入
+            </Button>
+          </Tooltip>
+          <Button size="small" type="primary" onClick={() => setEditorTarget(null)}>
+            添加服务商
+          </Button>
+        </span>
+      </div>
+      <Spin spinning={loading}>
+        {accounts.length === 0 ? (
+          <Empty image={Empty.PRESENTED_IMAGE_SIMPLE} description="还没有配置服务商，点右上「添加服务商」开始" />
+        ) : (
+          <div className="flex flex-col gap-3">
+            {accounts.map((account) => (
+              <AccountCard
+                key={account.id}
+                account={account}
+                models={modelsOf(models, account.id)}
+                testing={testing}
+                onModels={() => setModelTarget(account)}
+                onEdit={() => setEditorTarget(account)}
+                onDelete={() => confirmDeleteAccount(account)}
+                actions={actions}
+              />
+            ))}
+          </div>
+        )}
+      </Spin>
+      {editorTarget !== undefined ? (
+        <AccountEditor
+          account={editorTarget}
+          onClose={() => setEditorTarget(undefined)}
+          onSaved={afterChange(() => setEditorTarget(undefined))}
+        />
+      ) : null}
+      {modelTarget ? (
+        <ModelDialog
+          account={modelTarget}
+          onClose={() => setModelTarget(undefined)}
+          onSaved={afterChange(() => setModelTarget(undefined))}
+        />
+      ) : null}
+      {importOpen ? (
+        <ProfileImport
+          onClose={() => setImportOpen(false)}
+          onImported={afterChange(() => setImportOpen(false))}
+          onAccountSaved={reload}
+        />
+      ) : null}
+    </div>
+  );
 }

@@ -6,6 +6,7 @@ import {
   buildConfigTest,
   buildModelInput,
   editorStateFor,
+  endpointCaption,
   importInputs,
   kindLabel,
   newEditorState,
@@ -103,6 +104,17 @@ describe('connection test input', () => {
 
   it('a blank key builds nothing', () => {
     expect(buildConfigTest({ ...newEditorState(), apiKey: '  ' })).toBeUndefined();
+  });
+});
+
+describe('endpoint caption', () => {
+  it.each([
+    ['anthropic', null, 'Anthropic 官方端点 https://api.anthropic.com'],
+    ['anthropic', '  ', 'Anthropic 官方端点 https://api.anthropic.com'],
+    ['openai', null, 'OpenAI 官方端点 https://api.openai.com/v1'],
+    ['openai', 'http://127.0.0.1:9/v1', 'http://127.0.0.1:9/v1'],
+  ])('%s with endpoint %j', (protocol, endpoint, caption) => {
+    expect(endpointCaption({ protocol, endpoint })).toBe(caption);
   });
 });
 

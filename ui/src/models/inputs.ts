@@ -10,7 +10,7 @@ import type {
 } from '../services/records/models';
 import type { AiProfile } from './profile';
 import { presetKeyForEndpoint } from './profile';
-import { CUSTOM_PRESET_KEY, PRESETS, findPreset, presetOrCustom } from './presets';
+import { ANTHROPIC_DEFAULT_BASE, CUSTOM_PRESET_KEY, OPENAI_DEFAULT_BASE, PRESETS, findPreset, presetOrCustom } from './presets';
 
 export const MODEL_KINDS: { value: string; label: string }[] = [
   { value: 'chat', label: '对话 Chat' },
@@ -32,6 +32,16 @@ export function kindLabel(kind: string): string {
 
 export function protocolTag(protocol: string): string {
   return protocol === 'anthropic' ? 'Anthropic' : 'OpenAI 兼容';
+}
+
+// What an account card says about its address: the stored endpoint, or the
+// official address the protocol falls back to when none is stored.
+export function endpointCaption(account: Pick<ProviderAccount, 'endpoint' | 'protocol'>): string {
+  const endpoint = account.endpoint?.trim() ?? '';
+  if (endpoint !== '') return endpoint;
+  return account.protocol === 'anthropic'
+    ? `Anthropic 官方端点 ${ANTHROPIC_DEFAULT_BASE}`
+    : `OpenAI 官方端点 ${OPENAI_DEFAULT_BASE}`;
 }
 
 // The usual beginning of the vendors' keys, as the key field's placeholder.

@@ -26,6 +26,8 @@ export const PRESET_GROUPS: { key: PresetGroup; label: string }[] = [
 
 // Shown for accounts without an endpoint on the Anthropic protocol.
 export const ANTHROPIC_DEFAULT_BASE = 'https://api.anthropic.com';
+// Where an OpenAI-compatible account without an endpoint is sent.
+export const OPENAI_DEFAULT_BASE = 'https://api.openai.com/v1';
 export const EXAMPLE_BASE_URL = 'https://api.example.com/v1';
 export const CUSTOM_PRESET_KEY = 'custom';
 

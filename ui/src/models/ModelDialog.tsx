@@ -1,0 +1,69 @@
+import { AutoComplete, Input, Modal, Select } from 'antd';
+import { useState } from 'react';
+import { toast } from '../lib/toast';
+import { modelApi } from '../services/api';
+import type { ProviderAccount } from '../services/records/models';
+import { Field } from './AccountEditor';
+import { buildModelInput, MODEL_KINDS, suggestedModels } from './inputs';
+
+// Mounted only while open, so closing discards what was typed.
+export function ModelDialog({ account, onClose, onSaved }: { account: ProviderAccount; onClose: () => void; onSaved: () => void }) {
+  const [kind, setKind] = useState('chat');
+  const [model, setModel] = useState('');
+  const [displayName, setDisplayName] = useState('');
+  const [saving, setSaving] = useState(false);
+  // Every suggestion stays offered whatever is typed.
+  const suggestions = suggestedModels(account).map((id) => ({ value: id, label: id }));
+
+  const save = async () => {
+    const input = buildModelInput(account.id, kind, model, displayName);
+    if (!input) {
+      toast.warning('请填写模型 id');
+      return;
+    }
+    setSaving(true);
+    try {
+      await modelApi.saveModel(input);
+      toast.success('模型已添加');
+      onSaved();
+    } catch (error) {
+      toast.failure(error);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Modal
+      open
+      title="添加模型"
+      okText="保存"
+      cancelText="取消"
+      confirmLoading={saving}
+      mask={{ closable: false }}
+      destroyOnHidden
+      onOk={save}
+      onCancel={onClose}
+    >
+      <div data-testid="model-dialog">
+        <Field label="能力类型">
+          <Select id="model-kind" className="w-full" value={kind} options={MODEL_KINDS} onChange={(value: string) => setKind(value)} />
+        </Field>
+        <Field label="模型 id（可手填自定义）">
+          <AutoComplete
+            id="model-id"
+            className="w-full"
+            allowClear
+            value={model}
+            options={suggestions}
+            placeholder="选择或输入模型 id"
+            onChange={(value: string | undefined) => setModel(value ?? '')}
+          />
+        </Field>
+        <Field label="展示名（可选）">
+          <Input id="model-display-name" value={displayName} placeholder="便于识别的别名" onChange={(e) => setDisplayName(e.target.value)} />
+        </Field>
+      </div>
+    </Modal>
+  );
+}

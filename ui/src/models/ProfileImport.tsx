@@ -1,0 +1,120 @@
+import { Alert, Button, Input, Modal, Typography } from 'antd';
+import { useMemo, useState } from 'react';
+import { toast } from '../lib/toast';
+import { modelApi } from '../services/api';
+import { importInputs } from './inputs';
+import { parseProfile, PROFILE_PLACEHOLDER, type AiProfile } from './profile';
+
+const mono = { fontFamily: 'ui-monospace, SFMono-Regular, Menlo, Consolas, monospace' };
+
+function Recognised({ profile }: { profile: AiProfile }) {
+  return (
+    <Alert
+      type="success"
+      showIcon
+      title={`已识别：${profile.name}`}
+      description={
+        <div style={{ fontSize: 12 }}>
+          <div>
+            provider：{profile.provider} → <span style={mono}>{profile.protocol}</span>
+          </div>
+          <div>
+            model：<span style={mono}>{profile.model}</span>（将建为 chat 模型）
+          </div>
+          {profile.baseUrl.trim() !== '' ? (
+            <div>
+              endpoint：<span style={mono}>{profile.baseUrl}</span>
+            </div>
+          ) : null}
+        </div>
+      }
+    />
+  );
+}
+
+// Mounted only while open, so closing discards the pasted text (it holds a key).
+export function ProfileImport({
+  onClose,
+  onImported,
+  onAccountSaved,
+}: {
+  onClose: () => void;
+  onImported: () => void;
+  onAccountSaved: () => void;
+}) {
+  const [text, setText] = useState('');
+  const [importing, setImporting] = useState(false);
+  const parsed = useMemo(() => (text.trim() === '' ? undefined : parseProfile(text)), [text]);
+  const profile = parsed?.ok ? parsed.profile : undefined;
+
+  const readClipboard = async () => {
+    let clip: string;
+    try {
+      clip = await navigator.clipboard.readText();
+    } catch {
+      toast.info('无法读取剪贴板，请手动粘贴到下方框内');
+      return;
+    }
+    if (clip.trim() === '') toast.info('剪贴板为空，请手动粘贴');
+    else setText(clip);
+  };
+
+  const run = async () => {
+    if (!profile) return;
+    const { account, model } = importInputs(profile);
+    setImporting(true);
+    let saved = false;
+    try {
+      const accountId = await modelApi.saveAccount(account);
+      saved = true;
+      if (model) await modelApi.saveModel({ accountId, kind: 'chat', model });
+      toast.success(`已导入「${account.name}」`);
+      setText('');
+      onImported();
+    } catch (error) {
+      toast.failure(error);
+      // The account stays when only its model failed: show it.
+      if (saved) onAccountSaved();
+    } finally {
+      setImporting(false);
+    }
+  };
+
+  return (
+    <Modal
+      open
+      width={560}
+      title="粘贴导入 AI 配置"
+      okText="导入"
+      cancelText="取消"
+      okButtonProps={{ disabled: !profile }}
+      confirmLoading={importing}
+      mask={{ closable: false }}
+      destroyOnHidden
+      onOk={run}
+      onCancel={onClose}
+    >
+      <div data-testid="profile-import">
+        <div className="mb-2 flex items-center justify-between gap-2">
+          <Typography.Text type="secondary" style={{ fontSize: 12 }}>
+            粘贴其它软件导出的 ai.profile JSON，将自动创建服务商账号和 chat 模型
+          </Typography.Text>
+          <Button size="small" type="text" onClick={readClipboard}>
+            读剪贴板
+          </Button>
+        </div>
+        <Input.TextArea
+          id="model-profile-text"
+          rows={8}
+          value={text}
+          placeholder={PROFILE_PLACEHOLDER}
+          style={{ ...mono, fontSize: 12 }}
+          onChange={(e) => setText(e.target.value)}
+        />
+        {parsed ? (
+          <div className="mt-3">{parsed.ok ? <Recognised profile={parsed.profile} /> : <Alert type="error" showIcon title={parsed.error} />}</div>
+        ) : null}
+      </div>
+    </Modal>
+  );
+}
