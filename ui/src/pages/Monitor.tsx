@@ -1,5 +1,226 @@
-import PageEmpty from '../components/PageEmpty';
+import { Button, Card, Empty, Segmented, Select, Tag, Typography } from 'antd';
+import {
+  BadgeDollarSign,
+  Clock,
+  Copy,
+  ExternalLink,
+  EyeOff,
+  FolderOpen,
+  HeartPulse,
+  Settings2,
+  TrendingDown,
+  Users,
+  type LucideIcon,
+} from 'lucide-react';
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { copyText } from '../lib/copy';
+import { storeChoices } from '../lib/stores';
+import { productUrl, recordCountry } from '../lib/storefront';
+import { toast } from '../lib/toast';
+import { monitorApi, storeApi, type MonitorAlert, type Store } from '../services/api';
+import { opener } from '../shell';
+import {
+  ALERT_TYPES,
+  STATUS_FILTERS,
+  alertMenu,
+  alertStatusText,
+  alertSubline,
+  alertTypeView,
+  countByType,
+  isOpen,
+  listArgs,
+  severityView,
+  type AlertType,
+  type StatusFilter,
+  type Tone,
+} from './monitor/logic';
 
-export default function Page() {
-  return <PageEmpty />;
+const TYPE_ICONS: Record<AlertType, LucideIcon> = {
+  hijack: Users,
+  account_health: HeartPulse,
+  suppressed: EyeOff,
+  competitor: TrendingDown,
+  price: BadgeDollarSign,
+};
+
+const TONE_COLORS: Record<Tone, string> = {
+  danger: 'var(--danger)',
+  warning: 'var(--warning)',
+  accent: 'var(--accent)',
+};
+
+const MENU_ICONS: Record<string, ReactNode> = {
+  'open-case': <FolderOpen size={14} />,
+  'copy-title': <Copy size={14} />,
+  'copy-asin': <Copy size={14} />,
+  'open-amazon': <ExternalLink size={14} />,
+};
+
+function TypeIcon({ type, size }: { type: AlertType; size: number }) {
+  const Icon = TYPE_ICONS[type];
+  return <Icon size={size} color={TONE_COLORS[alertTypeView(type).tone]} />;
+}
+
+export default function Monitor() {
+  const [stores, setStores] = useState<Store[]>([]);
+  const [storeChoice, setStoreChoice] = useState('all');
+  const [filter, setFilter] = useState<StatusFilter>('all');
+  const [alerts, setAlerts] = useState<MonitorAlert[]>([]);
+  const [loading, setLoading] = useState(false);
+
+  useEffect(() => {
+    storeApi.list().then(setStores).catch(toast.failure);
+  }, []);
+
+  const load = useCallback(() => {
+    let alive = true;
+    const { storeId, status } = listArgs(storeChoice, filter);
+    setLoading(true);
+    monitorApi
+      .listAlerts(storeId, status)
+      .then((list) => alive && setAlerts(list))
+      .catch((error) => alive && toast.failure(error))
+      .finally(() => alive && setLoading(false));
+    return () => {
+      alive = false;
+    };
+  }, [storeChoice, filter]);
+
+  useEffect(() => load(), [load]);
+
+  const counts = useMemo(() => countByType(alerts), [alerts]);
+
+  const openCase = async (alert: MonitorAlert) => {
+    try {
+      await monitorApi.openCase(alert.id);
+      toast.success('已开案，进入案件处理流');
+      load();
+    } catch (error) {
+      toast.failure(error);
+    }
+  };
+
+  const rowMenu = useRowContextMenu<MonitorAlert>(
+    useCallback(
+      (alert: MonitorAlert): RowMenuItem[] =>
+        alertMenu(alert).map((entry) => ('key' in entry ? { ...entry, icon: MENU_ICONS[entry.key] } : entry)),
+      [],
+    ),
+    (key, alert) => {
+      if (key === 'open-case') void openCase(alert);
+      else if (key === 'copy-title') void copyText(alert.title, '标题');
+      else if (key === 'copy-asin' && alert.asin) void copyText(alert.asin, 'ASIN');
+      else if (key === 'open-amazon' && alert.asin)
+        opener
+          .openUrl(productUrl(alert.asin, recordCountry(alert.storeId, stores)))
+          .catch(() => toast.error('无法打开链接'));
+    },
+  );
+
+  let body: ReactNode;
+  if (loading) {
+    body = (
+      <div className="py-8 text-center" style={{ color: 'var(--text-secondary)' }}>
+        加载中…
+      </div>
+    );
+  } else if (alerts.length === 0) {
+    body = <Empty image={Empty.PRESENTED_IMAGE_SIMPLE} description="暂无告警，本地定时巡检接入后自动产出（待 T44）" />;
+  } else {
+    body = (
+      <div className="flex flex-col" data-testid="alert-list">
+        {alerts.map((alert) => {
+          const type = alertTypeView(alert.alertType);
+          const severity = severityView(alert.severity);
+          return (
+            <div
+              key={alert.id}
+              data-testid="alert-item"
+              className="flex items-center gap-3 py-3"
+              style={{ borderBottom: '1px solid var(--border-secondary)' }}
+              onContextMenu={(event) => rowMenu.open(event, alert)}
+            >
+              <span
+                className="inline-flex shrink-0 items-center justify-center rounded-md"
+                style={{ width: 32, height: 32, background: 'var(--bg-tertiary)' }}
+              >
+                <TypeIcon type={type.type} size={16} />
+              </span>
+              <div className="min-w-0 flex-1">
+                <div style={{ fontWeight: 500 }}>{alert.title}</div>
+                <div className="truncate text-xs" style={{ color: 'var(--text-secondary)' }}>
+                  {alertSubline(alert, stores)}
+                </div>
+              </div>
+              <Tag color={severity.color}>{severity.text}</Tag>
+              {isOpen(alert) ? (
+                <Typography.Link onClick={() => void openCase(alert)}>处理</Typography.Link>
+              ) : (
+                <Tag>{alertStatusText(alert.status)}</Tag>
+              )}
+            </div>
+          );
+        })}
+      </div>
+    );
+  }
+
+  return (
+    <div className="flex flex-col gap-4" data-testid="monitor-page">
+      <div className="flex items-start justify-between gap-4">
+        <div>
+          <Typography.Title level={3} style={{ margin: 0 }}>
+            监控雷达
+          </Typography.Title>
+          <div className="mt-1" style={{ color: 'var(--text-secondary)' }}>
+            跨店监控跟卖 / 价格 / BSR / Listing 压制 / 账户健康 · 桌面端本地定时，零云成本
+          </div>
+        </div>
+        <div className="flex items-center gap-3">
+          <span className="inline-flex items-center text-xs" style={{ color: 'var(--text-secondary)' }}>
+            <Clock size={14} /> 本地定时巡检（待 T44 调度）
+          </span>
+          <Button icon={<Settings2 size={14} />} onClick={() => toast.info('监控规则配置后续开放')}>
+            监控规则
+          </Button>
+        </div>
+      </div>
+
+      <div className="grid grid-cols-5 gap-4">
+        {ALERT_TYPES.map((view) => (
+          <Card size="small" key={view.type} data-testid="alert-type-card">
+            <div className="flex items-center gap-2" style={{ color: 'var(--text-secondary)' }}>
+              <TypeIcon type={view.type} size={16} />
+              <span>{view.label}</span>
+            </div>
+            <div className="mt-2" data-testid="alert-type-count" style={{ fontSize: 24, fontWeight: 600 }}>
+              {counts[view.type]}
+            </div>
+          </Card>
+        ))}
+      </div>
+
+      <Card
+        size="small"
+        title="实时告警"
+        extra={
+          <div className="flex items-center gap-2">
+            <Segmented<StatusFilter> size="small" value={filter} onChange={setFilter} options={STATUS_FILTERS} />
+            <Select
+              data-testid="monitor-store"
+              size="small"
+              style={{ minWidth: 140 }}
+              value={storeChoice}
+              onChange={setStoreChoice}
+              options={storeChoices(stores)}
+            />
+          </div>
+        }
+      >
+        {body}
+        {rowMenu.menu}
+      </Card>
+    </div>
+  );
 }
