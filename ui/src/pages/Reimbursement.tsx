@@ -1,5 +1,153 @@
-import PageEmpty from '../components/PageEmpty';
+import { Alert, App as KitApp, Card, Popconfirm, Segmented, Typography } from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { useCallback, useMemo, useState } from 'react';
+import { dollar } from '../lib/format';
+import { toast } from '../lib/toast';
+import { claimsApi, type ReimbursementClaim } from '../services/api';
+import {
+  canFile,
+  claimFigures,
+  claimStatusTag,
+  claimTypeTag,
+  CLAIM_FILTERS,
+  filterClaims,
+  windowView,
+  type ClaimFilter,
+} from './finance/claims';
+import { skuAsinMenu } from './finance/common';
+import {
+  FinancePage,
+  FinanceTable,
+  SkuAsin,
+  toneColor,
+  useRecordMenu,
+  useReload,
+  useStoreScope,
+  ViewTag,
+} from './finance/FinancePage';
 
-export default function Page() {
-  return <PageEmpty />;
+const CONFIRM_TITLE = '提交此索赔？';
+const CONFIRM_TEXT = '将按成本价索赔，需在窗口内提交。';
+
+const menuKeys = (claim: ReimbursementClaim) =>
+  skuAsinMenu(claim, { storefront: true, file: canFile(claim), skuOptional: true });
+
+export default function Reimbursement() {
+  const { modal } = KitApp.useApp();
+  const scope = useStoreScope();
+  const { storeId } = scope;
+  const { data: claims, loading, reload } = useReload<ReimbursementClaim[]>(
+    [],
+    useCallback(() => claimsApi.list(storeId), [storeId]),
+  );
+  const [filter, setFilter] = useState<ClaimFilter>('all');
+  const figures = useMemo(() => claimFigures(claims), [claims]);
+  const shown = useMemo(() => filterClaims(claims, filter), [claims, filter]);
+
+  const file = async (claim: ReimbursementClaim) => {
+    try {
+      await claimsApi.file(claim.id);
+      toast.success('已提交索赔');
+      reload();
+    } catch (error) {
+      toast.failure(error);
+    }
+  };
+
+  const confirmFile = (claim: ReimbursementClaim) => {
+    modal.confirm({
+      title: CONFIRM_TITLE,
+      content: CONFIRM_TEXT,
+      okText: '提交',
+      cancelText: '取消',
+      onOk: () => file(claim),
+    });
+  };
+
+  const rowMenu = useRecordMenu<ReimbursementClaim>(scope.stores, menuKeys, confirmFile);
+
+  const columns: ColumnsType<ReimbursementClaim> = [
+    { title: '类型', dataIndex: 'claimType', render: (type: string) => <ViewTag view={claimTypeTag(type)} /> },
+    { title: 'SKU / ASIN', key: 'sku', render: (_, claim) => <SkuAsin sku={claim.sku ?? '—'} asin={claim.asin ?? ''} /> },
+    { title: '数量', dataIndex: 'quantity', render: (quantity: number) => `${quantity} 件` },
+    {
+      title: '预计可追回',
+      dataIndex: 'claimAmount',
+      render: (amount: number) => (
+        <strong style={{ color: toneColor(amount > 0 ? 'success' : 'muted') }}>{dollar(amount)}</strong>
+      ),
+    },
+    { title: '发现日期', dataIndex: 'eventDate', render: (date: string | null) => date ?? '—' },
+    {
+      title: '窗口剩余',
+      dataIndex: 'windowDaysLeft',
+      render: (days: number | null) => {
+        const view = windowView(days);
+        return <span style={{ color: toneColor(view.tone) }}>{view.text}</span>;
+      },
+    },
+    { title: '状态', dataIndex: 'status', render: (status: string) => <ViewTag view={claimStatusTag(status)} /> },
+    {
+      title: '操作',
+      key: 'actions',
+      render: (_, claim) =>
+        canFile(claim) ? (
+          <Popconfirm
+            title={CONFIRM_TITLE}
+            description={CONFIRM_TEXT}
+            okText="提交"
+            cancelText="取消"
+            onConfirm={() => file(claim)}
+          >
+            <Typography.Link>提交索赔</Typography.Link>
+          </Popconfirm>
+        ) : (
+          <Typography.Link onClick={() => toast.info('索赔详情页后续开放')}>查看</Typography.Link>
+        ),
+    },
+  ];
+
+  return (
+    <FinancePage
+      testId="reimbursement-page"
+      title="FBA 赔付 / 索赔"
+      subtitle="自动发现丢失/损坏/费用差异，生成索赔证据并追踪状态——抢回亚马逊欠你的钱"
+      scope={scope}
+      storeWidth={160}
+      cards={[
+        { title: '待索赔金额', value: dollar(figures.pendingAmount), tone: 'warning' },
+        { title: '已追回', value: dollar(figures.recovered), tone: 'success' },
+        { title: '进行中', value: figures.inProgress },
+        { title: '窗口将关（7天内）', value: figures.closing, tone: figures.closing > 0 ? 'danger' : undefined },
+      ]}
+    >
+      <Alert
+        type="warning"
+        showIcon
+        title={
+          <span>
+            规则提醒：2025-03 起亚马逊按<strong>制造成本价</strong>赔付（非售价），多数索赔窗口收紧至
+            <strong>~60 天</strong>。请及时提交、并维护准确成本。
+          </span>
+        }
+      />
+      <Card
+        size="small"
+        title="差异 / 索赔工单"
+        extra={<Segmented<ClaimFilter> options={[...CLAIM_FILTERS]} value={filter} onChange={setFilter} />}
+      >
+        <FinanceTable<ReimbursementClaim>
+          testId="claims-table"
+          rowKey="id"
+          columns={columns}
+          data={shown}
+          loading={loading}
+          paging={{ pageSize: 20, total: (count) => `共 ${count} 单` }}
+          emptyText="暂无差异工单，需接入 FBA 报表比对（待 T44）"
+          onContextMenu={rowMenu.open}
+        />
+        {rowMenu.menu}
+      </Card>
+    </FinancePage>
+  );
 }

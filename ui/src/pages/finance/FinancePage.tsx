@@ -144,7 +144,8 @@ interface FinanceTableProps<T> {
   // Rows a page with the total text; no paging when absent.
   paging?: { pageSize: number; total: (count: number) => string };
   emptyText: string;
-  lossRow: (record: T) => boolean;
+  // Rows drawn as losses.
+  lossRow?: (record: T) => boolean;
   onContextMenu?: (event: React.MouseEvent, record: T) => void;
 }
 
@@ -161,7 +162,7 @@ export function FinanceTable<T extends object>(props: FinanceTableProps<T>) {
       pagination={
         paging ? { pageSize: paging.pageSize, showSizeChanger: false, showTotal: (count) => paging.total(count) } : false
       }
-      rowClassName={(record) => (lossRow(record) ? 'ov-loss-row' : '')}
+      rowClassName={(record) => (lossRow?.(record) ? 'ov-loss-row' : '')}
       onRow={onContextMenu ? (record) => ({ onContextMenu: (event) => onContextMenu(event, record) }) : undefined}
       locale={{ emptyText: props.emptyText }}
     />
