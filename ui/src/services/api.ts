@@ -9,7 +9,6 @@ import type {
   DemoSummary,
   Marketplace,
   Role,
-  Row,
   Store,
   StoreGroup,
   StoreGroupInput,
@@ -18,6 +17,7 @@ import type {
   SyncFreshness,
   SystemInfo,
 } from './types';
+import type { BackupInfo } from './records/settings';
 import type { ComplianceInput, ComplianceResult, ListingDraft, ListingDraftInput } from './records/listing';
 import type { AdChangePlan, AdChangePlanInput, AdSearchTerm, AdSuggestion } from './records/ads';
 import type { FormulaVersion, Product, ProfitBreakdown, ProfitInput } from './records/products';
@@ -28,6 +28,7 @@ import type { AiModel, AiModelInput, ProviderAccount, ProviderAccountInput, Prov
 import type { ReimbursementClaim, ReplenishmentPlan, InventoryItem, ReturnRecord, ReturnStats, TaxBasis, TaxRecord, TaxSummary } from './records/finance';
 
 export type * from './types';
+export type * from './records/settings';
 export type * from './records/listing';
 export type * from './records/ads';
 export type * from './records/products';
@@ -207,10 +208,13 @@ export const mcpApi = {
 };
 
 export const backupApi = {
-  backup: (name?: string) => call<Row>('backup_database', { name }),
-  list: () => call<Row[]>('list_backups'),
-  integrityCheck: () => call<Row>('db_integrity_check'),
-  restore: (backupPath: string) => call<null>('restore_database', { backupPath }),
+  // Answers the backup file's full path.
+  backup: (name?: string) => call<string>('backup_database', { name }),
+  list: () => call<BackupInfo[]>('list_backups'),
+  // "ok" for a sound database, else the first problem found.
+  integrityCheck: () => call<string>('db_integrity_check'),
+  // Answers the staging file's path; the takeover happens at the next start.
+  restore: (backupPath: string) => call<string>('restore_database', { backupPath }),
   delete: (name: string) => call<null>('delete_backup', { name }),
   getDir: () => call<string>('get_backup_dir'),
   setDir: (dir: string) => call<string>('set_backup_dir', { dir }),

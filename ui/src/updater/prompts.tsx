@@ -2,8 +2,7 @@
 // install failure, both above every other layer.
 import { App as KitApp, Button, Typography } from 'antd';
 import { useCallback } from 'react';
-import { toast } from '../lib/toast';
-import { opener } from '../shell';
+import { openExternal } from '../components/ExternalLink';
 import { RELEASE_PAGE_URL } from './constants';
 import { updateController } from './updateController';
 
@@ -24,7 +23,7 @@ export function ReleaseNotes({ body, maxHeight, empty }: { body: string; maxHeig
 }
 
 function openReleasePage() {
-  opener.openUrl(RELEASE_PAGE_URL).catch(() => toast.warning('无法打开链接，请手动复制到浏览器'));
+  openExternal(RELEASE_PAGE_URL);
 }
 
 export function useUpdatePrompts() {

@@ -1,0 +1,250 @@
+import { App as KitApp, Button, Card, Select, Tooltip, Typography } from 'antd';
+import { ArchiveRestore } from 'lucide-react';
+import { useCallback, useEffect, useState } from 'react';
+import { dispatchStoresChanged } from '../../lib/events';
+import { toast } from '../../lib/toast';
+import { backupApi, demoApi, type BackupInfo } from '../../services/api';
+import { dialog } from '../../shell';
+import {
+  backupDetail,
+  backupDirText,
+  chosenFolder,
+  deleteConfirmText,
+  demoDescription,
+  integrityWarning,
+  restoreConfirmText,
+} from './logic';
+import { SettingRow } from './SettingRow';
+
+type SyncFrequency = '30m' | '1h' | '1d' | 'manual';
+
+export function DataTab() {
+  const { modal } = KitApp.useApp();
+  const [backups, setBackups] = useState<BackupInfo[]>([]);
+  const [backupDir, setBackupDir] = useState<string | null>(null);
+  const [demoSeeded, setDemoSeeded] = useState(false);
+  const [frequency, setFrequency] = useState<SyncFrequency>('manual');
+  const [backingUp, setBackingUp] = useState(false);
+  const [checking, setChecking] = useState(false);
+  const [changingDir, setChangingDir] = useState(false);
+  const [clearing, setClearing] = useState(false);
+
+  // Loads of this tab fail silently: the defaults stay shown.
+  const loadBackups = useCallback(() => {
+    backupApi
+      .list()
+      .then(setBackups)
+      .catch(() => {});
+  }, []);
+
+  useEffect(() => {
+    loadBackups();
+    backupApi
+      .getDir()
+      .then(setBackupDir)
+      .catch(() => {});
+    demoApi
+      .isSeeded()
+      .then(setDemoSeeded)
+      .catch(() => setDemoSeeded(false));
+  }, [loadBackups]);
+
+  const backupNow = async () => {
+    setBackingUp(true);
+    try {
+      const path = await backupApi.backup();
+      toast.success(`已生成加密备份：${path}`);
+      loadBackups();
+    } catch (error) {
+      toast.failure(error);
+    } finally {
+      setBackingUp(false);
+    }
+  };
+
+  const checkIntegrity = async () => {
+    setChecking(true);
+    try {
+      const warning = integrityWarning(await backupApi.integrityCheck());
+      if (warning === null) toast.success('数据库完整性正常');
+      else modal.warning({ title: '检测到数据库异常', content: warning });
+    } catch (error) {
+      toast.failure(error);
+    } finally {
+      setChecking(false);
+    }
+  };
+
+  const restore = (backup: BackupInfo) => {
+    modal.confirm({
+      title: '从备份恢复？',
+      icon: <ArchiveRestore size={22} style={{ color: 'var(--warning)', marginInlineEnd: 12, flexShrink: 0 }} />,
+      content: restoreConfirmText(backup),
+      okText: '恢复并提示重启',
+      okButtonProps: { danger: true },
+      cancelText: '取消',
+      onOk: async () => {
+        try {
+          await backupApi.restore(backup.path);
+          modal.success({ title: '恢复已就绪', content: '备份已通过完整性校验并暂存，请重启应用以完成恢复。' });
+        } catch (error) {
+          toast.failure(error);
+        }
+      },
+    });
+  };
+
+  const remove = (backup: BackupInfo) => {
+    modal.confirm({
+      title: '删除该备份？',
+      content: deleteConfirmText(backup),
+      okText: '删除',
+      okButtonProps: { danger: true },
+      cancelText: '取消',
+      onOk: async () => {
+        try {
+          await backupApi.delete(backup.name);
+          toast.success('备份已删除');
+          loadBackups();
+        } catch (error) {
+          toast.failure(error);
+        }
+      },
+    });
+  };
+
+  const changeDir = async () => {
+    setChangingDir(true);
+    try {
+      const folder = chosenFolder(await dialog.openFolder('选择备份保存位置'));
+      if (folder === null) return;
+      setBackupDir(await backupApi.setDir(folder));
+      toast.success('备份位置已更新');
+      loadBackups();
+    } catch (error) {
+      toast.failure(error);
+    } finally {
+      setChangingDir(false);
+    }
+  };
+
+  const resetDir = async () => {
+    try {
+      setBackupDir(await backupApi.resetDir());
+      toast.success('已恢复默认备份位置');
+      loadBackups();
+    } catch (error) {
+      toast.failure(error);
+    }
+  };
+
+  const clearDemo = () => {
+    modal.confirm({
+      title: '清除演示数据？',
+      content: '将删除全部演示店铺及其样例数据（不影响真实授权店铺）。',
+      okText: '清除',
+      okButtonProps: { danger: true },
+      cancelText: '取消',
+      onOk: async () => {
+        setClearing(true);
+        try {
+          await demoApi.clear();
+          setDemoSeeded(false);
+          toast.success('演示数据已清除');
+          dispatchStoresChanged();
+        } catch (error) {
+          toast.failure(error);
+        } finally {
+          setClearing(false);
+        }
+      },
+    });
+  };
+
+  return (
+    <Card title="数据与同步">
+      <SettingRow title="自动同步频率" description="后台拉取各店铺 SP-API 数据（待接入 · T44）">
+        <Select<SyncFrequency>
+          value={frequency}
+          onChange={setFrequency}
+          style={{ width: 140 }}
+          options={[
+            { value: '30m', label: '每 30 分钟' },
+            { value: '1h', label: '每小时' },
+            { value: '1d', label: '每天' },
+            { value: 'manual', label: '手动' },
+          ]}
+        />
+      </SettingRow>
+      <SettingRow
+        title="加密备份"
+        description="全库快照 · AES-256 设备绑定，备份文件外泄也无法解密；换机需在新机重新授权"
+      >
+        <Button type="primary" loading={backingUp} onClick={() => void backupNow()}>
+          立即备份
+        </Button>
+        <Button loading={checking} onClick={() => void checkIntegrity()}>
+          完整性检测
+        </Button>
+      </SettingRow>
+      <SettingRow
+        title="备份位置"
+        description={
+          <Tooltip title={backupDir ?? undefined}>
+            <div data-testid="backup-dir" className="truncate">
+              {backupDirText(backupDir)}
+            </div>
+          </Tooltip>
+        }
+      >
+        <Button loading={changingDir} onClick={() => void changeDir()}>
+          更改位置
+        </Button>
+        <Button type="text" disabled={changingDir} onClick={() => void resetDir()}>
+          恢复默认
+        </Button>
+      </SettingRow>
+      <div className="py-3" style={{ borderBottom: '1px solid var(--border-secondary)' }}>
+        <div style={{ fontWeight: 500 }}>本地备份</div>
+        <div data-testid="backup-list" className="mt-2 flex flex-col gap-1">
+          {backups.length === 0 ? (
+            <div className="text-xs" style={{ color: 'var(--text-secondary)' }}>
+              暂无备份，点「立即备份」生成第一个加密快照
+            </div>
+          ) : (
+            backups.map((backup) => (
+              <div
+                key={backup.path}
+                data-testid="backup-item"
+                className="flex items-center justify-between gap-3 rounded-md px-3 py-2"
+                style={{ background: 'var(--bg-tertiary)' }}
+              >
+                <div className="min-w-0 flex-1">
+                  <Typography.Text ellipsis={{ tooltip: backup.name }} style={{ display: 'block' }}>
+                    {backup.name}
+                  </Typography.Text>
+                  <div className="text-xs" style={{ color: 'var(--text-secondary)' }}>
+                    {backupDetail(backup)}
+                  </div>
+                </div>
+                <div className="flex shrink-0 gap-2">
+                  <Button size="small" onClick={() => restore(backup)}>
+                    恢复
+                  </Button>
+                  <Button size="small" danger onClick={() => remove(backup)}>
+                    删除
+                  </Button>
+                </div>
+              </div>
+            ))
+          )}
+        </div>
+      </div>
+      <SettingRow title="演示数据" description={demoDescription(demoSeeded)}>
+        <Button danger disabled={!demoSeeded} loading={clearing} onClick={clearDemo}>
+          清除演示数据
+        </Button>
+      </SettingRow>
+    </Card>
+  );
+}
