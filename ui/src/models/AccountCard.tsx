@@ -30,13 +30,13 @@ function ModelLine({ model, testing, actions }: { model: AiModel; testing: boole
         ) : null}
       </div>
       <Tooltip title="测试连通性">
-        <Button size="small" type="text" loading={testing} icon={<PlugZap size={14} />} onClick={() => actions.test(model)} />
+        <Button size="small" type="text" aria-label="测试连通性" loading={testing} icon={<PlugZap size={14} />} onClick={() => actions.test(model)} />
       </Tooltip>
       <Tooltip title={model.isDefault ? '已是该类型默认' : '设为该类型默认'}>
         <Button
           size="small"
           type="text"
-          data-testid="model-default"
+          aria-label="设为默认"
           disabled={model.isDefault}
           icon={
             <Star
@@ -49,9 +49,9 @@ function ModelLine({ model, testing, actions }: { model: AiModel; testing: boole
         />
       </Tooltip>
       <Tooltip title={model.enabled ? '已启用' : '已停用'}>
-        <Switch size="small" checked={model.enabled} onChange={() => actions.toggle(model)} />
+        <Switch size="small" aria-label="启用" checked={model.enabled} onChange={() => actions.toggle(model)} />
       </Tooltip>
-      <Button size="small" type="text" danger icon={<Trash2 size={14} />} onClick={() => actions.remove(model)} />
+      <Button size="small" type="text" danger aria-label="删除模型" icon={<Trash2 size={14} />} onClick={() => actions.remove(model)} />
     </div>
   );
 }
