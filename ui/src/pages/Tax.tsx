@@ -1,5 +1,102 @@
-import PageEmpty from '../components/PageEmpty';
+import { Alert, Button, Card, Select, Tag } from 'antd';
+import type { ColumnsType } from 'antd/es/table';
+import { FileDown } from 'lucide-react';
+import { useCallback, useMemo, useState } from 'react';
+import { taxAmount } from '../lib/format';
+import { toast } from '../lib/toast';
+import { taxApi, type TaxBasis, type TaxRegionView, type TaxSummary } from '../services/api';
+import { FinancePage, FinanceTable, toneColor, useReload, useStoreScope } from './finance/FinancePage';
+import { BASIS_OPTIONS, nextDueDate, salesTitle, taxRateText } from './finance/tax';
 
-export default function Page() {
-  return <PageEmpty />;
+const EMPTY: TaxSummary = { totalVat: 0, facilitatedVat: 0, selfDeclareVat: 0, regions: [] };
+
+function regionColumns(basis: TaxBasis): ColumnsType<TaxRegionView> {
+  return [
+    { title: '国家 / 税区', dataIndex: 'countryCode', render: (code: string) => <span style={{ fontWeight: 500 }}>{code}</span> },
+    { title: '税种', dataIndex: 'taxType' },
+    { title: '税率', dataIndex: 'taxRate', render: (value: number) => taxRateText(value) },
+    { title: salesTitle(basis), key: 'sales', render: (_, region) => taxAmount(region.sales, region.currency) },
+    { title: 'VAT 额', key: 'vat', render: (_, region) => taxAmount(region.vatAmount, region.currency) },
+    {
+      title: '代扣',
+      dataIndex: 'facilitated',
+      render: (facilitated: boolean) => (facilitated ? <Tag color="success">平台代扣</Tag> : <Tag>否</Tag>),
+    },
+    {
+      title: '申报',
+      key: 'declare',
+      render: (_, region) =>
+        region.facilitated ? <span style={{ color: toneColor('muted') }}>免</span> : <Tag color="warning">需申报</Tag>,
+    },
+  ];
+}
+
+export default function Tax() {
+  const scope = useStoreScope();
+  const { storeId } = scope;
+  const [basis, setBasis] = useState<TaxBasis>('gross');
+  const { data: summary, loading } = useReload<TaxSummary>(
+    EMPTY,
+    useCallback(() => taxApi.summary(storeId, basis), [storeId, basis]),
+  );
+  const columns = useMemo(() => regionColumns(basis), [basis]);
+
+  return (
+    <FinancePage
+      testId="tax-page"
+      title="税务 / VAT"
+      subtitle="跨境多站点 VAT/GST/IOSS 汇总 + 含税/不含税口径切换 + 税务报表导出（供报税参考，非税务建议）"
+      scope={scope}
+      storeWidth={140}
+      actions={
+        <>
+          <Select<TaxBasis>
+            data-testid="tax-basis"
+            value={basis}
+            onChange={setBasis}
+            options={[...BASIS_OPTIONS]}
+            popupMatchSelectWidth={false}
+          />
+          <Button icon={<FileDown size={14} />} onClick={() => toast.info('税务报表导出待导出中心接入（T43）')}>
+            导出税务报表
+          </Button>
+        </>
+      }
+      cards={[
+        { title: '应申报 VAT 合计', value: taxAmount(summary.totalVat) },
+        { title: '平台已代扣', value: taxAmount(summary.facilitatedVat), tone: 'success' },
+        { title: '需自行申报', value: taxAmount(summary.selfDeclareVat), tone: 'warning' },
+        { title: '申报截止', value: nextDueDate(summary.regions) },
+      ]}
+    >
+      <Card
+        size="small"
+        title="按站点 / 税区"
+        extra={
+          <span className="text-xs" style={{ color: 'var(--text-secondary)' }}>
+            marketplace facilitator 代扣已标注，避免重复申报
+          </span>
+        }
+      >
+        <FinanceTable<TaxRegionView>
+          testId="tax-table"
+          rowKey="id"
+          columns={columns}
+          data={summary.regions}
+          loading={loading}
+          emptyText="暂无税务数据，需接入 VAT/税务报表同步（待 T44）"
+          lossRow={(region) => !region.facilitated}
+        />
+      </Card>
+      <Alert
+        type="info"
+        showIcon
+        title={
+          <span>
+            本模块仅做税务数据归集与报表导出，<strong>不构成税务/法律建议</strong>，请以专业税务师与各国税局口径为准。
+          </span>
+        }
+      />
+    </FinancePage>
+  );
 }
