@@ -104,18 +104,21 @@ describe('check', () => {
     expect(port.checks).toBe(0);
   });
 
-  it('a stale answer of an earlier check does not override a newer one', async () => {
-    const { port, state } = setup();
-    let answerFirst: (u: FakeUpdate | null) => void = () => {};
-    port.checkAnswer = () => new Promise((resolve) => (answerFirst = resolve));
-    const first = state().check();
-    const resolveFirst = answerFirst;
-    port.checkAnswer = () => Promise.resolve(NEW);
-    await state().check();
-    expect(state().phase).toBe('ready');
-    resolveFirst(null);
-    await first;
-    expect(state()).toMatchObject({ phase: 'ready', updateInfo: { version: '0.2.0' } });
+  it('a check during a check joins it; a manual request among them gets its toast', async () => {
+    const { port, effects, state } = setup();
+    let answer: (u: FakeUpdate | null) => void = () => {};
+    port.checkAnswer = () => new Promise((resolve) => (answer = resolve));
+    const automatic = state().check(false);
+    const manual = state().check(true);
+    expect(port.checks).toBe(1);
+    answer(null);
+    await Promise.all([automatic, manual]);
+    expect(state().phase).toBe('idle');
+    expect(effects.toastSuccess).toHaveBeenCalledTimes(1);
+    port.checkAnswer = () => Promise.resolve(null);
+    await state().check(false);
+    expect(port.checks).toBe(2);
+    expect(effects.toastSuccess).toHaveBeenCalledTimes(1);
   });
 });
 

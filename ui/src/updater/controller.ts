@@ -59,8 +59,8 @@ export function createUpdateController<U extends UpdateInfo>(
   port: UpdaterPort<U>,
   effects: ControllerEffects,
 ): UpdateController<U> {
-  // Only the newest check's answer counts.
-  let checkSeq = 0;
+  let inFlight: Promise<void> | null = null;
+  let pendingManual = false;
 
   return createStore<UpdateControllerState<U>>((set, get) => {
     const download = async (update: U) => {
@@ -79,6 +79,27 @@ export function createUpdateController<U extends UpdateInfo>(
       }
     };
 
+    const runCheck = async () => {
+      let found: U | null;
+      try {
+        found = await port.check();
+      } catch (error) {
+        const message = text(error);
+        effects.warn('[Updater] 检查失败:', message);
+        set({ error: message, phase: 'idle' });
+        if (pendingManual) effects.toastError('检查更新失败');
+        return;
+      }
+      if (!found) {
+        set({ update: null, updateInfo: null, phase: 'idle' });
+        if (pendingManual) effects.toastSuccess('已是最新版本');
+        return;
+      }
+      set({ update: found, updateInfo: { version: found.version, body: found.body }, phase: 'available' });
+      pendingManual = false;
+      await download(found);
+    };
+
     return {
       phase: 'idle',
       updateInfo: null,
@@ -87,29 +108,17 @@ export function createUpdateController<U extends UpdateInfo>(
       update: null,
       announcedVersion: null,
 
-      check: async (manual = false) => {
-        if (BUSY.includes(get().phase)) return;
-        const seq = ++checkSeq;
+      check: (manual = false) => {
+        if (BUSY.includes(get().phase)) return Promise.resolve();
+        // A check while one is under way joins it; a manual request still gets its toast.
+        pendingManual = pendingManual || manual;
+        if (inFlight) return inFlight;
         set({ phase: 'checking', error: null });
-        let found: U | null;
-        try {
-          found = await port.check();
-        } catch (error) {
-          if (seq !== checkSeq || get().phase !== 'checking') return;
-          const message = text(error);
-          effects.warn('[Updater] 检查失败:', message);
-          set({ error: message, phase: 'idle' });
-          if (manual) effects.toastError('检查更新失败');
-          return;
-        }
-        if (seq !== checkSeq || get().phase !== 'checking') return;
-        if (!found) {
-          set({ update: null, updateInfo: null, phase: 'idle' });
-          if (manual) effects.toastSuccess('已是最新版本');
-          return;
-        }
-        set({ update: found, updateInfo: { version: found.version, body: found.body }, phase: 'available' });
-        await download(found);
+        inFlight = runCheck().finally(() => {
+          inFlight = null;
+          pendingManual = false;
+        });
+        return inFlight;
       },
 
       installAndRestart: async () => {
