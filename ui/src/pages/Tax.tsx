@@ -51,7 +51,7 @@ export default function Tax() {
       actions={
         <>
           <Select<TaxBasis>
-            data-testid="tax-basis"
+            id="tax-basis"
             value={basis}
             onChange={setBasis}
             options={[...BASIS_OPTIONS]}

@@ -106,7 +106,7 @@ export function FinancePage({ testId, title, subtitle, scope, storeWidth, action
         </div>
         <div className="flex shrink-0 items-center gap-2">
           <Select
-            data-testid="finance-store-select"
+            id="finance-store"
             style={{ minWidth: storeWidth }}
             value={scope.choice}
             onChange={scope.setChoice}
