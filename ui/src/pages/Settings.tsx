@@ -43,14 +43,15 @@ export default function Settings() {
       </Typography.Title>
       <div className="flex items-start gap-4">
         <Card size="small" className="shrink-0" style={{ width: 180 }} styles={{ body: { padding: 4 } }}>
-          <Menu
-            data-testid="settings-menu"
-            mode="inline"
-            selectedKeys={[tab]}
-            items={SETTINGS_TABS.map(({ key, label }) => ({ key, label }))}
-            onClick={({ key }) => setTab(key as SettingsTab)}
-            style={{ borderInlineEnd: 'none' }}
-          />
+          <div data-testid="settings-menu">
+            <Menu
+              mode="inline"
+              selectedKeys={[tab]}
+              items={SETTINGS_TABS.map(({ key, label }) => ({ key, label }))}
+              onClick={({ key }) => setTab(key as SettingsTab)}
+              style={{ borderInlineEnd: 'none' }}
+            />
+          </div>
         </Card>
         <div className="min-w-0 flex-1" style={{ maxWidth: 720 }} data-testid={`settings-${tab}`}>
           {tab === 'general' && <GeneralTab />}
