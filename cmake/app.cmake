@@ -41,8 +41,7 @@ list(FILTER ORVANTA_UI_SOURCES EXCLUDE REGEX "\\.test\\.tsx?$")
 # The same step scripts/install-deps takes, for a build started without it.
 add_custom_command(
   OUTPUT ${ORVANTA_UI_STAMP}
-  COMMAND ${NPM_EXECUTABLE} ci --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch ${ORVANTA_UI_STAMP}
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/ui-deps
   DEPENDS ${ORVANTA_UI_DIR}/package-lock.json
   WORKING_DIRECTORY ${ORVANTA_UI_DIR}
   COMMENT "Installing the UI's npm packages"

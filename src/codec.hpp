@@ -30,13 +30,6 @@ std::expected<std::vector<uint8_t>, std::string> base64_decode(std::string_view 
 // Each byte as two lowercase hex digits, high nibble first: 64 characters.
 std::string hex_encode_32(std::array<uint8_t, 32> const& bytes);
 
-// Absent when `bytes` is valid UTF-8, otherwise the reason, for example
-// "invalid utf-8 sequence of 1 bytes from index 3".
-std::optional<std::string> utf8_error(std::string_view bytes);
-
-// `bytes` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 // The whole text must be one JSON array of strings (surrounding white space allowed).
 Result<std::vector<std::string>> parse_string_list(std::string_view text);
 

@@ -21,6 +21,7 @@
 #include "paths.hpp"
 #include "logging.hpp"
 #include "random.hpp"
+#include "util/utf8.hpp"
 
 namespace orvanta {
 
@@ -52,7 +53,7 @@ std::string openssl_error_text()
 std::optional<std::string> env_text(char const* name)
 {
     char const* value = std::getenv(name);
-    if (!value || utf8_error(value)) return std::nullopt;
+    if (!value || text::utf8_error(value)) return std::nullopt;
     return std::string(value);
 }
 
@@ -61,7 +62,7 @@ std::optional<std::string> system_host_name()
     char buffer[HOST_NAME_MAX + 1] = {};
     if (gethostname(buffer, sizeof buffer - 1) != 0) return std::nullopt;
     std::string name(buffer);
-    if (name.empty() || utf8_error(name)) return std::nullopt;
+    if (name.empty() || text::utf8_error(name)) return std::nullopt;
     return name;
 }
 
@@ -74,7 +75,7 @@ std::optional<std::string> system_user_name()
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
         return std::nullopt;
     std::string name(found->pw_name);
-    if (name.empty() || utf8_error(name)) return std::nullopt;
+    if (name.empty() || text::utf8_error(name)) return std::nullopt;
     return name;
 }
 
@@ -168,7 +169,7 @@ Result<CredentialVault> CredentialVault::open(std::filesystem::path const& data_
     std::vector<uint8_t> key_file;
     auto read = TRY(read_key_file(path, key_file));
     if (read == KeyFileRead::Read && key_file.size() != KEY_FILE_SIZE) {
-        log::target(log::TARGET_CRYPTO).warn("安装密钥文件长度异常，重建: {}", path_text(path));
+        log::target(log::TARGET_CRYPTO).warn("安装密钥文件长度异常，重建: {}", text::path_text(path));
         // Keep the damaged file beside the new one: it may still be recoverable by hand.
         if (::rename(path.c_str(), (data_dir / BAD_KEY_FILE_NAME).c_str()) != 0)
             return fail(AppError::from_errno(errno));
@@ -241,7 +242,7 @@ Result<std::string> CredentialVault::decrypt(std::string_view text) const
         OPENSSL_cleanse(plaintext.data(), plaintext.size());
         return fail(AppError::custom(DECRYPT_FAILED));
     }
-    if (auto error = utf8_error(plaintext)) return fail(AppError::custom(fmt::format("UTF-8 解码失败: {}", *error)));
+    if (auto error = text::utf8_error(plaintext)) return fail(AppError::custom(fmt::format("UTF-8 解码失败: {}", *error)));
     return plaintext;
 }
 

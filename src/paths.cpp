@@ -63,7 +63,6 @@ std::expected<std::filesystem::path, ErrorPayload> app_data_dir(std::optional<st
     return *resolved;
 }
 
-std::string path_text(std::filesystem::path const& path) { return utf8_lossy(path.native()); }
 
 std::optional<std::string> last_path_component(std::string_view name)
 {

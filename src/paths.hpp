@@ -23,9 +23,6 @@ std::expected<std::filesystem::path, ErrorPayload> app_data_dir();
 // The same for the directory the shell resolved for a command (absent when it could not).
 std::expected<std::filesystem::path, ErrorPayload> app_data_dir(std::optional<std::filesystem::path> const& resolved);
 
-// A path as UTF-8 text for logs and messages, undecodable bytes replaced.
-std::string path_text(std::filesystem::path const& path);
-
 // The last component of a caller-supplied name, so that the file lands in
 // our own folder: empty and "." segments are skipped; absent when nothing is
 // left or the name ends in "..".

@@ -11,6 +11,7 @@
 #include "database/schema.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
+#include "util/utf8.hpp"
 
 namespace orvanta {
 
@@ -127,7 +128,7 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
     TRY_VOID(db::query_one<std::string>(*connection, "PRAGMA journal_mode = WAL", {}, db::read_text0));
     TRY_VOID(db::query_one<int64_t>(*connection, "PRAGMA busy_timeout = 5000", {}, db::read_integer0));
     TRY_VOID(schema::run_migrations(*connection));
-    log::target(log::TARGET_LIB).info("数据库初始化完成: {}", path_text(db_path));
+    log::target(log::TARGET_LIB).info("数据库初始化完成: {}", text::path_text(db_path));
 
     auto vault = TRY(CredentialVault::open(data_dir));
     log::target(log::TARGET_LIB).info("凭据加密保险库初始化完成");

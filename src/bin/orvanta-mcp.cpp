@@ -6,6 +6,7 @@
 #include "mcp/line_io.h"
 #include "mcp/request.h"
 #include "mcp/text.h"
+#include "util/utf8.hpp"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -38,7 +39,7 @@ enum ExitStatus {
 std::string_view environment_text(char const* name)
 {
     char const* value = std::getenv(name);
-    if (!value || !is_valid_utf8(value))
+    if (!value || !text::is_valid_utf8(value))
         return {};
     return value;
 }

@@ -159,7 +159,7 @@ Result<fs::path> stage_restore(CredentialVault const& vault, fs::path const& dat
 {
     auto content = read_file(backup_path);
     if (!content) return fail(AppError::custom(fmt::format("读取备份失败: {}", content.error().text())));
-    if (utf8_error(*content)) return fail(AppError::custom("读取备份失败: stream did not contain valid UTF-8"));
+    if (text::utf8_error(*content)) return fail(AppError::custom("读取备份失败: stream did not contain valid UTF-8"));
     auto opened = TRY(vault_decrypt(vault, *content));
     auto bytes = base64_decode(opened);
     if (!bytes) return fail(AppError::custom(fmt::format("备份内容 base64 解码失败: {}", bytes.error())));

@@ -7,6 +7,7 @@
 
 #include "ipc/decode.hpp"
 #include "paths.hpp"
+#include "util/utf8.hpp"
 
 namespace orvanta::shell {
 
@@ -88,7 +89,7 @@ std::expected<T, std::string> args_of(ipc::Json const& args, std::string_view co
     auto var = args_of<Type>(args, command);              \
     if (!var) return Answer(std::unexpected(var.error()))
 
-std::string text(fs::path const& path) { return path_text(path); }
+std::string text(fs::path const& path) { return text::path_text(path); }
 
 }  // namespace
 

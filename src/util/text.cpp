@@ -7,51 +7,6 @@ namespace orvanta::text {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at `i`, or 0 when there is none.
-size_t sequence_length(std::string_view bytes, size_t i)
-{
-    int32_t offset = static_cast<int32_t>(i);
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<uint8_t const*>(bytes.data()), offset, static_cast<int32_t>(bytes.size()), c);
-    return c < 0 ? 0 : static_cast<size_t>(offset) - i;
-}
-
-}  // namespace
-
-std::string utf8_lossy(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t length = sequence_length(bytes, i);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            // Skip the maximal invalid prefix the way a lossy decoder does: one byte at a time
-            // unless it starts a truncated sequence.
-            ++i;
-            while (i < bytes.size() && (static_cast<uint8_t>(bytes[i]) & 0xC0) == 0x80 && sequence_length(bytes, i) == 0)
-                ++i;
-            continue;
-        }
-        out.append(bytes.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
-bool is_valid_utf8(std::string_view bytes)
-{
-    for (size_t i = 0; i < bytes.size();) {
-        size_t length = sequence_length(bytes, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
-namespace {
-
 bool space_at(std::string_view value, size_t i, size_t& length)
 {
     int32_t offset = static_cast<int32_t>(i);

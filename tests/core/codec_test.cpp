@@ -1,4 +1,5 @@
 #include "codec.hpp"
+#include "util/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,8 @@ TEST(CodecTest, Utf8Checks)
          "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
     };
     for (auto const& c : cases) {
-        EXPECT_EQ(utf8_error(c.bytes), c.error) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(utf8_lossy(c.bytes), c.lossy) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(text::utf8_error(c.bytes), c.error) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(text::utf8_lossy(c.bytes), c.lossy) << testing::PrintToString(c.bytes);
     }
 }
 

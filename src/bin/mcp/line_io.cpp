@@ -1,6 +1,7 @@
 #include "mcp/line_io.h"
 
 #include "mcp/text.h"
+#include "util/utf8.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -57,7 +58,7 @@ std::expected<std::optional<std::string>, IoError> LineReader::read_line()
         return std::optional<std::string> {};
     if (ended_by_newline && !line.empty() && line.back() == '\r')
         line.pop_back();
-    if (!is_valid_utf8(line))
+    if (!text::is_valid_utf8(line))
         return std::unexpected(IoError::invalid_data("stream did not contain valid UTF-8"));
     return std::optional<std::string> { std::move(line) };
 }

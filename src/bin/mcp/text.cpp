@@ -32,45 +32,6 @@ bool is_white_space(char32_t cp)
 
 }
 
-bool is_valid_utf8(std::string_view text)
-{
-    std::size_t i = 0;
-    std::size_t const n = text.size();
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    auto is_cont = [&](std::size_t k) { return k < n && (byte(k) & 0xC0) == 0x80; };
-    while (i < n) {
-        unsigned char b = byte(i);
-        if (b < 0x80) {
-            ++i;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            if (!is_cont(i + 1))
-                return false;
-            i += 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            if (!is_cont(i + 1) || !is_cont(i + 2))
-                return false;
-            unsigned char b1 = byte(i + 1);
-            if (b == 0xE0 && b1 < 0xA0) // overlong
-                return false;
-            if (b == 0xED && b1 >= 0xA0) // surrogate
-                return false;
-            i += 3;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            if (!is_cont(i + 1) || !is_cont(i + 2) || !is_cont(i + 3))
-                return false;
-            unsigned char b1 = byte(i + 1);
-            if (b == 0xF0 && b1 < 0x90) // overlong
-                return false;
-            if (b == 0xF4 && b1 >= 0x90) // above U+10FFFF
-                return false;
-            i += 4;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool is_blank(std::string_view text)
 {
     std::size_t pos = 0;

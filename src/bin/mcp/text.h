@@ -5,10 +5,6 @@
 
 namespace orvanta::mcp {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF,
-// no truncated sequence.
-bool is_valid_utf8(std::string_view text);
-
 // True when the text (valid UTF-8) holds nothing but Unicode white space.
 bool is_blank(std::string_view text);
 

@@ -1,0 +1,25 @@
+#pragma once
+// UTF-8 checks and lossy conversion. No dependencies beyond the standard
+// library, so the bridge program compiles this file too.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvanta::text {
+
+// Absent when `bytes` is valid UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF, no truncated sequence), otherwise the reason, for
+// example "invalid utf-8 sequence of 1 bytes from index 3".
+std::optional<std::string> utf8_error(std::string_view bytes);
+
+inline bool is_valid_utf8(std::string_view bytes) { return !utf8_error(bytes); }
+
+// `bytes` with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+// A path as UTF-8 text for logs and messages, undecodable bytes replaced.
+inline std::string path_text(std::filesystem::path const& path) { return utf8_lossy(path.native()); }
+
+}  // namespace orvanta::text
