@@ -295,11 +295,11 @@ export default function Customer() {
           </div>
         </div>
         <div className="flex items-center gap-3">
-          <span className="inline-flex items-center text-xs" style={{ color: 'var(--text-secondary)' }}>
+          <span className="inline-flex items-center gap-1 text-xs" style={{ color: 'var(--text-secondary)' }}>
             <ShieldCheck size={14} color="var(--success)" /> 买家 PII 本地脱敏
           </span>
           <Select
-            data-testid="customer-store"
+            id="customer-store"
             style={{ minWidth: 180 }}
             placeholder="选择店铺"
             value={storeId}

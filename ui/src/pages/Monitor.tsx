@@ -178,7 +178,7 @@ export default function Monitor() {
           </div>
         </div>
         <div className="flex items-center gap-3">
-          <span className="inline-flex items-center text-xs" style={{ color: 'var(--text-secondary)' }}>
+          <span className="inline-flex items-center gap-1 text-xs" style={{ color: 'var(--text-secondary)' }}>
             <Clock size={14} /> 本地定时巡检（待 T44 调度）
           </span>
           <Button icon={<Settings2 size={14} />} onClick={() => toast.info('监控规则配置后续开放')}>
@@ -208,7 +208,7 @@ export default function Monitor() {
           <div className="flex items-center gap-2">
             <Segmented<StatusFilter> size="small" value={filter} onChange={setFilter} options={STATUS_FILTERS} />
             <Select
-              data-testid="monitor-store"
+              id="monitor-store"
               size="small"
               style={{ minWidth: 140 }}
               value={storeChoice}
