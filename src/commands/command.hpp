@@ -158,7 +158,7 @@ Answer run(Context const& context, Payload const& payload, std::string_view name
 
         std::tuple<std::optional<Holder<std::tuple_element_t<I, Args>>>...> holders;
         std::optional<std::string> error;
-        auto fill = [&]<size_t J>() {
+        [[maybe_unused]] auto fill = [&]<size_t J>() {
             if (error) return;
             std::string_view key = named[J] ? keys[key_index[J]] : std::string_view{};
             auto taken = take<std::tuple_element_t<J, Args>>(context, payload, name, key);

@@ -143,6 +143,26 @@ test('the theme button cycles light, system, dark and sets data-theme', async ()
   assert.deepEqual(await waitPage(state, (s) => s[0] === 'dark'), ['dark', 'dark']);
 });
 
+test('the window buttons maximize, restore and minimize the window', async () => {
+  const maximized = async () => (await driver.invoke('plugin:window|is_maximized')).ok;
+  assert.equal(await maximized(), false);
+  assert.equal(await page('return T.click("button[aria-label=最大化]");'), true);
+  await waitPage('return !!document.querySelector("button[aria-label=还原]");', (v) => v === true);
+  assert.equal(await maximized(), true);
+  assert.equal(await page('return T.click("button[aria-label=还原]");'), true);
+  await waitPage('return !!document.querySelector("button[aria-label=最大化]");', (v) => v === true);
+  assert.equal(await maximized(), false);
+
+  assert.equal(await page('return T.click("button[aria-label=最小化]");'), true);
+  await driver.session.waitFor('return true;', () => true);
+  let minimized = false;
+  for (let i = 0; i < 50 && !minimized; i += 1) {
+    minimized = (await driver.invoke('plugin:window|is_minimized')).ok === true;
+    if (!minimized) await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.equal(minimized, true);
+});
+
 test('the close button hides the window to the tray and the program stays', async () => {
   assert.deepEqual(await driver.invoke('plugin:window|is_visible'), { ok: true });
   await page('T.click("button[aria-label=关闭]"); return true;');
