@@ -158,7 +158,7 @@ export default function Products() {
           </div>
         </div>
         <Select
-          data-testid="products-store-select"
+          id="products-store"
           style={{ minWidth: 180 }}
           value={storeId}
           onChange={setStoreId}
@@ -185,7 +185,6 @@ export default function Products() {
         <div className="mb-3 flex flex-wrap items-center gap-2">
           <Input.Search
             allowClear
-            data-testid="products-search"
             placeholder="搜索 标题 / ASIN / SKU"
             style={{ width: 260 }}
             value={search}

@@ -116,7 +116,7 @@ export default function Profit() {
         </div>
         <div className="flex items-center gap-2">
           <Select
-            data-testid="profit-store-select"
+            id="profit-store"
             style={{ minWidth: 160 }}
             value={storeId}
             onChange={setStoreId}
