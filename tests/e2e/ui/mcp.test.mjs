@@ -1,0 +1,125 @@
+// The MCP access page on the real window against the real database: the
+// capability list, issuing a token shown once, a rejected issue, revoking.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { PageDriver } from './page.mjs';
+
+let driver;
+let seededHere = false;
+const issuedIds = [];
+const page = (body) => driver.page(body);
+const waitPage = (body, predicate, timeoutMs) => driver.waitPage(body, predicate, timeoutMs);
+
+const ISSUE = 'T.modal("签发 Scoped Token")';
+const ISSUED = 'T.modal("Token 已签发")';
+const activeCount = () => page('return document.querySelector("[data-testid=mcp-active-count]").textContent;');
+const tokenRow = (name) =>
+  `[...document.querySelectorAll("[data-testid=mcp-tokens] tbody tr")].find((r) => r.textContent.includes(${JSON.stringify(name)}))`;
+
+before(async () => {
+  driver = await PageDriver.start();
+  await driver.invoke('set_config', { key: 'onboarding_seen', value: '1' });
+  seededHere = 'ok' in (await driver.invoke('seed_demo_data'));
+  await driver.reload();
+  await driver.navigate('#/mcp');
+  await waitPage('return !!document.querySelector("[data-testid=mcp-page]");', (v) => v === true);
+});
+
+after(async () => {
+  if (!driver) return;
+  // Tokens cannot be deleted; leave none of ours usable.
+  for (const id of issuedIds) await driver.invoke('revoke_mcp_token', { id }).catch(() => {});
+  if (seededHere) await driver.invoke('clear_demo_data').catch(() => {});
+  await driver.end().catch(() => {});
+});
+
+test('the page lists the seven capabilities, the known clients and the manual snippet', async () => {
+  const rows = await waitPage(
+    'return [...document.querySelectorAll("[data-testid=mcp-capabilities] tbody tr.ant-table-row")].map((r) => [...r.cells].map((c) => c.textContent));',
+    (r) => Array.isArray(r) && r.length === 7,
+  );
+  assert.deepEqual(rows[0].slice(0, 2), ['list_stores', '只读']);
+  assert.deepEqual(rows[6].slice(0, 2), ['ppc_apply_optimization', '写·审批']);
+  const switches = await page(
+    'return [...document.querySelectorAll("[data-testid=mcp-capabilities] .ant-switch")].map((s) => s.classList.contains("ant-switch-checked"));',
+  );
+  assert.deepEqual(switches, [true, true, true, true, true, true, false]);
+  assert.equal(await page('return document.querySelectorAll("[data-testid=mcp-client]").length;'), 6);
+  const snippet = JSON.parse(await page('return document.querySelector("[data-testid=mcp-snippet]").textContent;'));
+  assert.deepEqual(Object.keys(snippet.mcpServers.orvanta.env), ['ORVANTA_MCP_PORT', 'ORVANTA_MCP_TOKEN']);
+  assert.equal(snippet.mcpServers.orvanta.command, 'C:\\Program Files\\Orvanta\\orvanta-mcp.exe');
+  assert.match(await page('return document.querySelector("[data-testid=mcp-audit]").textContent;'), /^累计 \d+ 次 MCP 调用$/);
+
+  await page('return T.click("button", "测试连接");');
+  await waitPage('return T.toasts();', (t) => t.includes('连接测试将在 sidecar 启动接入后开放'));
+
+  const manual = '[...document.querySelectorAll(".ant-card")].find((c) => c.querySelector("[data-testid=mcp-snippet]"))';
+  // A scripted click is no user gesture, so the web view may refuse the
+  // clipboard; either toast shows the button reaches the copy helper.
+  await page(`return T.click("button", "复制", ${manual});`);
+  await waitPage('return T.toasts();', (t) => t.includes('已复制') || t.includes('复制失败'));
+});
+
+test('issuing from a client line shows the token once and lists it without its text', async () => {
+  const before = Number(await activeCount());
+  await page(`const line = [...document.querySelectorAll("[data-testid=mcp-client]")].find((l) => l.textContent.includes("Claude Code"));
+    return T.click("button", "接入", line);`);
+  await waitPage(`return ${ISSUE}?.querySelector('#name').value;`, (v) => v === 'Claude Code');
+  await page(`T.type(${ISSUE}.querySelector('#name'), 'Claude Code #e2e'); return true;`);
+  await driver.pickOption(ISSUE, 'capabilities', 'profit_query（只读）');
+  await page(`T.type(${ISSUE}.querySelector('#storeScope'), ' , store-e2e ,, '); return true;`);
+  await page(`return T.click("button", "签发", ${ISSUE});`);
+
+  const token = await waitPage(
+    `return ${ISSUED}?.querySelector("[data-testid=mcp-token-text]")?.textContent;`,
+    (t) => typeof t === 'string' && t.length > 0,
+  );
+  assert.match(token, /^[0-9a-f]{64}$/);
+  assert.equal(await page(`return ${ISSUED}.textContent.includes("此明文仅展示一次，请立即复制保存。关闭后将无法再次查看。");`), true);
+
+  const listed = (await driver.invoke('list_mcp_tokens')).ok.find((t) => t.name === 'Claude Code #e2e');
+  issuedIds.push(listed.id);
+  assert.deepEqual(listed.storeScope, ['store-e2e']);
+  assert.deepEqual(listed.capabilities, ['profit_query']);
+  assert.ok(!JSON.stringify(listed).includes(token));
+
+  await page(`return T.click("button", "我已保存", ${ISSUED});`);
+  await waitPage(`return !${ISSUED};`, (v) => v === true);
+  await driver.screenshot('mcp');
+  assert.equal(await page(`return document.body.innerHTML.includes(${JSON.stringify(token)});`), false, 'the token is gone from the page');
+  const line = await waitPage(`return ${tokenRow('Claude Code #e2e')}?.textContent;`, (t) => typeof t === 'string');
+  assert.ok(line.includes('profit_query · 1 店铺') && line.includes('生效'), line);
+  await waitPage('return document.querySelector("[data-testid=mcp-active-count]").textContent;', (t) => Number(t) === before + 1);
+});
+
+test('the issue dialog validates at its fields, and a blank name is refused by the command', async () => {
+  await page('const card = [...document.querySelectorAll(".ant-card")].find((c) => c.querySelector("[data-testid=mcp-tokens]")); return T.click("button", "签发", card);');
+  await waitPage(`return !!${ISSUE};`, (v) => v === true);
+  assert.equal(await page(`return ${ISSUE}.querySelector('#name').value;`), '', 'the dialog forgot the last values');
+  await page(`return T.click("button", "签发", ${ISSUE});`);
+  const errors = await waitPage(`return T.errors(${ISSUE});`, (e) => Array.isArray(e) && e.length >= 2);
+  assert.deepEqual(errors.sort(), ['请输入 token 名称', '至少选一项能力'].sort());
+
+  await page(`T.type(${ISSUE}.querySelector('#name'), '   '); return true;`);
+  await driver.pickOption(ISSUE, 'capabilities', 'list_stores（只读）');
+  await page(`return T.click("button", "签发", ${ISSUE});`);
+  await waitPage('return T.toasts();', (t) => t.includes('参数无效: token 名称不能为空'));
+  assert.equal(await page(`return !!${ISSUE};`), true, 'the dialog stays open');
+  await page(`return T.click("button", "取消", ${ISSUE});`);
+  await waitPage(`return !${ISSUE};`, (v) => v === true);
+});
+
+test('revoking mutes the token, drops its revoke link and its count', async () => {
+  const before = Number(await activeCount());
+  await page(`return T.click("a", "吊销", ${tokenRow('Claude Code #e2e')});`);
+  await waitPage('return T.click(".ant-popconfirm-buttons button", "吊销");', (ok) => ok === true);
+  await waitPage('return T.toasts();', (t) => t.includes('已吊销'));
+  const state = await waitPage(
+    `const row = ${tokenRow('Claude Code #e2e')}; return { text: row.textContent, link: !!T.byText("a", "吊销", row) };`,
+    (s) => s.text.includes('已吊销'),
+  );
+  assert.equal(state.link, false);
+  await waitPage('return document.querySelector("[data-testid=mcp-active-count]").textContent;', (t) => Number(t) === before - 1);
+  const again = await driver.invoke('revoke_mcp_token', { id: issuedIds[0] });
+  assert.match(again.err.message, /不存在或已吊销/);
+});
