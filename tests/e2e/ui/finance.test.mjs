@@ -1,0 +1,134 @@
+// The inventory, returns, reimbursement and tax pages on the real window
+// against the demonstration data.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+import { PageDriver } from './page.mjs';
+
+let driver;
+let seededHere = false;
+const page = (body) => driver.page(body);
+const waitPage = (body, predicate, timeoutMs) => driver.waitPage(body, predicate, timeoutMs);
+
+// The local calendar date `days` before today, as the program counts claim windows.
+function daysAgo(days) {
+  const date = new Date();
+  date.setDate(date.getDate() - days);
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+const rowCount = (testId) => `return document.querySelectorAll("[data-testid=${testId}] tbody tr.ant-table-row").length;`;
+const figures = (testId) => `return [...document.querySelectorAll("[data-testid=${testId}] [data-testid=figure-value]")].map((e) => e.textContent);`;
+const rowWith = (testId, text) =>
+  `[...document.querySelectorAll("[data-testid=${testId}] tbody tr.ant-table-row")].find((r) => r.textContent.includes(${JSON.stringify(text)}))`;
+
+let fileClaimId;
+let staleClaimId;
+
+before(async () => {
+  driver = await PageDriver.start();
+  await driver.invoke('set_config', { key: 'onboarding_seen', value: '1' });
+  seededHere = 'ok' in (await driver.invoke('seed_demo_data'));
+  const stores = (await driver.invoke('list_stores', {})).ok;
+  const us = stores.find((store) => store.countryCode === 'US');
+  // One claim whose window closes in 5 days, one that is filed behind the page's back.
+  fileClaimId = (
+    await driver.invoke('create_claim', {
+      input: { storeId: us.id, claimType: 'lost', sku: 'E2E-FILE', asin: 'B0E2E00001', quantity: 2, unitCost: 5, eventDate: daysAgo(55) },
+    })
+  ).ok;
+  staleClaimId = (
+    await driver.invoke('create_claim', {
+      input: { storeId: us.id, claimType: 'damaged', sku: 'E2E-STALE', quantity: 1, unitCost: 3, eventDate: daysAgo(10) },
+    })
+  ).ok;
+  assert.ok(fileClaimId && staleClaimId);
+  await driver.reload();
+});
+
+after(async () => {
+  if (driver && seededHere) await driver.invoke('clear_demo_data').catch(() => {});
+  if (driver) await driver.end().catch(() => {});
+});
+
+test('inventory shows the plans and exports every SKU that needs stock, whatever the search', async () => {
+  await driver.navigate('#/inventory');
+  await waitPage(rowCount('inventory-table'), (n) => n === 9);
+  const [high, week, inbound, need] = await page(figures('inventory-page'));
+  assert.deepEqual([high, week, need], ['9', '6', '9']);
+  assert.match(inbound, /^1.?500$/);
+  await driver.screenshot('inventory');
+
+  await page('T.type(document.querySelector("[data-testid=inventory-page] input[placeholder=\'搜索 SKU / ASIN\']"), "b0demo0002"); return true;');
+  await waitPage(rowCount('inventory-table'), (n) => n === 3);
+  assert.equal(await page('return T.click("button", "导出采购单");'), true);
+  const toasts = await waitPage('return T.toasts();', (t) => t.some((x) => x.startsWith('已导出采购单：')));
+  const path = toasts.find((x) => x.startsWith('已导出采购单：')).slice('已导出采购单：'.length);
+  assert.match(path, /exports\/采购单_\d{4}-\d{2}-\d{2}\.csv$/);
+  const csv = readFileSync(path, 'utf8');
+  assert.ok(csv.startsWith('\uFEFFSKU,ASIN,可售,在途,日均销量,建议采购量,断货风险\n'));
+  const lines = csv.trimEnd().split('\n');
+  assert.equal(lines.length, 10, 'the header and all nine SKUs');
+  assert.ok(lines.includes('US-1002,B0DEMO0002,35,0,9.5,526,high'), lines.join(' | '));
+});
+
+test('returns show the rate figures, the reason ranking and abnormal SKUs', async () => {
+  await driver.navigate('#/returns');
+  await waitPage(rowCount('returns-table'), (n) => n === 3);
+  assert.deepEqual(await page(figures('returns-page')), ['15.0%', '$1,075', '22%', '78%']);
+  const reasons = await page('return document.querySelector("[data-testid=return-reasons]").textContent;');
+  assert.ok(reasons.includes('质量问题') && reasons.includes('100%'), reasons);
+  assert.equal(await page('return document.querySelectorAll("[data-testid=returns-table] tr.ov-loss-row").length;'), 3);
+  await driver.screenshot('returns');
+});
+
+test('claims: closed windows, the filter, a rejected submit and a successful one', async () => {
+  await driver.navigate('#/reimbursement');
+  await waitPage(rowCount('claims-table'), (n) => n === 5);
+  const [, , , closing] = await page(figures('reimbursement-page'));
+  assert.equal(closing, '1');
+  const demoRow = await page(`return ${rowWith('claims-table', 'US-1001')}.textContent;`);
+  assert.ok(demoRow.includes('已关') && demoRow.includes('窗口已关'), demoRow);
+
+  assert.equal(await page('return T.click(".ant-segmented-item-label", "待提交");'), true);
+  await waitPage(rowCount('claims-table'), (n) => n === 2);
+
+  // Filed elsewhere after the page loaded: the page's submit is refused with the command's message.
+  assert.ok('ok' in (await driver.invoke('file_claim', { id: staleClaimId })));
+  assert.equal(await page(`return T.click("a", "提交索赔", ${rowWith('claims-table', 'E2E-STALE')});`), true);
+  await waitPage('return T.click(".ant-popconfirm-buttons button", "提交");', (ok) => ok === true);
+  await waitPage('return T.toasts();', (t) => t.includes('参数无效: 索赔当前状态 filed，非法流转（需 discovered）'));
+  // The first confirmation has to be gone before the next one opens.
+  await waitPage('return [...document.querySelectorAll(".ant-popconfirm")].some((p) => T.visible(p) && !p.classList.contains("ant-popover-hidden"));', (v) => v === false);
+
+  assert.equal(await page(`return T.click("a", "提交索赔", ${rowWith('claims-table', 'E2E-FILE')});`), true);
+  await waitPage('return T.click(".ant-popconfirm-buttons button", "提交");', (ok) => ok === true);
+  await waitPage('return T.toasts();', (t) => t.includes('已提交索赔'));
+  await waitPage(rowCount('claims-table'), (n) => n === 0);
+  assert.equal(await page('return T.click(".ant-segmented-item-label", "全部");'), true);
+  await waitPage(`return ${rowWith('claims-table', 'E2E-FILE')}?.textContent ?? "";`, (t) => t.includes('已提交'));
+  const filed = (await driver.invoke('list_claims', {})).ok.find((claim) => claim.id === fileClaimId);
+  assert.equal(filed.status, 'filed');
+  await driver.screenshot('reimbursement');
+});
+
+test('tax: summary by region, basis switch and store choice', async () => {
+  await driver.navigate('#/tax');
+  await waitPage(rowCount('tax-table'), (n) => n === 3);
+  assert.deepEqual(await page(figures('tax-page')), ['€7,891', '€6,214', '€1,676', '2026-07-31']);
+  const headers = 'return [...document.querySelectorAll("[data-testid=tax-table] thead th")].map((th) => th.textContent);';
+  assert.ok((await page(headers)).includes('销售额(含税)'));
+  const us = `${rowWith('tax-table', 'sales_tax')}`;
+  assert.equal(await page(`return ${us}.classList.contains("ov-loss-row");`), true);
+  assert.ok((await page(`return ${us}.textContent;`)).includes('$24,800'));
+  await driver.screenshot('tax');
+
+  await driver.pickOption('document.querySelector("[data-testid=tax-page]")', 'tax-basis', '口径：不含税');
+  await waitPage(headers, (h) => h.includes('销售额(不含税)'));
+  await waitPage(`return ${us}?.textContent ?? "";`, (t) => t.includes('$23,124'));
+
+  await driver.pickOption('document.querySelector("[data-testid=tax-page]")', 'finance-store', '【演示】厨房品牌站 · 德国（DE）');
+  await waitPage(rowCount('tax-table'), (n) => n === 1);
+  assert.deepEqual(await page(figures('tax-page')), ['€3,960', '€3,960', '€0', '—']);
+});
