@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dollar, orDash, price, rate, signedDollar, taxAmount } from './format';
+import { dollar, formatBytes, orDash, price, rate, signedDollar, taxAmount } from './format';
 
 describe('display formats', () => {
   it.each([
@@ -40,5 +40,19 @@ describe('display formats', () => {
 
   it('shows a dash for missing values only', () => {
     expect([orDash(null), orDash(undefined), orDash(''), orDash(0), orDash('x')]).toEqual(['—', '—', '—', '0', 'x']);
+  });
+});
+
+describe('formatBytes', () => {
+  it.each([
+    [0, '0 B'],
+    [1023, '1023 B'],
+    [1024, '1.0 KB'],
+    [1536, '1.5 KB'],
+    [1024 * 1024 - 1, '1024.0 KB'],
+    [1024 * 1024, '1.0 MB'],
+    [12.34 * 1024 * 1024, '12.3 MB'],
+  ])('%d bytes read %s', (bytes, text) => {
+    expect(formatBytes(bytes)).toBe(text);
   });
 });

@@ -28,7 +28,8 @@ export const opener = {
 };
 
 export const dialog = {
-  openFolder: (title?: string) => invoke<string | null>('plugin:dialog|open', { directory: true, title }),
+  openFolder: (title?: string, defaultPath?: string) =>
+    invoke<string | null>('plugin:dialog|open', { directory: true, title, defaultPath }),
   message: (message: string, title?: string) => invoke<boolean>('plugin:dialog|message', { message, title }),
   confirm: (message: string, title?: string) =>
     invoke<boolean>('plugin:dialog|message', { message, title, buttons: 'OkCancel' }),

@@ -6,7 +6,8 @@ import { useState } from 'react';
 import { toast } from '../lib/toast';
 import { errorMessage } from '../services/errors';
 import { processApi, updater, type Update } from '../shell';
-import { applyDownloadEvent, formatBytes, NO_PROGRESS, type DownloadProgress } from './progress';
+import { formatBytes } from '../lib/format';
+import { applyDownloadEvent, NO_PROGRESS, type DownloadProgress } from './progress';
 import { ReleaseNotes } from './prompts';
 
 type Stage = 'found' | 'downloading' | 'downloaded';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { DownloadEvent } from '../shell';
-import { applyDownloadEvent, formatBytes, NO_PROGRESS } from './progress';
+import { applyDownloadEvent, NO_PROGRESS } from './progress';
 
 function run(events: DownloadEvent[]) {
   const seen: number[] = [];
@@ -41,19 +41,5 @@ describe('applyDownloadEvent', () => {
       { event: 'Progress', data: { chunkLength: 150 } },
     ]);
     expect(seen).toEqual([0, 100]);
-  });
-});
-
-describe('formatBytes', () => {
-  it.each([
-    [0, '0 B'],
-    [1023, '1023 B'],
-    [1024, '1.0 KB'],
-    [1536, '1.5 KB'],
-    [1024 * 1024 - 1, '1024.0 KB'],
-    [1024 * 1024, '1.0 MB'],
-    [12.34 * 1024 * 1024, '12.3 MB'],
-  ])('%d bytes read %s', (bytes, text) => {
-    expect(formatBytes(bytes)).toBe(text);
   });
 });

@@ -25,10 +25,3 @@ export function applyDownloadEvent(progress: DownloadProgress, event: DownloadEv
       return { ...progress, percent: 100, finished: true };
   }
 }
-
-// 512 B, 1.5 KB, 12.3 MB.
-export function formatBytes(bytes: number): string {
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1024 * 1024) return `${(bytes / 1024).toFixed(1)} KB`;
-  return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
-}

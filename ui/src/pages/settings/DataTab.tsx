@@ -116,7 +116,7 @@ export function DataTab() {
   const changeDir = async () => {
     setChangingDir(true);
     try {
-      const folder = chosenFolder(await dialog.openFolder('选择备份保存位置'));
+      const folder = chosenFolder(await dialog.openFolder('选择备份保存位置', backupDir ?? undefined));
       if (folder === null) return;
       setBackupDir(await backupApi.setDir(folder));
       toast.success('备份位置已更新');

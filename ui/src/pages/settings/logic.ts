@@ -1,7 +1,7 @@
 // Texts and small decisions of the settings page.
 import { ROLE_LABELS } from '../../lib/permissions';
 import type { BackupInfo, Role } from '../../services/api';
-import { formatBytes } from '../../updater/progress';
+import { formatBytes } from '../../lib/format';
 
 export type SettingsTab = 'general' | 'appearance' | 'llm' | 'data' | 'about';
 
