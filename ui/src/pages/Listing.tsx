@@ -159,7 +159,7 @@ export default function Listing() {
             输入产品信息 / 竞品 ASIN → 一键生成母语级优化 Listing + 合规校验，人工确认后应用
           </div>
         </div>
-        <span className="inline-flex items-center text-xs" style={{ color: 'var(--text-secondary)' }}>
+        <span className="inline-flex items-center gap-1 text-xs" style={{ color: 'var(--text-secondary)' }}>
           <KeyRound size={14} /> 自带 LLM Key · 本地直连 · 前端不碰明文
         </span>
       </div>
@@ -168,7 +168,7 @@ export default function Listing() {
         <Card
           size="small"
           title={
-            <span className="inline-flex items-center">
+            <span className="inline-flex items-center gap-1">
               <PackageSearch size={14} /> 产品输入
             </span>
           }
@@ -239,7 +239,7 @@ export default function Listing() {
           size="small"
           title={
             <span className="inline-flex items-center gap-1">
-              <span className="inline-flex items-center">
+              <span className="inline-flex items-center gap-1">
                 <Sparkles size={14} /> 生成结果
               </span>
               <span className="text-xs font-normal" style={{ color: 'var(--text-secondary)' }} data-testid="listing-site">

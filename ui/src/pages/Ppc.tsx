@@ -189,17 +189,18 @@ export default function Ppc() {
         title="搜索词表现"
         extra={<Segmented<TermSegment> options={SEGMENTS} value={segment} onChange={setSegment} />}
       >
-        <Table<AdSearchTerm>
-          data-testid="ppc-table"
-          rowKey="id"
-          columns={columns}
-          dataSource={shown}
-          loading={loading}
-          pagination={{ pageSize: 20, showTotal: (total) => `共 ${total} 个搜索词`, showSizeChanger: false }}
-          onRow={(term) => ({ onContextMenu: (event) => rowMenu.open(event, term) })}
-          locale={{ emptyText: '暂无搜索词数据，需接入 Amazon Ads API 同步（待 T44）' }}
-          size="middle"
-        />
+        <div data-testid="ppc-table">
+          <Table<AdSearchTerm>
+            rowKey="id"
+            columns={columns}
+            dataSource={shown}
+            loading={loading}
+            pagination={{ pageSize: 20, showTotal: (total) => `共 ${total} 个搜索词`, showSizeChanger: false }}
+            onRow={(term) => ({ onContextMenu: (event) => rowMenu.open(event, term) })}
+            locale={{ emptyText: '暂无搜索词数据，需接入 Amazon Ads API 同步（待 T44）' }}
+            size="middle"
+          />
+        </div>
         {rowMenu.menu}
       </Card>
     </div>
