@@ -42,6 +42,19 @@ test('rejections reach the page as they are', async () => {
   });
 });
 
+test('an answer sent later from a worker thread reaches the page intact', async () => {
+  // The connection test runs on the worker pool and answers after the message handler returned.
+  const answer = await session.invoke('test_provider_config', {
+    protocol: 'openai',
+    endpoint: 'http://127.0.0.1:9',
+    apiKey: 'e2e-key',
+    model: 'm',
+  });
+  assert.equal(typeof answer.err?.message, 'string', JSON.stringify(answer));
+  assert.ok(!answer.err.message.includes('e2e-key'), 'the key never appears in the answer');
+  assert.deepEqual(await session.invoke('get_current_role'), { ok: 'finance' }, 'the bridge still answers');
+});
+
 test('a refused plugin command does not break the page', async () => {
   for (const cmd of ['plugin:window|show', 'plugin:window|unminimize', 'plugin:window|set_focus', 'plugin:fs|read_file']) {
     const answer = await session.invoke(cmd, { label: 'main' });

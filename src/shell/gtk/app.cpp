@@ -54,9 +54,17 @@ std::vector<std::string> read_arguments()
 
 // The reply of one posted message; it must be answered exactly once, on the main thread.
 struct PendingReply {
+    PendingReply(WebKitScriptMessageReply* message, GRef<JSCContext> owner)
+        : reply(webkit_script_message_reply_ref(message))
+        , context(std::move(owner))
+    {
+    }
+    PendingReply(PendingReply const&) = delete;
+    PendingReply& operator=(PendingReply const&) = delete;
+    ~PendingReply() { webkit_script_message_reply_unref(reply); }
+
     WebKitScriptMessageReply* reply;
     GRef<JSCContext> context;
-    ~PendingReply() { webkit_script_message_reply_unref(reply); }
 };
 
 void send_reply(std::shared_ptr<PendingReply> const& pending, commands::Answer const& answer)
@@ -304,8 +312,7 @@ void App::deliver(ipc::Json const& message)
 
 gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, App* self)
 {
-    auto pending = std::make_shared<PendingReply>(
-        PendingReply{webkit_script_message_reply_ref(reply), GRef<JSCContext>::retain(jsc_value_get_context(value))});
+    auto pending = std::make_shared<PendingReply>(reply, GRef<JSCContext>::retain(jsc_value_get_context(value)));
     Reply respond = [pending](commands::Answer answer) {
         if (on_main_thread()) send_reply(pending, answer);
         else post_to_main([pending, answer = std::move(answer)] { send_reply(pending, answer); });
