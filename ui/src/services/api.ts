@@ -17,26 +17,26 @@ import type {
   SyncFreshness,
   SystemInfo,
 } from './types';
-import type { BackupInfo } from './records/settings';
-import type { ComplianceInput, ComplianceResult, ListingDraft, ListingDraftInput } from './records/listing';
 import type { AdChangePlan, AdChangePlanInput, AdSearchTerm, AdSuggestion } from './records/ads';
-import type { FormulaVersion, Product, ProfitBreakdown, ProfitInput } from './records/products';
 import type { BuyerMessage, BuyerMessageInput, CustomerStats, GeneratedReply, ReviewAlert, ReviewAlertInput, ReviewStatus } from './records/customer';
-import type { AlertCase, MonitorAlert } from './records/monitor';
+import type { ReimbursementClaim, ReplenishmentPlan, InventoryItem, ReturnRecord, ReturnStats, TaxBasis, TaxRecord, TaxSummary } from './records/finance';
+import type { ComplianceInput, ComplianceResult, ListingDraft, ListingDraftInput } from './records/listing';
 import type { IssuedMcpToken, McpCapability, McpToken } from './records/mcp';
 import type { AiModel, AiModelInput, ProviderAccount, ProviderAccountInput, ProviderConfigTest } from './records/models';
-import type { ReimbursementClaim, ReplenishmentPlan, InventoryItem, ReturnRecord, ReturnStats, TaxBasis, TaxRecord, TaxSummary } from './records/finance';
+import type { AlertCase, MonitorAlert } from './records/monitor';
+import type { FormulaVersion, Product, ProfitBreakdown, ProfitInput } from './records/products';
+import type { BackupInfo } from './records/settings';
 
 export type * from './types';
-export type * from './records/settings';
-export type * from './records/listing';
 export type * from './records/ads';
-export type * from './records/products';
 export type * from './records/customer';
-export type * from './records/monitor';
+export type * from './records/finance';
+export type * from './records/listing';
 export type * from './records/mcp';
 export type * from './records/models';
-export type * from './records/finance';
+export type * from './records/monitor';
+export type * from './records/products';
+export type * from './records/settings';
 
 // Drops keys whose value is undefined, so the command sees them as absent.
 export function compact(args: Record<string, unknown>): Record<string, unknown> {
