@@ -3,6 +3,7 @@ import type { ColumnsType } from 'antd/es/table';
 import { Ban, CircleCheck, Copy, ExternalLink, Plus, Reply, ShieldCheck } from 'lucide-react';
 import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
 import { productUrl, recordCountry } from '../lib/storefront';
@@ -44,17 +45,6 @@ const MENU_ICONS: Record<string, ReactNode> = {
 
 function withIcons(entries: MenuEntry[]): RowMenuItem[] {
   return entries.map((entry) => ('key' in entry ? { ...entry, icon: MENU_ICONS[entry.key] } : entry));
-}
-
-function StatCard({ title, value, color }: { title: string; value: number; color?: string }) {
-  return (
-    <Card size="small">
-      <div style={{ color: 'var(--text-secondary)' }}>{title}</div>
-      <div className="mt-2" data-testid="customer-stat" style={{ fontSize: 24, fontWeight: 600, color }}>
-        {value}
-      </div>
-    </Card>
-  );
 }
 
 function TwoLines({ top, bottom }: { top: ReactNode; bottom: ReactNode }) {
@@ -312,15 +302,21 @@ export default function Customer() {
       <div className="grid grid-cols-3 gap-4">
         <StatCard
           title="待处理差评"
-          value={stats.negativeReviews}
+          testId="customer-stat"
           color={stats.negativeReviews > 0 ? 'var(--danger)' : undefined}
-        />
+        >
+          {stats.negativeReviews}
+        </StatCard>
         <StatCard
           title="待回复消息"
-          value={stats.pendingMessages}
+          testId="customer-stat"
           color={stats.pendingMessages > 0 ? 'var(--warning)' : undefined}
-        />
-        <StatCard title="已回复消息" value={stats.repliedMessages} />
+        >
+          {stats.pendingMessages}
+        </StatCard>
+        <StatCard title="已回复消息" testId="customer-stat">
+          {stats.repliedMessages}
+        </StatCard>
       </div>
 
       <Card size="small">

@@ -3,6 +3,7 @@ import type { ColumnsType } from 'antd/es/table';
 import { Copy, Lightbulb, Megaphone, Search } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { dollar } from '../lib/format';
 import { storeChoices } from '../lib/stores';
@@ -37,17 +38,6 @@ const MENU_ENTRIES: Record<TermMenuKey, { label: string; icon: ReactNode }> = {
   'copy-campaign': { label: '复制广告活动', icon: <Megaphone size={14} /> },
   search: { label: '在亚马逊搜索该词', icon: <Search size={14} /> },
 };
-
-function StatCard({ title, children }: { title: string; children: ReactNode }) {
-  return (
-    <Card size="small">
-      <div style={{ color: 'var(--text-secondary)' }}>{title}</div>
-      <div className="mt-2" data-testid="ppc-stat" style={{ fontSize: 24, fontWeight: 600 }}>
-        {children}
-      </div>
-    </Card>
-  );
-}
 
 export default function Ppc() {
   const [stores, setStores] = useState<Store[]>([]);
@@ -152,10 +142,10 @@ export default function Ppc() {
       </div>
 
       <div className="grid grid-cols-4 gap-4">
-        <StatCard title="广告花费">{dollar(totals.spend)}</StatCard>
-        <StatCard title="广告销售额">{dollar(totals.sales)}</StatCard>
-        <StatCard title="平均 ACOS">{percentText(totals.acosPercent)}</StatCard>
-        <StatCard title="建议数">{totals.suggestionCount}</StatCard>
+        <StatCard title="广告花费" testId="ppc-stat">{dollar(totals.spend)}</StatCard>
+        <StatCard title="广告销售额" testId="ppc-stat">{dollar(totals.sales)}</StatCard>
+        <StatCard title="平均 ACOS" testId="ppc-stat">{percentText(totals.acosPercent)}</StatCard>
+        <StatCard title="建议数" testId="ppc-stat">{totals.suggestionCount}</StatCard>
       </div>
 
       <Alert

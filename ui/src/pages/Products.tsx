@@ -4,6 +4,7 @@ import { Copy, ExternalLink, Eye, FileText, Tag as TagIcon } from 'lucide-react'
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { price, rate } from '../lib/format';
 import { productUrl, recordCountry } from '../lib/storefront';
@@ -11,7 +12,7 @@ import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
 import { productApi, storeApi, type Product, type Store } from '../services/api';
 import { opener } from '../shell';
-import { HealthTag, ImagePlaceholder, StatCard } from './products/parts';
+import { HealthTag, ImagePlaceholder } from './products/parts';
 import {
   acosTone,
   bsrText,
@@ -167,16 +168,16 @@ export default function Products() {
       </div>
 
       <div className="grid grid-cols-4 gap-4">
-        <StatCard title="在售 ASIN" testId="stat-asin">
+        <StatCard title="在售 ASIN" testId="stat-asin" size={22}>
           {stats.asinCount}
         </StatCard>
-        <StatCard title="在售 SKU" testId="stat-sku">
+        <StatCard title="在售 SKU" testId="stat-sku" size={22}>
           {stats.skuCount}
         </StatCard>
-        <StatCard title="Buy Box 占有" testId="stat-buybox">
+        <StatCard title="Buy Box 占有" testId="stat-buybox" size={22}>
           {stats.buyBoxPercent}%
         </StatCard>
-        <StatCard title="Listing 异常" testId="stat-abnormal">
+        <StatCard title="Listing 异常" testId="stat-abnormal" size={22}>
           <span style={{ color: stats.abnormal > 0 ? 'var(--danger)' : undefined }}>{stats.abnormal}</span>
         </StatCard>
       </div>

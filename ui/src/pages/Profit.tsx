@@ -4,12 +4,12 @@ import { Calculator, Copy, Download, FileText, Tag as TagIcon, TrendingUp } from
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { PermissionGuard } from '../components/PermissionGuard';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { rate, signedDollar } from '../lib/format';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
 import { profitApi, storeApi, type FormulaVersion, type Store } from '../services/api';
-import { StatCard } from './products/parts';
 import {
   PROFIT_SORTS,
   profitRowClass,
@@ -151,18 +151,18 @@ export default function Profit() {
       )}
 
       <div className="grid grid-cols-4 gap-4">
-        <StatCard title="总营收（折算 USD）" testId="profit-revenue">
+        <StatCard title="总营收（折算 USD）" testId="profit-revenue" size={22}>
           {signedDollar(totals.revenue)}
         </StatCard>
-        <StatCard title="净利润" testId="profit-net">
+        <StatCard title="净利润" testId="profit-net" size={22}>
           <span style={{ color: totals.netProfit < 0 ? 'var(--danger)' : 'var(--success)' }}>
             {signedDollar(totals.netProfit)}
           </span>
         </StatCard>
-        <StatCard title="综合利润率" testId="profit-margin">
+        <StatCard title="综合利润率" testId="profit-margin" size={22}>
           {totals.marginText}
         </StatCard>
-        <StatCard title="亏损 SKU" testId="profit-loss">
+        <StatCard title="亏损 SKU" testId="profit-loss" size={22}>
           <span style={{ color: totals.lossCount > 0 ? 'var(--danger)' : undefined }}>{totals.lossCount}</span>
         </StatCard>
       </div>

@@ -4,6 +4,7 @@ import { Copy, Pencil, Plus, ShieldCheck, Store as StoreIcon, Trash2, UserRound 
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { dispatchStoresChanged } from '../lib/events';
 import { filterStores, STATUS_OPTIONS, storeStatus } from '../lib/stores';
@@ -23,17 +24,6 @@ import { MarketplaceFields } from '../onboarding/MarketplaceFields';
 import { demoApi, storeApi, type Marketplace, type Store, type StoreGroup } from '../services/api';
 
 const DELETE_NOTE = '软删除，数据可恢复；同时应清理其凭据与缓存。';
-
-function StatCard({ title, children }: { title: string; children: React.ReactNode }) {
-  return (
-    <Card size="small">
-      <div style={{ color: 'var(--text-secondary)' }}>{title}</div>
-      <div className="mt-2" style={{ fontSize: 24, fontWeight: 600 }}>
-        {children}
-      </div>
-    </Card>
-  );
-}
 
 export default function StoreCenter() {
   const { modal } = KitApp.useApp();

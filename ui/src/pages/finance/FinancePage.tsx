@@ -1,10 +1,11 @@
 // The shape shared by the inventory, returns, reimbursement and tax pages:
 // a head with the store choice, a row of figure cards, a table and its row menu.
-import { Card, Select, Table, Tag, Typography } from 'antd';
+import { Select, Table, Tag, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Copy, ExternalLink, Send } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useRowContextMenu, type RowMenuItem } from '../../components/RowContextMenu';
+import { StatCard } from '../../components/StatCard';
 import { copyText } from '../../lib/copy';
 import { productUrl, recordCountry } from '../../lib/storefront';
 import { storeChoices } from '../../lib/stores';
@@ -118,16 +119,9 @@ export function FinancePage({ testId, title, subtitle, scope, storeWidth, action
       </div>
       <div className="grid grid-cols-4 gap-4">
         {cards.map((card) => (
-          <Card size="small" key={card.title}>
-            <div style={{ color: 'var(--text-secondary)' }}>{card.title}</div>
-            <div
-              className="mt-2"
-              data-testid="figure-value"
-              style={{ fontSize: 24, fontWeight: 600, color: toneColor(card.tone) }}
-            >
-              {card.value}
-            </div>
-          </Card>
+          <StatCard key={card.title} title={card.title} testId="figure-value" color={toneColor(card.tone)}>
+            {card.value}
+          </StatCard>
         ))}
       </div>
       {children}

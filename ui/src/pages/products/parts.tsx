@@ -1,7 +1,6 @@
 // Small pieces shared by the product center, product detail and profit pages.
-import { Card, Tag } from 'antd';
+import { Tag } from 'antd';
 import { Package } from 'lucide-react';
-import type { ReactNode } from 'react';
 import { healthView } from './productLogic';
 
 export function HealthTag({ health }: { health: string }) {
@@ -22,16 +21,5 @@ export function ImagePlaceholder({ size }: { size: number }) {
     >
       <Package size={Math.round(size / 2)} />
     </span>
-  );
-}
-
-export function StatCard({ title, children, testId }: { title: string; children: ReactNode; testId?: string }) {
-  return (
-    <Card size="small">
-      <div style={{ color: 'var(--text-secondary)' }}>{title}</div>
-      <div className="mt-2" style={{ fontSize: 22, fontWeight: 600 }} data-testid={testId}>
-        {children}
-      </div>
-    </Card>
   );
 }
