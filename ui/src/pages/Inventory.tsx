@@ -3,6 +3,8 @@ import type { ColumnsType } from 'antd/es/table';
 import { Download } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { toast } from '../lib/toast';
+import { useReload } from '../lib/useReload';
+import { useStoreScope } from '../lib/useStoreScope';
 import { exportApi, inventoryApi, type ReplenishmentPlan } from '../services/api';
 import { skuAsinMenu } from './finance/common';
 import {
@@ -11,8 +13,6 @@ import {
   SkuAsin,
   toneColor,
   useRecordMenu,
-  useReload,
-  useStoreScope,
   ViewTag,
 } from './finance/FinancePage';
 import { coverView, filterPlans, inventoryFigures, purchaseOrder, riskTag } from './finance/inventory';

@@ -3,6 +3,8 @@ import type { ColumnsType } from 'antd/es/table';
 import { useCallback, useMemo, useState } from 'react';
 import { dollar } from '../lib/format';
 import { toast } from '../lib/toast';
+import { useReload } from '../lib/useReload';
+import { useStoreScope } from '../lib/useStoreScope';
 import { claimsApi, type ReimbursementClaim } from '../services/api';
 import {
   canFile,
@@ -21,8 +23,6 @@ import {
   SkuAsin,
   toneColor,
   useRecordMenu,
-  useReload,
-  useStoreScope,
   ViewTag,
 } from './finance/FinancePage';
 

@@ -2,9 +2,11 @@ import { Card, Empty, Progress, Tag } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { useCallback, useMemo } from 'react';
 import { dollar, rate } from '../lib/format';
+import { useReload } from '../lib/useReload';
+import { useStoreScope } from '../lib/useStoreScope';
 import { returnsApi, type ReturnRecord, type ReturnStats } from '../services/api';
 import { skuAsinMenu } from './finance/common';
-import { FinancePage, FinanceTable, SkuAsin, toneColor, useRecordMenu, useReload, useStoreScope } from './finance/FinancePage';
+import { FinancePage, FinanceTable, SkuAsin, toneColor, useRecordMenu } from './finance/FinancePage';
 import { rateTone, returnFigures, topReasons } from './finance/returns';
 
 interface ReturnsData {

@@ -4,8 +4,10 @@ import { FileDown } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { taxAmount } from '../lib/format';
 import { toast } from '../lib/toast';
+import { useReload } from '../lib/useReload';
+import { useStoreScope } from '../lib/useStoreScope';
 import { taxApi, type TaxBasis, type TaxRegionView, type TaxSummary } from '../services/api';
-import { FinancePage, FinanceTable, toneColor, useReload, useStoreScope } from './finance/FinancePage';
+import { FinancePage, FinanceTable, toneColor } from './finance/FinancePage';
 import { BASIS_OPTIONS, nextDueDate, salesTitle, taxRateText } from './finance/tax';
 
 const EMPTY: TaxSummary = { totalVat: 0, facilitatedVat: 0, selfDeclareVat: 0, regions: [] };

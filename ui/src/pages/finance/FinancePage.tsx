@@ -3,16 +3,17 @@
 import { Select, Table, Tag, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Copy, ExternalLink, Send } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, type ReactNode } from 'react';
 import { useRowContextMenu, type RowMenuItem } from '../../components/RowContextMenu';
 import { StatCard } from '../../components/StatCard';
 import { copyText } from '../../lib/copy';
 import { productUrl, recordCountry } from '../../lib/storefront';
 import { storeChoices } from '../../lib/stores';
 import { toast } from '../../lib/toast';
-import { storeApi, type Store } from '../../services/api';
+import type { StoreScope } from '../../lib/useStoreScope';
+import type { Store } from '../../services/api';
 import { opener } from '../../shell';
-import { ALL_STORES, storeArg, type MenuKey, type TagView } from './common';
+import type { MenuKey, TagView } from './common';
 
 export const TONE_COLORS = {
   danger: 'var(--danger)',
@@ -30,49 +31,6 @@ export function toneColor(tone: Tone | undefined): string | undefined {
 
 export function ViewTag({ view }: { view: TagView }) {
   return <Tag color={view.color}>{view.text}</Tag>;
-}
-
-// The page's own store choice; the store list is loaded once.
-export function useStoreScope() {
-  const [stores, setStores] = useState<Store[]>([]);
-  const [choice, setChoice] = useState(ALL_STORES);
-  useEffect(() => {
-    storeApi.list().then(setStores).catch(toast.failure);
-  }, []);
-  return { stores, choice, setChoice, storeId: storeArg(choice) };
-}
-
-export type StoreScope = ReturnType<typeof useStoreScope>;
-
-// Loads whenever `load` changes (give it a memoised loader of the page's
-// choices); only the answer of the latest request is kept, and a failure
-// keeps the previous data.
-export function useReload<T>(initial: T, load: () => Promise<T>) {
-  const [data, setData] = useState<T>(initial);
-  const [loading, setLoading] = useState(false);
-  const latest = useRef(0);
-  const reload = useCallback(() => {
-    const request = ++latest.current;
-    setLoading(true);
-    load()
-      .then((next) => {
-        if (request === latest.current) setData(next);
-      })
-      .catch((error: unknown) => {
-        if (request === latest.current) toast.failure(error);
-      })
-      .finally(() => {
-        if (request === latest.current) setLoading(false);
-      });
-  }, [load]);
-  useEffect(() => {
-    reload();
-    // A request still running when the page goes away is ignored.
-    return () => {
-      latest.current += 1;
-    };
-  }, [reload]);
-  return { data, loading, reload };
 }
 
 export interface FigureCard {

@@ -1,12 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cellText, exportTable, matchesSkuAsin, skuAsinMenu, storeArg, tagOf, utcDate } from './common';
-
-describe('store choice', () => {
-  it('sends no store for "all" and the id otherwise', () => {
-    expect(storeArg('all')).toBeUndefined();
-    expect(storeArg('s-1')).toBe('s-1');
-  });
-});
+import { cellText, exportTable, matchesSkuAsin, skuAsinMenu, tagOf, utcDate } from './common';
 
 describe('tags', () => {
   const known = { high: { text: '高', color: 'error' } } as const;

@@ -1,12 +1,5 @@
 // Logic shared by the inventory, returns, reimbursement and tax pages.
 
-export const ALL_STORES = 'all';
-
-// The storeId argument of a store choice: none for "all stores".
-export function storeArg(choice: string): string | undefined {
-  return choice === ALL_STORES ? undefined : choice;
-}
-
 export type TagColor = 'success' | 'warning' | 'error' | 'default' | 'blue' | 'cyan' | 'orange';
 
 export interface TagView {

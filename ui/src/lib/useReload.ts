@@ -1,0 +1,35 @@
+// Loads a page's data whenever its loader changes (give it a memoised loader
+// of the page's choices, or undefined while there is nothing to load). Only
+// the answer of the latest request is kept, a failure is an error toast and
+// keeps the previous data.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { toast } from './toast';
+
+export function useReload<T>(initial: T, load: (() => Promise<T>) | undefined) {
+  const [data, setData] = useState<T>(initial);
+  const [loading, setLoading] = useState(false);
+  const latest = useRef(0);
+  const reload = useCallback(() => {
+    if (!load) return;
+    const request = ++latest.current;
+    setLoading(true);
+    load()
+      .then((next) => {
+        if (request === latest.current) setData(next);
+      })
+      .catch((error: unknown) => {
+        if (request === latest.current) toast.failure(error);
+      })
+      .finally(() => {
+        if (request === latest.current) setLoading(false);
+      });
+  }, [load]);
+  useEffect(() => {
+    reload();
+    // A request still running when the loader changes or the page goes away is ignored.
+    return () => {
+      latest.current += 1;
+    };
+  }, [reload]);
+  return { data, loading, reload };
+}
