@@ -1,13 +1,14 @@
 import { Button, Card, Empty, Rate, Select, Table, Tabs, Tag, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Ban, CircleCheck, Copy, ExternalLink, Plus, Reply, ShieldCheck } from 'lucide-react';
-import { useCallback, useEffect, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
+import { useReload } from '../lib/useReload';
 import {
   customerApi,
   storeApi,
@@ -66,10 +67,6 @@ function headAndBody(head: string | null, body: string | null): ReactNode {
 export default function Customer() {
   const [stores, setStores] = useState<Store[]>([]);
   const [storeId, setStoreId] = useState<string>();
-  const [reviews, setReviews] = useState<ReviewAlert[]>([]);
-  const [messages, setMessages] = useState<BuyerMessage[]>([]);
-  const [stats, setStats] = useState<CustomerStats>(ZERO_STATS);
-  const [loading, setLoading] = useState(false);
   const [replying, setReplying] = useState<BuyerMessage | null>(null);
   const [messageOpen, setMessageOpen] = useState(false);
   const [reviewOpen, setReviewOpen] = useState(false);
@@ -84,27 +81,20 @@ export default function Customer() {
       .catch(toast.failure);
   }, []);
 
-  const load = useCallback(() => {
-    if (!storeId) return () => {};
-    let alive = true;
-    setLoading(true);
-    Promise.all([customerApi.listReviews(storeId), customerApi.listMessages(storeId), customerApi.stats(storeId)])
-      .then(([nextReviews, nextMessages, nextStats]) => {
-        if (!alive) return;
-        setReviews(nextReviews);
-        setMessages(nextMessages);
-        setStats(nextStats);
-      })
-      .catch((error) => alive && toast.failure(error))
-      .finally(() => alive && setLoading(false));
-    return () => {
-      alive = false;
-    };
-  }, [storeId]);
-
-  useEffect(() => load(), [load]);
-
-  const reload = () => void load();
+  const {
+    data: [reviews, messages, stats],
+    loading,
+    reload,
+  } = useReload<[ReviewAlert[], BuyerMessage[], CustomerStats]>(
+    [[], [], ZERO_STATS],
+    useMemo(
+      () =>
+        storeId
+          ? () => Promise.all([customerApi.listReviews(storeId), customerApi.listMessages(storeId), customerApi.stats(storeId)])
+          : undefined,
+      [storeId],
+    ),
+  );
 
   const setReviewStatus = async (review: ReviewAlert, status: ReviewStatus) => {
     try {

@@ -1,8 +1,9 @@
 import { Button, Card, Form, Input, Select, Typography } from 'antd';
 import { Info, KeyRound, PackageSearch, Sparkles } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
+import { useReload } from '../lib/useReload';
 import { listingApi, storeApi, type ListingDraft, type Store } from '../services/api';
 import { errorMessage } from '../services/errors';
 import { ComplianceChecks } from './listing/ComplianceChecks';
@@ -44,7 +45,6 @@ function TitleCounter({ title }: { title: string }) {
 export default function Listing() {
   const [stores, setStores] = useState<Store[]>([]);
   const [editor, setEditor] = useState<ListingEditor>(emptyEditor);
-  const [drafts, setDrafts] = useState<ListingDraft[]>([]);
   const [generating, setGenerating] = useState(false);
   const [checking, setChecking] = useState(false);
   const [saving, setSaving] = useState(false);
@@ -62,18 +62,10 @@ export default function Listing() {
       .catch(toast.failure);
   }, []);
 
-  // Only the answer of the latest request is shown (the store may change meanwhile).
-  const draftRequest = useRef(0);
-  const loadDrafts = useCallback(() => {
-    if (!storeId) return;
-    const request = ++draftRequest.current;
-    listingApi
-      .list(storeId)
-      .then((list) => request === draftRequest.current && setDrafts(list))
-      .catch(toast.failure);
-  }, [storeId]);
-
-  useEffect(() => loadDrafts(), [loadDrafts]);
+  const { data: drafts, reload: loadDrafts } = useReload<ListingDraft[]>(
+    [],
+    useMemo(() => (storeId ? () => listingApi.list(storeId) : undefined), [storeId]),
+  );
 
   const generate = async () => {
     const blocker = submitBlocker(editor);

@@ -1,13 +1,18 @@
 import { Alert, Button, Card, Select, Switch, Typography } from 'antd';
 import { CircleCheck, Copy, Plug } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
 import { copyText } from '../lib/copy';
 import { toast } from '../lib/toast';
+import { useReload } from '../lib/useReload';
 import { mcpApi, type IssuedMcpToken, type McpCapability, type McpToken } from '../services/api';
 import { CapabilitiesCard, ClientsCard, TokensCard } from './mcp/cards';
 import { IssueDialog } from './mcp/IssueDialog';
 import { IssuedTokenDialog } from './mcp/IssuedTokenDialog';
 import { activeTokenCount, MANUAL_SNIPPET } from './mcp/logic';
+
+function loadAll() {
+  return Promise.all([mcpApi.listCapabilities(), mcpApi.listTokens(), mcpApi.auditCount()]);
+}
 
 const APPROVAL_MODES = [
   { value: 'rw', label: '只读放行·写需审批' },
@@ -15,37 +20,14 @@ const APPROVAL_MODES = [
 ];
 
 export default function Mcp() {
-  const [capabilities, setCapabilities] = useState<McpCapability[]>([]);
-  const [tokens, setTokens] = useState<McpToken[]>([]);
-  const [auditCount, setAuditCount] = useState<number>(0);
-  const [loading, setLoading] = useState(false);
   const [issueOpen, setIssueOpen] = useState(false);
   const [issueName, setIssueName] = useState('');
   const [issued, setIssued] = useState<IssuedMcpToken | null>(null);
-  // Loads may overlap (a reload after an action); only the latest one lands.
-  const loadSeq = useRef(0);
-
-  const load = useCallback(() => {
-    const seq = ++loadSeq.current;
-    setLoading(true);
-    Promise.all([mcpApi.listCapabilities(), mcpApi.listTokens(), mcpApi.auditCount()])
-      .then(([nextCapabilities, nextTokens, nextCount]) => {
-        if (seq !== loadSeq.current) return;
-        setCapabilities(nextCapabilities);
-        setTokens(nextTokens);
-        setAuditCount(nextCount);
-      })
-      .catch((error) => seq === loadSeq.current && toast.failure(error))
-      .finally(() => seq === loadSeq.current && setLoading(false));
-  }, []);
-
-  useEffect(() => {
-    load();
-    return () => {
-      // Answers arriving after the page is left are dropped.
-      loadSeq.current += 1;
-    };
-  }, [load]);
+  const {
+    data: [capabilities, tokens, auditCount],
+    loading,
+    reload,
+  } = useReload<[McpCapability[], McpToken[], number]>([[], [], 0], loadAll);
 
   const openIssue = (name: string) => {
     setIssueName(name);
@@ -54,7 +36,7 @@ export default function Mcp() {
 
   const onIssued = (answer: IssuedMcpToken) => {
     setIssueOpen(false);
-    load();
+    reload();
     setIssued(answer);
   };
 
@@ -62,7 +44,7 @@ export default function Mcp() {
     try {
       await mcpApi.revokeToken(token.id);
       toast.success('已吊销');
-      load();
+      reload();
     } catch (error) {
       toast.failure(error);
     }

@@ -12,13 +12,15 @@ import {
   Users,
   type LucideIcon,
 } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
-import { monitorApi, storeApi, type MonitorAlert, type Store } from '../services/api';
+import { useReload } from '../lib/useReload';
+import { useStoreScope } from '../lib/useStoreScope';
+import { monitorApi, type MonitorAlert } from '../services/api';
 import { opener } from '../shell';
 import {
   ALERT_TYPES,
@@ -63,31 +65,19 @@ function TypeIcon({ type, size }: { type: AlertType; size: number }) {
 }
 
 export default function Monitor() {
-  const [stores, setStores] = useState<Store[]>([]);
-  const [storeChoice, setStoreChoice] = useState('all');
+  const { stores, choice, setChoice } = useStoreScope();
   const [filter, setFilter] = useState<StatusFilter>('all');
-  const [alerts, setAlerts] = useState<MonitorAlert[]>([]);
-  const [loading, setLoading] = useState(false);
-
-  useEffect(() => {
-    storeApi.list().then(setStores).catch(toast.failure);
-  }, []);
-
-  const load = useCallback(() => {
-    let alive = true;
-    const { storeId, status } = listArgs(storeChoice, filter);
-    setLoading(true);
-    monitorApi
-      .listAlerts(storeId, status)
-      .then((list) => alive && setAlerts(list))
-      .catch((error) => alive && toast.failure(error))
-      .finally(() => alive && setLoading(false));
-    return () => {
-      alive = false;
-    };
-  }, [storeChoice, filter]);
-
-  useEffect(() => load(), [load]);
+  const {
+    data: alerts,
+    loading,
+    reload,
+  } = useReload<MonitorAlert[]>(
+    [],
+    useCallback(() => {
+      const { storeId, status } = listArgs(choice, filter);
+      return monitorApi.listAlerts(storeId, status);
+    }, [choice, filter]),
+  );
 
   const counts = useMemo(() => countByType(alerts), [alerts]);
 
@@ -95,7 +85,7 @@ export default function Monitor() {
     try {
       await monitorApi.openCase(alert.id);
       toast.success('已开案，进入案件处理流');
-      load();
+      reload();
     } catch (error) {
       toast.failure(error);
     }
@@ -211,8 +201,8 @@ export default function Monitor() {
               id="monitor-store"
               size="small"
               style={{ minWidth: 140 }}
-              value={storeChoice}
-              onChange={setStoreChoice}
+              value={choice}
+              onChange={setChoice}
               options={storeChoices(stores)}
             />
           </div>

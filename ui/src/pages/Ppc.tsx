@@ -1,7 +1,7 @@
 import { Alert, Button, Card, Segmented, Select, Table, Tag, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Copy, Lightbulb, Megaphone, Search } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
@@ -9,7 +9,9 @@ import { dollar } from '../lib/format';
 import { storeChoices } from '../lib/stores';
 import { recordCountry, searchUrl } from '../lib/storefront';
 import { toast } from '../lib/toast';
-import { ppcApi, storeApi, type AdSearchTerm, type AdSuggestion, type Store } from '../services/api';
+import { useReload } from '../lib/useReload';
+import { useStoreScope } from '../lib/useStoreScope';
+import { ppcApi, type AdSearchTerm, type AdSuggestion } from '../services/api';
 import { opener } from '../shell';
 import {
   ACOS_TARGET,
@@ -40,33 +42,15 @@ const MENU_ENTRIES: Record<TermMenuKey, { label: string; icon: ReactNode }> = {
 };
 
 export default function Ppc() {
-  const [stores, setStores] = useState<Store[]>([]);
-  const [storeId, setStoreId] = useState('all');
-  const [terms, setTerms] = useState<AdSearchTerm[]>([]);
-  const [suggestions, setSuggestions] = useState<AdSuggestion[]>([]);
+  const { stores, choice, setChoice, storeId } = useStoreScope();
   const [segment, setSegment] = useState<TermSegment>('all');
-  const [loading, setLoading] = useState(false);
-
-  useEffect(() => {
-    storeApi.list().then(setStores).catch(toast.failure);
-  }, []);
-
-  useEffect(() => {
-    let alive = true;
-    const filter = storeId === 'all' ? undefined : storeId;
-    setLoading(true);
-    Promise.all([ppcApi.listSearchTerms(filter), ppcApi.suggestions(filter, ACOS_TARGET)])
-      .then(([nextTerms, nextSuggestions]) => {
-        if (!alive) return;
-        setTerms(nextTerms);
-        setSuggestions(nextSuggestions);
-      })
-      .catch((error) => alive && toast.failure(error))
-      .finally(() => alive && setLoading(false));
-    return () => {
-      alive = false;
-    };
-  }, [storeId]);
+  const {
+    data: [terms, suggestions],
+    loading,
+  } = useReload<[AdSearchTerm[], AdSuggestion[]]>(
+    [[], []],
+    useCallback(() => Promise.all([ppcApi.listSearchTerms(storeId), ppcApi.suggestions(storeId, ACOS_TARGET)]), [storeId]),
+  );
 
   const index = useMemo(() => indexSuggestions(suggestions), [suggestions]);
   const totals = useMemo(() => ppcTotals(terms, suggestions), [terms, suggestions]);
@@ -135,8 +119,8 @@ export default function Ppc() {
         <Select
           data-testid="ppc-store"
           style={{ minWidth: 180 }}
-          value={storeId}
-          onChange={setStoreId}
+          value={choice}
+          onChange={setChoice}
           options={storeChoices(stores)}
         />
       </div>
