@@ -1,7 +1,7 @@
 import { Card, Input, Select, Table, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Copy, ExternalLink, Eye, FileText, Tag as TagIcon } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
@@ -10,7 +10,9 @@ import { price, rate } from '../lib/format';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
-import { productApi, storeApi, type Product, type Store } from '../services/api';
+import { useReload } from '../lib/useReload';
+import { useStoreScope } from '../lib/useStoreScope';
+import { productApi, type Product } from '../services/api';
 import { opener } from '../shell';
 import { HealthTag, ImagePlaceholder } from './products/parts';
 import {
@@ -85,37 +87,14 @@ const COLUMNS: ColumnsType<Product> = [
 
 export default function Products() {
   const navigate = useNavigate();
-  const [stores, setStores] = useState<Store[]>([]);
-  const [storeId, setStoreId] = useState('all');
-  const [products, setProducts] = useState<Product[]>([]);
-  const [loading, setLoading] = useState(false);
+  const { stores, choice, setChoice, storeId } = useStoreScope();
+  const { data: products, loading } = useReload<Product[]>(
+    [],
+    useCallback(() => productApi.list(storeId), [storeId]),
+  );
   const [search, setSearch] = useState('');
   const [health, setHealth] = useState('all');
   const [sort, setSort] = useState<ProductSort>('sales');
-
-  useEffect(() => {
-    let alive = true;
-    storeApi
-      .list()
-      .then((list) => alive && setStores(list))
-      .catch((error) => alive && toast.failure(error));
-    return () => {
-      alive = false;
-    };
-  }, []);
-
-  useEffect(() => {
-    let alive = true;
-    setLoading(true);
-    productApi
-      .list(storeId === 'all' ? undefined : storeId)
-      .then((list) => alive && setProducts(list))
-      .catch((error) => alive && toast.failure(error))
-      .finally(() => alive && setLoading(false));
-    return () => {
-      alive = false;
-    };
-  }, [storeId]);
 
   const stats = useMemo(() => productStats(products), [products]);
   const shown = useMemo(() => shownProducts(products, { search, health, sort }), [products, search, health, sort]);
@@ -161,8 +140,8 @@ export default function Products() {
         <Select
           id="products-store"
           style={{ minWidth: 180 }}
-          value={storeId}
-          onChange={setStoreId}
+          value={choice}
+          onChange={setChoice}
           options={storeChoices(stores)}
         />
       </div>
@@ -177,8 +156,13 @@ export default function Products() {
         <StatCard title="Buy Box 占有" testId="stat-buybox" size={22}>
           {stats.buyBoxPercent}%
         </StatCard>
-        <StatCard title="Listing 异常" testId="stat-abnormal" size={22}>
-          <span style={{ color: stats.abnormal > 0 ? 'var(--danger)' : undefined }}>{stats.abnormal}</span>
+        <StatCard
+          title="Listing 异常"
+          testId="stat-abnormal"
+          size={22}
+          color={stats.abnormal > 0 ? 'var(--danger)' : undefined}
+        >
+          {stats.abnormal}
         </StatCard>
       </div>
 

@@ -1,7 +1,7 @@
 import { Button, Card, Checkbox, Input, Select, Table, Tooltip, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Calculator, Copy, Download, FileText, Tag as TagIcon, TrendingUp } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { PermissionGuard } from '../components/PermissionGuard';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
@@ -9,7 +9,9 @@ import { copyText } from '../lib/copy';
 import { rate, signedDollar } from '../lib/format';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
-import { profitApi, storeApi, type FormulaVersion, type Store } from '../services/api';
+import { useReload } from '../lib/useReload';
+import { useStoreScope } from '../lib/useStoreScope';
+import { profitApi, type FormulaVersion } from '../services/api';
 import {
   PROFIT_SORTS,
   profitRowClass,
@@ -57,29 +59,13 @@ const COLUMNS: ColumnsType<ProfitRow> = [
 ];
 
 export default function Profit() {
-  const [stores, setStores] = useState<Store[]>([]);
-  const [storeId, setStoreId] = useState('all');
-  const [formula, setFormula] = useState<FormulaVersion>();
+  const { stores, choice, setChoice } = useStoreScope();
+  const { data: formula } = useReload<FormulaVersion | undefined>(undefined, profitApi.getActiveFormula);
   // No command answers per-SKU profit yet: the table stays empty until one does.
   const [rows] = useState<ProfitRow[]>([]);
   const [search, setSearch] = useState('');
   const [sort, setSort] = useState<ProfitSort>('profit-desc');
   const [lossOnly, setLossOnly] = useState(false);
-
-  useEffect(() => {
-    let alive = true;
-    storeApi
-      .list()
-      .then((list) => alive && setStores(list))
-      .catch((error) => alive && toast.failure(error));
-    profitApi
-      .getActiveFormula()
-      .then((active) => alive && setFormula(active))
-      .catch((error) => alive && toast.failure(error));
-    return () => {
-      alive = false;
-    };
-  }, []);
 
   const totals = useMemo(() => profitTotals(rows), [rows]);
   const shown = useMemo(() => shownProfitRows(rows, { search, sort, lossOnly }), [rows, search, sort, lossOnly]);
@@ -118,8 +104,8 @@ export default function Profit() {
           <Select
             id="profit-store"
             style={{ minWidth: 160 }}
-            value={storeId}
-            onChange={setStoreId}
+            value={choice}
+            onChange={setChoice}
             options={storeChoices(stores)}
           />
           <PermissionGuard permission="exportData" mode="disable" tooltip="当前角色无导出权限">
@@ -154,16 +140,24 @@ export default function Profit() {
         <StatCard title="总营收（折算 USD）" testId="profit-revenue" size={22}>
           {signedDollar(totals.revenue)}
         </StatCard>
-        <StatCard title="净利润" testId="profit-net" size={22}>
-          <span style={{ color: totals.netProfit < 0 ? 'var(--danger)' : 'var(--success)' }}>
-            {signedDollar(totals.netProfit)}
-          </span>
+        <StatCard
+          title="净利润"
+          testId="profit-net"
+          size={22}
+          color={totals.netProfit < 0 ? 'var(--danger)' : 'var(--success)'}
+        >
+          {signedDollar(totals.netProfit)}
         </StatCard>
         <StatCard title="综合利润率" testId="profit-margin" size={22}>
           {totals.marginText}
         </StatCard>
-        <StatCard title="亏损 SKU" testId="profit-loss" size={22}>
-          <span style={{ color: totals.lossCount > 0 ? 'var(--danger)' : undefined }}>{totals.lossCount}</span>
+        <StatCard
+          title="亏损 SKU"
+          testId="profit-loss"
+          size={22}
+          color={totals.lossCount > 0 ? 'var(--danger)' : undefined}
+        >
+          {totals.lossCount}
         </StatCard>
       </div>
 

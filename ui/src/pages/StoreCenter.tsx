@@ -9,6 +9,7 @@ import { copyText } from '../lib/copy';
 import { dispatchStoresChanged } from '../lib/events';
 import { filterStores, STATUS_OPTIONS, storeStatus } from '../lib/stores';
 import { toast } from '../lib/toast';
+import { useReload } from '../lib/useReload';
 import { ConnectWizard } from '../onboarding/ConnectWizard';
 import { buildAuthInput, buildStoreUpdate, storeEditValues, type AuthFormValues, type StoreEditValues } from '../onboarding/inputs';
 import {
@@ -27,12 +28,10 @@ const DELETE_NOTE = '软删除，数据可恢复；同时应清理其凭据与�
 
 export default function StoreCenter() {
   const { modal } = KitApp.useApp();
-  const [stores, setStores] = useState<Store[]>([]);
   const [groups, setGroups] = useState<StoreGroup[]>([]);
   const [marketplaces, setMarketplaces] = useState<Marketplace[]>([]);
   const [groupFilter, setGroupFilter] = useState('all');
   const [search, setSearch] = useState('');
-  const [loading, setLoading] = useState(false);
   const [seeding, setSeeding] = useState(false);
   const [editing, setEditing] = useState<Store | null>(null);
   const [editSaving, setEditSaving] = useState(false);
@@ -44,14 +43,14 @@ export default function StoreCenter() {
   const [groupForm] = Form.useForm<{ name: string }>();
   const [authForm] = Form.useForm<AuthFormValues>();
 
-  const loadStores = useCallback(() => {
-    setLoading(true);
-    storeApi
-      .list(groupFilter === 'all' ? undefined : groupFilter)
-      .then(setStores)
-      .catch(toast.failure)
-      .finally(() => setLoading(false));
-  }, [groupFilter]);
+  const {
+    data: stores,
+    loading,
+    reload: loadStores,
+  } = useReload<Store[]>(
+    [],
+    useCallback(() => storeApi.list(groupFilter === 'all' ? undefined : groupFilter), [groupFilter]),
+  );
 
   const loadGroups = useCallback(() => {
     storeApi.listGroups().then(setGroups).catch(toast.failure);
@@ -61,8 +60,6 @@ export default function StoreCenter() {
     loadGroups();
     storeApi.listMarketplaces().then(setMarketplaces).catch(toast.failure);
   }, [loadGroups]);
-
-  useEffect(() => loadStores(), [loadStores]);
 
   const shown = useMemo(() => filterStores(stores, search), [stores, search]);
   const countries = useMemo(() => [...new Set(stores.map((store) => store.countryCode))], [stores]);
@@ -269,8 +266,8 @@ export default function StoreCenter() {
           </span>
         </StatCard>
         <StatCard title="店铺分组">{groups.length}</StatCard>
-        <StatCard title="授权异常">
-          <span style={{ color: abnormal > 0 ? 'var(--warning)' : undefined }}>{abnormal}</span>
+        <StatCard title="授权异常" color={abnormal > 0 ? 'var(--warning)' : undefined}>
+          {abnormal}
         </StatCard>
       </div>
 

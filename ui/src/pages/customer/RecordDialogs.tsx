@@ -1,5 +1,5 @@
 import { Input, Modal, Rate } from 'antd';
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { toast } from '../../lib/toast';
 import { customerApi } from '../../services/api';
 import {
@@ -18,12 +18,15 @@ interface Props {
   onSaved: () => void;
 }
 
-// Records a buyer message by hand; the command masks the buyer before storing.
-export function MessageDialog({ open, storeId, onClose, onSaved }: Props) {
-  const [values, setValues] = useState<MessageFormValues>(EMPTY_MESSAGE_FORM);
+// The form values and the save of a record entered by hand for the chosen store.
+function useRecordForm<V>(
+  empty: V,
+  submit: (storeId: string, values: V) => Promise<unknown>,
+  doneText: string,
+  { storeId, onClose, onSaved }: Props,
+) {
+  const [values, setValues] = useState<V>(empty);
   const [saving, setSaving] = useState(false);
-  const set = (key: keyof MessageFormValues) => (event: { target: { value: string } }) =>
-    setValues((prev) => ({ ...prev, [key]: event.target.value }));
 
   const save = async () => {
     if (!storeId) {
@@ -32,10 +35,10 @@ export function MessageDialog({ open, storeId, onClose, onSaved }: Props) {
     }
     setSaving(true);
     try {
-      await customerApi.saveMessage(buildMessageInput(storeId, values));
-      toast.success('已录入（买家信息已脱敏）');
+      await submit(storeId, values);
+      toast.success(doneText);
       onClose();
-      setValues(EMPTY_MESSAGE_FORM);
+      setValues(empty);
       onSaved();
     } catch (error) {
       toast.failure(error);
@@ -44,72 +47,79 @@ export function MessageDialog({ open, storeId, onClose, onSaved }: Props) {
     }
   };
 
+  return { values, setValues, saving, save };
+}
+
+interface RecordModalProps {
+  title: string;
+  testId: string;
+  open: boolean;
+  saving: boolean;
+  onSave: () => Promise<void>;
+  onClose: () => void;
+  children: ReactNode;
+}
+
+function RecordModal({ title, testId, open, saving, onSave, onClose, children }: RecordModalProps) {
   return (
     <Modal
-      title="录入买家消息"
+      title={title}
       open={open}
       okText="录入"
       cancelText="取消"
       confirmLoading={saving}
-      onOk={() => void save()}
+      onOk={() => void onSave()}
       onCancel={onClose}
     >
-      <div className="flex flex-col gap-3" data-testid="message-dialog">
-        <Input value={values.buyer} onChange={set('buyer')} placeholder="买家（将自动脱敏，可填姓名/邮箱）" />
-        <Input value={values.orderId} onChange={set('orderId')} placeholder="订单号（可选）" />
-        <Input value={values.subject} onChange={set('subject')} placeholder="主题" />
-        <Input.TextArea rows={3} value={values.body} onChange={set('body')} placeholder="消息正文" />
+      <div className="flex flex-col gap-3" data-testid={testId}>
+        {children}
       </div>
     </Modal>
   );
 }
 
+// Records a buyer message by hand; the command masks the buyer before storing.
+export function MessageDialog(props: Props) {
+  const { values, setValues, saving, save } = useRecordForm<MessageFormValues>(
+    EMPTY_MESSAGE_FORM,
+    (storeId, form) => customerApi.saveMessage(buildMessageInput(storeId, form)),
+    '已录入（买家信息已脱敏）',
+    props,
+  );
+  const set = (key: keyof MessageFormValues) => (event: { target: { value: string } }) =>
+    setValues((prev) => ({ ...prev, [key]: event.target.value }));
+
+  return (
+    <RecordModal title="录入买家消息" testId="message-dialog" open={props.open} saving={saving} onSave={save} onClose={props.onClose}>
+      <Input value={values.buyer} onChange={set('buyer')} placeholder="买家（将自动脱敏，可填姓名/邮箱）" />
+      <Input value={values.orderId} onChange={set('orderId')} placeholder="订单号（可选）" />
+      <Input value={values.subject} onChange={set('subject')} placeholder="主题" />
+      <Input.TextArea rows={3} value={values.body} onChange={set('body')} placeholder="消息正文" />
+    </RecordModal>
+  );
+}
+
 // Records a negative review by hand; the command masks the reviewer before storing.
-export function ReviewDialog({ open, storeId, onClose, onSaved }: Props) {
-  const [values, setValues] = useState<ReviewFormValues>(EMPTY_REVIEW_FORM);
-  const [saving, setSaving] = useState(false);
+export function ReviewDialog(props: Props) {
+  const { values, setValues, saving, save } = useRecordForm<ReviewFormValues>(
+    EMPTY_REVIEW_FORM,
+    (storeId, form) => customerApi.addReview(buildReviewInput(storeId, form)),
+    '已录入（评价人已脱敏）',
+    props,
+  );
   const set = (key: Exclude<keyof ReviewFormValues, 'rating'>) => (event: { target: { value: string } }) =>
     setValues((prev) => ({ ...prev, [key]: event.target.value }));
 
-  const save = async () => {
-    if (!storeId) {
-      toast.warning('请先选择店铺');
-      return;
-    }
-    setSaving(true);
-    try {
-      await customerApi.addReview(buildReviewInput(storeId, values));
-      toast.success('已录入（评价人已脱敏）');
-      onClose();
-      setValues(EMPTY_REVIEW_FORM);
-      onSaved();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSaving(false);
-    }
-  };
-
   return (
-    <Modal
-      title="录入差评"
-      open={open}
-      okText="录入"
-      cancelText="取消"
-      confirmLoading={saving}
-      onOk={() => void save()}
-      onCancel={onClose}
-    >
-      <div className="flex flex-col gap-3" data-testid="review-dialog">
-        <Input value={values.asin} onChange={set('asin')} placeholder="ASIN" />
-        <div className="flex items-center gap-3">
-          <span>评分</span>
-          <Rate allowClear={false} value={values.rating} onChange={(rating) => setValues((prev) => ({ ...prev, rating }))} />
-        </div>
-        <Input value={values.title} onChange={set('title')} placeholder="标题" />
-        <Input.TextArea rows={3} value={values.body} onChange={set('body')} placeholder="评价正文" />
-        <Input value={values.reviewer} onChange={set('reviewer')} placeholder="评价人（将自动脱敏）" />
+    <RecordModal title="录入差评" testId="review-dialog" open={props.open} saving={saving} onSave={save} onClose={props.onClose}>
+      <Input value={values.asin} onChange={set('asin')} placeholder="ASIN" />
+      <div className="flex items-center gap-3">
+        <span>评分</span>
+        <Rate allowClear={false} value={values.rating} onChange={(rating) => setValues((prev) => ({ ...prev, rating }))} />
       </div>
-    </Modal>
+      <Input value={values.title} onChange={set('title')} placeholder="标题" />
+      <Input.TextArea rows={3} value={values.body} onChange={set('body')} placeholder="评价正文" />
+      <Input value={values.reviewer} onChange={set('reviewer')} placeholder="评价人（将自动脱敏）" />
+    </RecordModal>
   );
 }
