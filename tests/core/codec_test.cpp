@@ -1,5 +1,4 @@
 #include "codec.hpp"
-#include "util/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,28 +48,6 @@ TEST(CodecTest, HexOf32Bytes)
     EXPECT_EQ(hex_encode_32(bytes), "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
     bytes.fill(0xAB);
     EXPECT_EQ(hex_encode_32(bytes).substr(0, 4), "abab");
-}
-
-TEST(CodecTest, Utf8Checks)
-{
-    struct Case {
-        std::string_view bytes;
-        std::optional<std::string> error;
-        std::string lossy;
-    } const cases[] = {
-        {"数据 ok", std::nullopt, "数据 ok"},
-        {"a\xFF" "b", "invalid utf-8 sequence of 1 bytes from index 1", "a\uFFFDb"},
-        {"\xE6\x95" "x", "invalid utf-8 sequence of 2 bytes from index 0", "\uFFFDx"},
-        {"ab\xE6\x95", "incomplete utf-8 byte sequence from index 2", "ab\uFFFD"},
-        {"\xC0\xAF", "invalid utf-8 sequence of 1 bytes from index 0", "\uFFFD\uFFFD"},      // overlong
-        {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0", "\uFFFD\uFFFD\uFFFD"},  // surrogate
-        {"\xF4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0",
-         "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-    };
-    for (auto const& c : cases) {
-        EXPECT_EQ(text::utf8_error(c.bytes), c.error) << testing::PrintToString(c.bytes);
-        EXPECT_EQ(text::utf8_lossy(c.bytes), c.lossy) << testing::PrintToString(c.bytes);
-    }
 }
 
 TEST(CodecTest, StringLists)

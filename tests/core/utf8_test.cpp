@@ -1,0 +1,38 @@
+#include "util/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace orvanta::text {
+namespace {
+
+TEST(Utf8Test, ErrorsAndLossyConversion)
+{
+    struct Case {
+        std::string_view bytes;
+        std::optional<std::string> error;
+        std::string lossy;
+    } const cases[] = {
+        {"数据 ok", std::nullopt, "数据 ok"},
+        {"a\xFF" "b", "invalid utf-8 sequence of 1 bytes from index 1", "a\uFFFDb"},
+        {"\xE6\x95" "x", "invalid utf-8 sequence of 2 bytes from index 0", "\uFFFDx"},
+        {"ab\xE6\x95", "incomplete utf-8 byte sequence from index 2", "ab\uFFFD"},
+        {"\xC0\xAF", "invalid utf-8 sequence of 1 bytes from index 0", "\uFFFD\uFFFD"},      // overlong
+        {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0", "\uFFFD\uFFFD\uFFFD"},  // surrogate
+        {"\xF4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0",
+         "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(utf8_error(c.bytes), c.error) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(utf8_lossy(c.bytes), c.lossy) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(Utf8Test, PathTextReplacesUndecodableBytes)
+{
+    EXPECT_EQ(path_text(std::filesystem::path("/数据/a\xFF.db")), "/数据/a\uFFFD.db");
+    EXPECT_TRUE(is_valid_utf8("数据"));
+    EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));
+}
+
+}  // namespace
+}  // namespace orvanta::text
