@@ -96,6 +96,9 @@ export class PageDriver {
 
   // Writes a PNG of the window into the artifacts folder; answers its path.
   async screenshot(name) {
+    // Let the page paint what the last step changed before the window is captured.
+    await this.session.executeAsync(`const done = arguments[arguments.length - 1];
+      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));`);
     const shot = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${this.session.id}/screenshot`).then((r) => r.json());
     mkdirSync(ARTIFACTS, { recursive: true });
     const path = join(ARTIFACTS, `${name}.png`);
