@@ -7,10 +7,14 @@ import { toast } from './toast';
 
 export function useReload<T>(initial: T, load: (() => Promise<T>) | undefined) {
   const [data, setData] = useState<T>(initial);
-  const [loading, setLoading] = useState(false);
+  // Busy from the first render when there is something to load, so no empty state flashes first.
+  const [loading, setLoading] = useState(load !== undefined);
   const latest = useRef(0);
   const reload = useCallback(() => {
-    if (!load) return;
+    if (!load) {
+      setLoading(false);
+      return;
+    }
     const request = ++latest.current;
     setLoading(true);
     load()
