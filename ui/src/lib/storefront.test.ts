@@ -15,6 +15,8 @@ describe('storefront links', () => {
 
   it('builds product and search links', () => {
     expect(productUrl('B0DEMO0001', 'JP')).toBe('https://www.amazon.co.jp/dp/B0DEMO0001');
+    // An odd ASIN stays inside the path instead of starting a query or fragment.
+    expect(productUrl('B0/X?1#2', 'US')).toBe('https://www.amazon.com/dp/B0%2FX%3F1%232');
     expect(searchUrl('water bottle & cup', 'DE')).toBe('https://www.amazon.de/s?k=water%20bottle%20%26%20cup');
   });
 

@@ -28,7 +28,7 @@ export function storefrontDomain(countryCode?: string | null): string {
 }
 
 export function productUrl(asin: string, countryCode?: string | null): string {
-  return `https://${storefrontDomain(countryCode)}/dp/${asin}`;
+  return `https://${storefrontDomain(countryCode)}/dp/${encodeURIComponent(asin)}`;
 }
 
 export function searchUrl(term: string, countryCode?: string | null): string {
