@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { filterStores, marketplaceLabel, storeChoices, storeLabel, storeStatus } from './stores';
+import { filterStores, marketplaceLabel, storeArg, storeChoices, storeLabel, storeStatus } from './stores';
 import type { Store } from '../services/types';
 
 describe('store vocabulary', () => {
@@ -44,5 +44,12 @@ describe('filterStores', () => {
     ['none', []],
   ])('%o', (search, ids) => {
     expect(filterStores(stores, search).map((s) => s.id)).toEqual(ids);
+  });
+});
+
+describe('store choice', () => {
+  it('sends no store for "all" and the id otherwise', () => {
+    expect(storeArg('all')).toBeUndefined();
+    expect(storeArg('s-1')).toBe('s-1');
   });
 });

@@ -5,9 +5,16 @@ export function storeLabel(store: Pick<Store, 'displayName' | 'countryCode'>): s
   return `${store.displayName}（${store.countryCode}）`;
 }
 
+export const ALL_STORES = 'all';
+
+// The storeId argument of a store choice: none for "all stores".
+export function storeArg(choice: string): string | undefined {
+  return choice === ALL_STORES ? undefined : choice;
+}
+
 export function storeChoices(stores: readonly Store[], withAll = true): { value: string; label: string }[] {
   const options = stores.map((store) => ({ value: store.id, label: storeLabel(store) }));
-  return withAll ? [{ value: 'all', label: '全部店铺' }, ...options] : options;
+  return withAll ? [{ value: ALL_STORES, label: '全部店铺' }, ...options] : options;
 }
 
 export function marketplaceLabel(m: Marketplace): string {

@@ -2,14 +2,8 @@
 // is a choice of its own.
 import { useEffect, useState } from 'react';
 import { storeApi, type Store } from '../services/api';
+import { ALL_STORES, storeArg } from './stores';
 import { toast } from './toast';
-
-export const ALL_STORES = 'all';
-
-// The storeId argument of a store choice: none for "all stores".
-export function storeArg(choice: string): string | undefined {
-  return choice === ALL_STORES ? undefined : choice;
-}
 
 export function useStoreScope() {
   const [stores, setStores] = useState<Store[]>([]);

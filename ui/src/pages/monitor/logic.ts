@@ -1,5 +1,6 @@
 // Page logic of the monitor page: alert types, severities and statuses, the
 // list's arguments and texts, and the context-menu entries of an alert.
+import { storeArg } from '../../lib/stores';
 import type { MonitorAlert } from '../../services/records/monitor';
 import type { Store } from '../../services/types';
 
@@ -68,7 +69,7 @@ export const STATUS_FILTERS: { value: StatusFilter; label: string }[] = [
 // The arguments of `list_alerts` for the page's store choice and filter.
 export function listArgs(storeChoice: string, filter: StatusFilter): { storeId?: string; status?: string } {
   return {
-    storeId: storeChoice === 'all' ? undefined : storeChoice,
+    storeId: storeArg(storeChoice),
     status: filter === 'open' ? 'open' : undefined,
   };
 }
