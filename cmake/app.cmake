@@ -88,3 +88,7 @@ endforeach()
 # ---- Benchmark baseline: a bare WebKitGTK page from a custom scheme ---------
 add_executable(orvanta_bare_webview ${CMAKE_SOURCE_DIR}/bench/bare_webview.c)
 target_link_libraries(orvanta_bare_webview PRIVATE PkgConfig::GTK3 PkgConfig::WEBKITGTK)
+
+# ---- End-to-end helper: the desktop settings portal on the test's bus ------
+add_executable(orvanta_fake_portal ${CMAKE_SOURCE_DIR}/tests/e2e/fake_portal.c)
+target_link_libraries(orvanta_fake_portal PRIVATE PkgConfig::GTK3)

@@ -143,6 +143,8 @@ Result<void> App::initialise()
     char const* bench = std::getenv("ORVANTA_BENCH");
     m_bench = bench && std::string_view(bench) == "1";
 
+    m_color_scheme = ColorSchemeWatcher::start();
+
     if (m_config.window_icon) {
         GBytes* bytes = g_bytes_new(m_config.window_icon->data(), m_config.window_icon->size());
         m_icon = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, WINDOW_ICON_SIZE,

@@ -16,6 +16,7 @@
 
 #include "commands/command.hpp"
 #include "shell/app_config.hpp"
+#include "shell/gtk/color_scheme.hpp"
 #include "shell/gtk/gobject.hpp"
 #include "shell/gtk/plugin.hpp"
 #include "shell/gtk/window.hpp"
@@ -131,6 +132,7 @@ private:
     WebKitWebView* m_view = nullptr;  // owned by the window
     std::unique_ptr<Window> m_main;
     std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<ColorSchemeWatcher> m_color_scheme;
     std::unique_ptr<AppState> m_state;
     std::vector<SignalConnection> m_signals;
 };

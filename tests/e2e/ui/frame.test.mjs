@@ -1,6 +1,7 @@
 // The frame, onboarding, dashboard and store center on the real window
 // against the real database.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { PageDriver } from './page.mjs';
 
@@ -141,6 +142,20 @@ test('the theme button cycles light, system, dark and sets data-theme', async ()
   assert.equal(system[1], prefersDark ? 'dark' : 'light');
   await page('T.click("[data-testid=theme-button]"); return true;');
   assert.deepEqual(await waitPage(state, (s) => s[0] === 'dark'), ['dark', 'dark']);
+});
+
+test('with "跟随系统" the page follows the desktop portal\'s colour scheme as it changes', async () => {
+  const setScheme = (value) =>
+    execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.portal.Desktop', '--object-path',
+      '/org/freedesktop/portal/desktop', '--method', 'org.orvanta.TestPortal.SetColorScheme', String(value)]);
+  const state = 'return [document.querySelector("[data-testid=theme-button]").dataset.themeChoice, document.documentElement.dataset.theme];';
+  await waitPage(`if (document.querySelector("[data-testid=theme-button]").dataset.themeChoice !== "system") T.click("[data-testid=theme-button]");
+    return document.querySelector("[data-testid=theme-button]").dataset.themeChoice;`, (choice) => choice === 'system');
+  setScheme(1);
+  assert.deepEqual(await waitPage(state, (s) => s[1] === 'dark'), ['system', 'dark']);
+  setScheme(2);
+  assert.deepEqual(await waitPage(state, (s) => s[1] === 'light'), ['system', 'light']);
+  setScheme(0);
 });
 
 test('the window buttons maximize, restore and minimize the window', async () => {
