@@ -1,10 +1,20 @@
 #include "setup.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -47,7 +57,49 @@ bool exists_no_follow(std::filesystem::path const& path)
     return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
 }
 
+// How long a start waits for a folder whose owner may be just ending.
+constexpr auto LOCK_GRACE = std::chrono::milliseconds(2000);
+constexpr auto LOCK_POLL = std::chrono::milliseconds(50);
+
+struct HeldLock {
+    pid_t owner;  // a forked child is another process and holds nothing
+    dev_t device;
+    ino_t inode;
+};
+
 }  // namespace
+
+Result<void> lock_data_dir(std::filesystem::path const& data_dir)
+{
+    // The descriptors stay open until the process ends; close-on-exec lets a
+    // restart through exec take the lock again.
+    static std::mutex s_mutex;
+    static std::vector<HeldLock> s_held;
+
+    struct stat dir_info {};
+    if (::stat(data_dir.c_str(), &dir_info) != 0) return fail(AppError::from_errno(errno));
+    std::lock_guard guard(s_mutex);
+    for (auto const& held : s_held)
+        if (held.owner == ::getpid() && held.device == dir_info.st_dev && held.inode == dir_info.st_ino) return {};
+
+    auto const lock_path = data_dir / INSTANCE_LOCK_FILE_NAME;
+    int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return fail(AppError::from_errno(errno));
+    auto const deadline = std::chrono::steady_clock::now() + LOCK_GRACE;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        if (err == EINTR) continue;
+        if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            if (err != EWOULDBLOCK) return fail(AppError::from_errno(err));
+            return fail(AppError::custom(fmt::format("数据目录 {} 正被另一个 Orvanta 进程使用，本次启动退出",
+                                                     text::path_text(data_dir))));
+        }
+        std::this_thread::sleep_for(LOCK_POLL);
+    }
+    s_held.push_back({::getpid(), dir_info.st_dev, dir_info.st_ino});
+    return {};
+}
 
 // An empty file passes the integrity check, so the header and the schema
 // version are checked as well.
@@ -120,6 +172,7 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
     if (error) return fail(AppError::from_errno(error.value()));
+    TRY_VOID(lock_data_dir(data_dir));
 
     take_over_restore_staging(data_dir);
 

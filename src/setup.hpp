@@ -15,6 +15,14 @@ namespace orvanta {
 
 inline constexpr char const* DB_FILE_NAME = "app.db";
 inline constexpr char const* RESTORE_STAGING_FILE_NAME = "restore-staging.db";
+inline constexpr char const* INSTANCE_LOCK_FILE_NAME = ".instance.lock";
+
+// Takes the exclusive lock on the data directory's lock file for the rest of
+// the process, so that no second process opens, restores or migrates the same
+// folder. Taking it again in the same process succeeds at once. A folder held
+// by another process is waited for a moment (a program that is just ending
+// lets go of it), then refused with a message that says why.
+Result<void> lock_data_dir(std::filesystem::path const& data_dir);
 
 // Opens the file (creating it when missing) and answers the first line of
 // "PRAGMA integrity_check": exactly "ok" for a sound file.
@@ -38,7 +46,7 @@ enum class TakeoverOutcome {
 // neither is applied to the restored file and a failed rename loses nothing.
 TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir);
 
-// Creates `data_dir`, takes over a pending restore, opens and migrates
+// Creates and locks `data_dir`, takes over a pending restore, opens and migrates
 // "app.db" (WAL, busy timeout 5000 ms), sets up the vault and builds the state.
 Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_dir);
 

@@ -1,6 +1,8 @@
 #include "setup.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -240,6 +242,49 @@ TEST(PathsTest, DataDirectoryFollowsXdgThenHome)
         env.set("XDG_DATA_HOME", xdg);
         EXPECT_EQ(resolve_data_dir(), fs::path("/home/someone/.local/share/com.halvorn.orvanta"));
     }
+}
+
+// Runs `body` in a child process and answers its exit status.
+template <typename Body>
+int in_child(Body body)
+{
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DataDirLockTest, SecondProcessNeverTakesOverTheHeldFolder)
+{
+    test::TempDir dir;
+    auto state = setup_core(dir.path());
+    ASSERT_TRUE(state) << state.error().debug();
+    make_db(dir.path() / "restore-staging.db", "restored", schema::SCHEMA_VERSION);
+    auto const db_before = std::hash<std::string>{}(read_file(dir.path() / "app.db"));
+
+    int status = in_child([&] {
+        auto second = setup_core(dir.path());
+        if (second) return 1;
+        auto expected = fmt::format("数据目录 {} 正被另一个 Orvanta 进程使用，本次启动退出", dir.path().string());
+        return second.error().kind() == ErrorKind::Custom && second.error().text() == expected ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "restore-staging.db")) << "the staged restore is left for its owner";
+    EXPECT_EQ(std::hash<std::string>{}(read_file(dir.path() / "app.db")), db_before) << "app.db is untouched";
+    EXPECT_TRUE(lock_db((*state)->db)) << "the first process keeps working";
+    // Taking it again in the owning process succeeds.
+    EXPECT_TRUE(lock_data_dir(dir.path()));
+}
+
+TEST(DataDirLockTest, LockEndsWithItsProcess)
+{
+    test::TempDir dir;
+    EXPECT_EQ(in_child([&] { return lock_data_dir(dir.path()) ? 0 : 1; }), 0);
+    EXPECT_EQ(fs::status(dir.path() / ".instance.lock").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    auto state = setup_core(dir.path());
+    ASSERT_TRUE(state) << state.error().debug();
+    EXPECT_TRUE(lock_data_dir(dir.path() / "missing").error().text().starts_with("No such file or directory"));
 }
 
 }  // namespace
