@@ -1,7 +1,9 @@
-# The two commands of this project: `make run` and `make test`.
+# The two commands of this project: `make run` and `make test`; `make install`
+# and `make package` install the program or build its Debian package.
 BUILD ?= build
+PREFIX ?= /usr/local
 
-.PHONY: run test build deps
+.PHONY: run test build deps install package
 
 deps:
 	@./scripts/install-deps
@@ -15,3 +17,10 @@ run: build
 
 test: build
 	@./scripts/test $(BUILD)
+
+# DESTDIR, when given, is put in front of every installed path.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	@cd $(BUILD) && cpack --config CPackConfig.cmake

@@ -83,11 +83,22 @@ void run()
     builder.setup(setup_app);
     builder.invoke_handler(invoke_handler);
     builder.on_window_event(handle_window_event);
+    builder.claim(claim_data_dir);
 
     auto config = build_config();
     auto app = builder.build(std::move(config));
     if (!app) stop(fmt::format("orvanta: error while running the application: {}", app.error().display()));
     (*app)->run();
+}
+
+Result<void> claim_data_dir()
+{
+    // A folder that does not exist yet is nobody's; the setup hook creates
+    // and locks it. A failure to resolve it is the setup hook's to report.
+    auto data_dir = resolve_data_dir();
+    std::error_code ignored;
+    if (!data_dir || !std::filesystem::is_directory(*data_dir, ignored)) return {};
+    return lock_data_dir(*data_dir);
 }
 
 Result<void> setup_app(shell::App& app)
@@ -108,8 +119,14 @@ bool invoke_handler(shell::App& app, std::string_view name, commands::Payload pa
 void handle_window_event(shell::Window& window, shell::WindowEvent& event)
 {
     if (event.kind() != shell::WindowEventKind::CloseRequested) return;
-    window.hide();
     event.prevent_close();
+    // Hidden with no tray host to show the icon, the window could never be
+    // brought back: then closing it ends the program as "退出" does.
+    if (!shell::TrayIcon::host_present()) {
+        window.app().exit(0);
+        return;
+    }
+    window.hide();
 }
 
 shell::Window* get_main_window(shell::App& app) { return app.get_window(MAIN_WINDOW); }

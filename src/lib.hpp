@@ -21,13 +21,18 @@ namespace orvanta {
 // Assembles the application on the shell and runs its event loop; never returns.
 [[noreturn]] void run();
 
+// Before anything starts: locks an existing data directory, so that a second
+// process on the same folder stops at once with a message that says why.
+Result<void> claim_data_dir();
+
 // Data directory, pending restore, database, vault, managed state, tray.
 Result<void> setup_app(shell::App& app);
 
 // The application's command handler: false when `name` is none of its commands.
 bool invoke_handler(shell::App& app, std::string_view name, commands::Payload payload, commands::Responder responder);
 
-// A close request hides the window instead of closing it.
+// A close request hides the window instead of closing it, or, when no tray
+// host would show the icon to bring it back, ends the program with status 0.
 void handle_window_event(shell::Window& window, shell::WindowEvent& event);
 
 shell::Window* get_main_window(shell::App& app);

@@ -57,6 +57,19 @@ void write_to_stderr(std::string_view text)
     }
 }
 
+bool write_to_stdout(std::string_view text)
+{
+    while (!text.empty()) {
+        ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 void report(IoError const& error)
 {
     write_to_stderr("Error: " + error.description() + "\n");
@@ -146,7 +159,58 @@ int run()
 
 }
 
-int main()
+namespace {
+
+constexpr char const* HELP = "用法: orvanta-mcp [--help] [--version]\n"
+                             "\n"
+                             "Orvanta 的 MCP 桥接：AI 客户端把它作为 stdio MCP 服务器启动；它把标准输入上的每行请求\n"
+                             "转发到 127.0.0.1 上的本地 MCP 端点（每个 JSON 对象请求加上 token），再把应答行写回标准输出。\n"
+                             "\n"
+                             "环境变量:\n"
+                             "  ORVANTA_MCP_PORT   本地 MCP 端点的 TCP 端口\n"
+                             "  ORVANTA_MCP_TOKEN  Orvanta「MCP 接入」页签发的 scoped token\n"
+                             "\n"
+                             "选项:\n"
+                             "  --help     显示本帮助并退出\n"
+                             "  --version  显示版本并退出\n";
+
+enum class Arguments { Relay, Help, Version, Unknown };
+
+// Only the two informational options mean anything; any other word is
+// ignored, and an option this program does not know is refused.
+Arguments read_arguments(int argc, char** argv, std::string_view& unknown)
 {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "--help")
+            return Arguments::Help;
+        if (argument == "--version")
+            return Arguments::Version;
+        if (argument.starts_with("-")) {
+            unknown = argument;
+            return Arguments::Unknown;
+        }
+    }
+    return Arguments::Relay;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    std::string_view unknown;
+    switch (read_arguments(argc, argv, unknown)) {
+    case Arguments::Help:
+        return orvanta::mcp::write_to_stdout(HELP) ? 0 : 1;
+    case Arguments::Version:
+        return orvanta::mcp::write_to_stdout("orvanta-mcp " ORVANTA_VERSION "\n") ? 0 : 1;
+    case Arguments::Unknown:
+        orvanta::mcp::write_to_stderr("orvanta-mcp: 未知选项 '" + std::string(unknown) + "'（用 --help 查看用法）\n");
+        return 2;
+    case Arguments::Relay:
+        break;
+    }
     return orvanta::mcp::run();
 }

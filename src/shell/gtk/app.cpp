@@ -1,6 +1,9 @@
 #include "shell/gtk/app.hpp"
 
+#include <glib-unix.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,9 @@ namespace {
 
 constexpr char const* SCHEME = "orvanta";
 constexpr char const* SCHEME_ORIGIN = "orvanta://localhost";
+// The program name GTK puts in the window's class ("orvanta", "Orvanta"),
+// which the desktop entry's StartupWMClass names.
+constexpr char const* PROGRAM_NAME = "orvanta";
 
 // Calls the page's delivery function with the message as an argument, never as script text.
 constexpr char const* DELIVER_BODY = "if (window.__ORVANTA__) window.__ORVANTA__.__deliver(message);";
@@ -35,6 +41,12 @@ std::filesystem::path read_executable_path()
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : path;
+}
+
+bool env_is_one(char const* name)
+{
+    char const* value = std::getenv(name);
+    return value && std::string_view(value) == "1";
 }
 
 std::vector<std::string> read_arguments()
@@ -102,21 +114,55 @@ Builder& Builder::on_window_event(WindowEventHandler handler)
     return *this;
 }
 
+Builder& Builder::claim(ClaimHook hook)
+{
+    m_claim = hook;
+    return *this;
+}
+
 Result<std::unique_ptr<App>> Builder::build(AppConfig config)
 {
+    g_set_prgname(PROGRAM_NAME);
     if (!gtk_init_check(nullptr, nullptr)) return fail(AppError::custom("failed to initialise GTK: cannot open the display"));
+
+    // Under automation every launch must be the driver's own process, so the
+    // test harness's many launches on one bus never hand over to each other.
+    auto flags = env_is_one("ORVANTA_AUTOMATION") ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
+    auto application = GRef<GtkApplication>::adopt(gtk_application_new(config.identifier.c_str(), flags));
+    GError* raw = nullptr;
+    // Without a session bus this succeeds as a lone instance; the claim hook still guards the data.
+    if (!g_application_register(G_APPLICATION(application.get()), nullptr, &raw)) {
+        GErrorPtr error(raw);
+        return fail(AppError::custom(fmt::format("failed to register the application: {}", error_text(error.get()))));
+    }
+    if (g_application_get_is_remote(G_APPLICATION(application.get()))) {
+        g_application_activate(G_APPLICATION(application.get()));
+        if (auto* bus = g_application_get_dbus_connection(G_APPLICATION(application.get())))
+            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        std::fflush(stdout);
+        ::_exit(0);
+    }
+    if (m_claim) {
+        if (auto claimed = m_claim(); !claimed) {
+            fmt::print(stderr, "orvanta: {}\n", claimed.error().display());
+            std::fflush(stderr);
+            ::_exit(1);
+        }
+    }
+
     for (auto& plugin : core_plugins()) m_plugins.push_back(std::move(plugin));
-    std::unique_ptr<App> app(new App(std::move(config), std::move(m_plugins), m_setup, m_invoke, m_window_event));
+    std::unique_ptr<App> app(
+        new App(std::move(config), std::move(application), std::move(m_plugins), m_setup, m_invoke, m_window_event));
     TRY_VOID(app->initialise());
     return app;
 }
 
 // ---- App -------------------------------------------------------------------
 
-App::App(AppConfig config, std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup, InvokeHandler invoke,
-         WindowEventHandler window_event)
-    : m_config(std::move(config)), m_plugins(std::move(plugins)), m_setup(setup), m_invoke(invoke),
-      m_window_event(window_event)
+App::App(AppConfig config, GRef<GtkApplication> application, std::vector<std::unique_ptr<Plugin>> plugins,
+         SetupHook setup, InvokeHandler invoke, WindowEventHandler window_event)
+    : m_config(std::move(config)), m_application(std::move(application)), m_plugins(std::move(plugins)),
+      m_setup(setup), m_invoke(invoke), m_window_event(window_event)
 {
 }
 
@@ -138,10 +184,12 @@ Result<void> App::initialise()
     m_arguments = read_arguments();
     auto key = random_bytes(16);
     m_invoke_key = base64_encode(std::span<uint8_t const>(key));
-    char const* automation = std::getenv("ORVANTA_AUTOMATION");
-    m_automation = automation && std::string_view(automation) == "1";
-    char const* bench = std::getenv("ORVANTA_BENCH");
-    m_bench = bench && std::string_view(bench) == "1";
+    m_automation = env_is_one("ORVANTA_AUTOMATION");
+    m_bench = env_is_one("ORVANTA_BENCH");
+    // A termination request ends the program as its quit item does; it waits
+    // for the loop, so one that comes during start-up is not lost.
+    g_unix_signal_add(SIGTERM, on_terminate, this);
+    g_unix_signal_add(SIGINT, on_terminate, this);
 
     m_color_scheme = ColorSchemeWatcher::start();
 
@@ -230,11 +278,12 @@ void App::create_main_window()
     m_signals.push_back(connect_signal(m_view, "decide-policy", on_decide_policy, this));
     m_signals.push_back(connect_signal(m_view, "create", on_create, this));
     m_signals.push_back(connect_signal(m_view, "web-process-terminated", on_web_process_terminated, this));
-    m_main = std::make_unique<Window>(m_config.window, m_view, m_icon.get(), m_window_event,
+    m_main = std::make_unique<Window>(*this, m_config.window, m_view, m_icon.get(), m_window_event,
                                       [this](Window&, WindowEvent const& event) {
                                           if (event.kind() == WindowEventKind::Resized)
                                               emit(EVENT_WINDOW_RESIZED, {{"width", event.width()}, {"height", event.height()}});
                                       });
+    gtk_window_set_application(m_main->gtk_window(), m_application.get());
 }
 
 void App::on_loop_ready()
@@ -247,12 +296,27 @@ void App::on_loop_ready()
                                "error encountered during setup hook: {}\n",
                        result.error().display());
             std::fflush(stderr);
-            m_exit_code = 101;
-            gtk_main_quit();
+            exit(101);
             return;
         }
     }
     webkit_web_view_load_uri(m_view, page_url().c_str());
+}
+
+void App::on_activate(GApplication*, App* self)
+{
+    // The first activation is this launch itself; the window comes with the
+    // loop. Later ones are other launches asking for the running window.
+    if (!self->m_main) return;
+    self->m_main->unminimize();
+    self->m_main->show();
+    self->m_main->focus();
+}
+
+gboolean App::on_terminate(gpointer self)
+{
+    static_cast<App*>(self)->exit(0);
+    return G_SOURCE_CONTINUE;
 }
 
 void App::run()
@@ -264,7 +328,11 @@ void App::run()
             return G_SOURCE_REMOVE;
         },
         this, nullptr);
-    gtk_main();
+    auto* application = G_APPLICATION(m_application.get());
+    m_signals.push_back(connect_signal(application, "activate", on_activate, this));
+    // The loop lives until an exit is requested, also while the window is hidden.
+    g_application_hold(application);
+    g_application_run(application, 0, nullptr);
     int code = m_exit_code;
     // Close the tray, the window and the database cleanly, then end the
     // process without running static destructors under live worker threads.
@@ -279,7 +347,7 @@ void App::run()
 void App::exit(int code)
 {
     m_exit_code = code;
-    gtk_main_quit();
+    g_application_quit(G_APPLICATION(m_application.get()));
 }
 
 std::string App::restart()
@@ -290,6 +358,15 @@ std::string App::restart()
     argv.push_back(program.data());
     for (size_t i = 1; i < m_arguments.size(); ++i) argv.push_back(m_arguments[i].data());
     argv.push_back(nullptr);
+    // The program's name on the session bus goes first, so the new image
+    // becomes the running instance instead of handing over to this one.
+    if (auto* bus = g_application_get_dbus_connection(G_APPLICATION(m_application.get()))) {
+        GVariant* answer = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                       "org.freedesktop.DBus", "ReleaseName",
+                                                       g_variant_new("(s)", m_config.identifier.c_str()),
+                                                       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+        if (answer) g_variant_unref(answer);
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     ::execv(program.c_str(), argv.data());

@@ -1,7 +1,9 @@
 #pragma once
 // The shell's application: built from a builder that holds the plugins and
 // the three hooks, it owns the web context, the window "main", the tray, the
-// managed application state and the page bridge, and runs the GTK main loop.
+// managed application state and the page bridge, and runs the main loop of a
+// GtkApplication, so that a second launch on the session bus only brings the
+// running window to the front.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -28,6 +30,9 @@ class App;
 class TrayIcon;
 
 using SetupHook = Result<void> (*)(App&);
+// Runs once this process is the program's one instance on the session bus,
+// before the shell starts logging or builds anything.
+using ClaimHook = Result<void> (*)();
 // Answers whether it recognised the command; a recognised one answers through the responder.
 using InvokeHandler = bool (*)(App&, std::string_view name, commands::Payload payload, commands::Responder responder);
 
@@ -40,7 +45,12 @@ public:
     Builder& setup(SetupHook hook);
     Builder& invoke_handler(InvokeHandler handler);
     Builder& on_window_event(WindowEventHandler handler);
-    // Initialises GTK, the logging facility, the web context and the plugins.
+    // Its error ends the process with status 1 and the error on standard error.
+    Builder& claim(ClaimHook hook);
+    // Initialises GTK and registers the application on the session bus: when
+    // another process already runs it, asks that one to show its window and
+    // ends this process with status 0. Then runs the claim hook and
+    // initialises the logging facility, the web context and the plugins.
     Result<std::unique_ptr<App>> build(AppConfig config);
 
 private:
@@ -48,6 +58,7 @@ private:
     SetupHook m_setup = nullptr;
     InvokeHandler m_invoke = nullptr;
     WindowEventHandler m_window_event = nullptr;
+    ClaimHook m_claim = nullptr;
 };
 
 class App {
@@ -90,10 +101,12 @@ public:
 
 private:
     friend class Builder;
-    App(AppConfig config, std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup, InvokeHandler invoke,
-        WindowEventHandler window_event);
+    App(AppConfig config, GRef<GtkApplication> application, std::vector<std::unique_ptr<Plugin>> plugins,
+        SetupHook setup, InvokeHandler invoke, WindowEventHandler window_event);
     Result<void> initialise();
     void on_loop_ready();
+    static void on_activate(GApplication*, App* self);
+    static gboolean on_terminate(gpointer self);
     void create_main_window();
     std::string page_url() const;
     std::string trusted_origin() const;
@@ -112,6 +125,7 @@ private:
     static gboolean on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, App* self);
 
     AppConfig m_config;
+    GRef<GtkApplication> m_application;
     std::vector<std::unique_ptr<Plugin>> m_plugins;
     SetupHook m_setup;
     InvokeHandler m_invoke;

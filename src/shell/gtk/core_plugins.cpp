@@ -179,7 +179,8 @@ public:
 
     bool handle(App& app, std::string_view command, Json const& args, Reply reply) override
     {
-        PathDirectories directories{app.data_dir(), app.log_dir(), app.config().identifier};
+        PathDirectories directories{app.data_dir(), app.log_dir(), app.config().identifier,
+                                    app.executable_path().parent_path()};
         auto result = run_path_command(directories, command, args);
         if (!result) return false;
         reply(*result ? resolved(std::move(**result)) : rejected(result->error()));

@@ -2,6 +2,9 @@
 
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <fmt/core.h>
 
 #include "shell/gtk/app.hpp"
@@ -11,6 +14,9 @@ namespace orvanta::shell {
 namespace {
 constexpr char const* ICON_NAME = "orvanta-tray";
 constexpr char const* ITEM_ID_KEY = "orvanta-item-id";
+constexpr char const* WATCHER_NAME = "org.kde.StatusNotifierWatcher";
+constexpr char const* WATCHER_PATH = "/StatusNotifierWatcher";
+constexpr int WATCHER_TIMEOUT_MS = 1000;
 }  // namespace
 
 Result<std::unique_ptr<TrayIcon>> TrayIcon::create(App& app, TrayOptions options)
@@ -18,18 +24,26 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(App& app, TrayOptions options
     if (!options.icon) return fail(AppError::custom("应用图标未配置"));
     std::unique_ptr<TrayIcon> tray(new TrayIcon(app, std::move(options)));
 
-    // The indicator takes its icon from a theme folder: write the pixels there.
-    GErrorPtr error;
-    GError* raw = nullptr;
-    GText dir(g_dir_make_tmp("orvanta-tray-XXXXXX", &raw));
-    error.reset(raw);
-    if (!dir) return fail(AppError::io(fmt::format("tray icon folder: {}", error_text(error.get()))));
-    tray->m_icon_dir = dir.get();
-    auto icon_file = tray->m_icon_dir / (std::string(ICON_NAME) + ".png");
-    raw = nullptr;
-    if (!gdk_pixbuf_save(tray->m_options.icon, icon_file.c_str(), "png", &raw, nullptr)) {
-        error.reset(raw);
-        return fail(AppError::io(fmt::format("tray icon: {}", error_text(error.get()))));
+    // Installed, the icon theme has the program's icon under its identifier.
+    // Run from the build tree, the pixels go to a theme folder of our own in
+    // the user's runtime directory (never the shared temporary one), removed
+    // when the program ends.
+    std::string icon_name = app.config().identifier;
+    if (!gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon_name.c_str())) {
+        icon_name = ICON_NAME;
+        auto folder = std::filesystem::path(g_get_user_runtime_dir()) / "orvanta-tray-XXXXXX";
+        std::string dir = folder.string();
+        std::error_code ignored;
+        std::filesystem::create_directories(folder.parent_path(), ignored);
+        if (!g_mkdtemp_full(dir.data(), 0700))
+            return fail(AppError::io(fmt::format("tray icon folder: {}", std::strerror(errno))));
+        tray->m_icon_dir = dir;
+        auto icon_file = tray->m_icon_dir / (icon_name + ".png");
+        GError* raw = nullptr;
+        if (!gdk_pixbuf_save(tray->m_options.icon, icon_file.c_str(), "png", &raw, nullptr)) {
+            GErrorPtr error(raw);
+            return fail(AppError::io(fmt::format("tray icon: {}", error_text(error.get()))));
+        }
     }
 
     tray->m_menu = GRef<GtkWidget>::sink(gtk_menu_new());
@@ -41,8 +55,11 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(App& app, TrayOptions options
         gtk_widget_show(item);
     }
 
-    AppIndicator* indicator = app_indicator_new_with_path(app.config().identifier.c_str(), ICON_NAME,
-                                                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS, dir.get());
+    AppIndicator* indicator =
+        tray->m_icon_dir.empty()
+            ? app_indicator_new(app.config().identifier.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
+            : app_indicator_new_with_path(app.config().identifier.c_str(), icon_name.c_str(),
+                                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS, tray->m_icon_dir.c_str());
     if (!indicator) return fail(AppError::custom("tray icon could not be created"));
     tray->m_indicator = G_OBJECT(indicator);
     app_indicator_set_title(indicator, tray->m_options.tooltip.c_str());
@@ -59,6 +76,27 @@ TrayIcon::~TrayIcon()
         std::error_code ignored;
         std::filesystem::remove_all(m_icon_dir, ignored);
     }
+}
+
+bool TrayIcon::host_present()
+{
+    GErrorPtr error;
+    GError* raw = nullptr;
+    GRef<GDBusConnection> bus = GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    error.reset(raw);
+    if (!bus) return false;
+    // Without the watcher, or with one that has no host, nothing shows the icon.
+    GVariant* answer = g_dbus_connection_call_sync(
+        bus.get(), WATCHER_NAME, WATCHER_PATH, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", WATCHER_NAME, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, WATCHER_TIMEOUT_MS, nullptr, nullptr);
+    if (!answer) return false;
+    GVariant* value = nullptr;
+    g_variant_get(answer, "(v)", &value);
+    bool registered = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+    g_variant_unref(value);
+    g_variant_unref(answer);
+    return registered;
 }
 
 void TrayIcon::report(TrayIconEvent const& event)

@@ -52,6 +52,9 @@ public:
     TrayIcon& operator=(TrayIcon const&) = delete;
 
     App& app() const { return m_app; }
+    // Whether a StatusNotifier host on the session bus shows tray icons, so
+    // that a hidden window can be brought back from the icon.
+    static bool host_present();
     // Runs the icon-event handler; indicators that report clicks call this.
     void report(TrayIconEvent const& event);
 

@@ -24,9 +24,9 @@ char const* cursor_name(GdkWindowEdge edge)
 
 }  // namespace
 
-Window::Window(WindowConfig const& config, WebKitWebView* view, GdkPixbuf* icon, WindowEventHandler handler,
+Window::Window(App& app, WindowConfig const& config, WebKitWebView* view, GdkPixbuf* icon, WindowEventHandler handler,
                std::function<void(Window&, WindowEvent const&)> observer)
-    : m_label(config.label), m_resizable(config.resizable), m_view(view), m_handler(handler),
+    : m_app(app), m_label(config.label), m_resizable(config.resizable), m_view(view), m_handler(handler),
       m_observer(std::move(observer))
 {
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

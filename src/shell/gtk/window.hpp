@@ -14,6 +14,7 @@
 
 namespace orvanta::shell {
 
+class App;
 class Window;
 
 enum class WindowEventKind { CloseRequested, Resized, Moved, Focused, Unfocused };
@@ -41,13 +42,14 @@ using WindowEventHandler = void (*)(Window&, WindowEvent&);
 
 class Window {
 public:
-    // Builds the window from its configuration around an already created web view.
-    Window(WindowConfig const& config, WebKitWebView* view, GdkPixbuf* icon, WindowEventHandler handler,
+    // Builds the window of `app` from its configuration around an already created web view.
+    Window(App& app, WindowConfig const& config, WebKitWebView* view, GdkPixbuf* icon, WindowEventHandler handler,
            std::function<void(Window&, WindowEvent const&)> observer);
     ~Window();
     Window(Window const&) = delete;
     Window& operator=(Window const&) = delete;
 
+    App& app() const { return m_app; }
     std::string const& label() const { return m_label; }
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
@@ -86,6 +88,7 @@ private:
     void dispatch(WindowEvent& event);
     bool edge_at(double x, double y, GdkWindowEdge& edge) const;
 
+    App& m_app;
     std::string m_label;
     bool m_resizable;
     GtkWindow* m_window = nullptr;  // owned by GTK's toplevel list until destroyed

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The desktop program on a virtual display with a session bus of its own:
+# one instance per data folder (a second launch brings the running window to
+# the front and exits 0; a second process off the bus stops before touching
+# the folder), the window class the desktop entry names, closing without and
+# with a tray host, SIGTERM and SIGINT, and no tray files left behind.
+# Usage: instance_test.sh <orvanta> <fake StatusNotifierWatcher> <desktop entry>
+set -uo pipefail
+app=$1 watcher=$2 desktop=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-instance.XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+wait_for() {  # wait_for <seconds> <command...>
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.2
+  done
+}
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 30 test -s "$work/display" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable >"$work/wm.log" 2>&1 &
+pids+=($!)
+dbus-daemon --session --fork --nopidfile --print-address=4 --print-pid=5 4>"$work/bus" 5>"$work/bus.pid"
+pids+=($(cat "$work/bus.pid"))
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+
+mkdir -p "$work/data" "$work/runtime" "$work/tmp"
+chmod 700 "$work/runtime"
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+export XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp"
+unset ORVANTA_AUTOMATION ORVANTA_BENCH
+data="$XDG_DATA_HOME/com.halvorn.orvanta"
+
+launch() {  # launch <name>: starts the program in the background, sets $launched
+  "$app" >"$work/$1.out" 2>"$work/$1.err" &
+  launched=$!
+  pids+=($launched)
+}
+window_of() { xdotool search --onlyvisible --pid "$1" --name '^Orvanta$' 2>/dev/null | head -n1; }
+visible() { [ -n "$(window_of "$1")" ]; }
+hidden() { kill -0 "$1" 2>/dev/null && [ -z "$(window_of "$1")" ]; }
+started() { visible "$1" && [ "$(sqlite3 "$data/app.db" 'PRAGMA user_version;' 2>/dev/null)" = 17 ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+status_of() { wait "$1"; echo $?; }
+
+# ---- One instance per data folder -------------------------------------------
+launch first
+first=$launched
+wait_for 180 started "$first" || { cat "$work/first.err" >&2; echo "FAIL: the first launch did not start" >&2; exit 1; }
+window=$(window_of "$first")
+
+# The window's class is the one the desktop entry names.
+wm_class=$(xprop -id "$window" WM_CLASS)
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+[[ -n "$startup_class" && "$wm_class" == *"\"$startup_class\""* ]] \
+  || fail "StartupWMClass '$startup_class' is not the window's class: $wm_class"
+
+# A second launch on the same bus brings the minimised window back and exits 0.
+xdotool windowminimize "$window"
+wait_for 30 hidden "$first" || fail "the window did not minimise"
+timeout 120 "$app" >"$work/second.out" 2>"$work/second.err"
+second=$?
+[ $second -eq 0 ] || fail "the second launch ended with $second: $(cat "$work/second.err")"
+wait_for 30 visible "$first" || fail "the second launch did not bring the window back"
+kill -0 "$first" 2>/dev/null || fail "the first instance ended"
+
+# Off the bus, a second process stops before it touches the folder: a staged
+# restore waiting there is left for the running instance.
+sqlite3 "$data/app.db" ".backup '$data/restore-staging.db'"
+db_before=$(sha256sum <"$data/app.db")
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" timeout 120 "$app" >"$work/third.out" 2>"$work/third.err"
+third=$?
+[ $third -ne 0 ] && [ $third -ne 124 ] || fail "a second process off the bus ended with $third"
+grep -q "正被另一个 Orvanta 进程使用" "$work/third.err" || fail "no clear message: $(cat "$work/third.err")"
+[ "$(wc -l <"$work/third.err")" -eq 1 ] || fail "more than the message on standard error: $(cat "$work/third.err")"
+[ -f "$data/restore-staging.db" ] || fail "the second process took over the staged restore"
+[ "$(sha256sum <"$data/app.db")" = "$db_before" ] || fail "the second process changed app.db"
+rm -f "$data/restore-staging.db"
+kill -0 "$first" 2>/dev/null || fail "the first instance ended"
+
+# ---- Closing without a tray host ends the program with 0 ---------------------
+wmctrl -i -c "$window"
+wait_for 60 ended "$first" || fail "closing without a tray host left the program running"
+code=$(status_of "$first")
+[ "$code" = 0 ] || fail "closing without a tray host ended with $code: $(cat "$work/first.err")"
+
+# ---- With a tray host, closing hides the window; SIGTERM ends with 0 -------------
+"$watcher" 2>"$work/watcher.log" &
+pids+=($!)
+wait_for 30 gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  --method org.freedesktop.DBus.GetNameOwner org.kde.StatusNotifierWatcher || fail "the watcher did not start"
+launch tray
+tray=$launched
+wait_for 180 started "$tray" || fail "the launch with a tray host did not start"
+wmctrl -i -c "$(window_of "$tray")"
+wait_for 30 hidden "$tray" || fail "closing with a tray host did not hide the window"
+sleep 1
+kill -0 "$tray" 2>/dev/null || fail "closing with a tray host ended the program"
+kill -TERM "$tray"
+wait_for 60 ended "$tray" || fail "SIGTERM left the program running"
+code=$(status_of "$tray")
+[ "$code" = 0 ] || fail "SIGTERM ended the program with $code: $(cat "$work/tray.err")"
+
+# ---- SIGINT ends with 0 --------------------------------------------------------
+launch interrupted
+interrupted=$launched
+wait_for 180 started "$interrupted" || fail "the last launch did not start"
+kill -INT "$interrupted"
+wait_for 60 ended "$interrupted" || fail "SIGINT left the program running"
+code=$(status_of "$interrupted")
+[ "$code" = 0 ] || fail "SIGINT ended the program with $code: $(cat "$work/interrupted.err")"
+
+# The tray icon's files went with the programs; none ever went to TMPDIR.
+leftovers=$(find "$work/runtime" "$work/tmp" -mindepth 1 -name 'orvanta-tray*')
+[ -z "$leftovers" ] || fail "tray files left: $leftovers"
+
+[ $failures -eq 0 ] && echo "instance: all checks passed"
+exit $((failures > 0))
