@@ -58,6 +58,8 @@ std::optional<fs::path> directory_of(PathDirectories const& directories, std::st
 {
     if (name == "appData" || name == "appLocalData") return directories.data_dir;
     if (name == "appLog") return directories.log_dir.empty() ? std::nullopt : std::optional(directories.log_dir);
+    if (name == "executable")
+        return directories.executable_dir.empty() ? std::nullopt : std::optional(directories.executable_dir);
     if (name == "appConfig") {
         auto config = env_dir("XDG_CONFIG_HOME", ".config");
         return config ? std::optional(*config / directories.identifier) : std::nullopt;

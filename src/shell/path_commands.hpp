@@ -17,6 +17,8 @@ struct PathDirectories {
     std::optional<std::filesystem::path> data_dir;
     std::filesystem::path log_dir;
     std::string identifier;
+    // The folder of the running program; the MCP bridge lies beside it.
+    std::filesystem::path executable_dir = {};
 };
 
 // Nothing when `command` is not one of the path plugin's; otherwise its

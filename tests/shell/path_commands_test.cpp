@@ -21,6 +21,11 @@ TEST(PathCommands, ResolvesTheApplicationFolders)
     EXPECT_EQ(run("resolve_directory", {{"directory", "appLog"}, {"path", "orvanta.log"}}),
               "/data/com.halvorn.orvanta/logs/orvanta.log");
     EXPECT_TRUE(run("resolve_directory", {{"directory", "nowhere"}}).contains("error"));
+    // The program's own folder, where its bridge lies; unknown, it is an error like any missing folder.
+    PathDirectories installed{std::nullopt, {}, "com.halvorn.orvanta", "/usr/bin"};
+    EXPECT_EQ(run_path_command(installed, "resolve_directory", {{"directory", "executable"}, {"path", "orvanta-mcp"}}),
+              std::optional(std::expected<ipc::Json, std::string>(ipc::Json("/usr/bin/orvanta-mcp"))));
+    EXPECT_TRUE(run("resolve_directory", {{"directory", "executable"}}).contains("error"));
     EXPECT_TRUE(run("resolve_directory", ipc::Json::object()).contains("error"));
 }
 

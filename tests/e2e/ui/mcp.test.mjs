@@ -1,6 +1,8 @@
 // The MCP access page on the real window against the real database: the
 // capability list, issuing a token shown once, a rejected issue, revoking.
 import assert from 'node:assert/strict';
+import { accessSync, constants, realpathSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { PageDriver } from './page.mjs';
 
@@ -47,7 +49,10 @@ test('the page lists the seven capabilities, the known clients and the manual sn
   assert.equal(await page('return document.querySelectorAll("[data-testid=mcp-client]").length;'), 6);
   const snippet = JSON.parse(await page('return document.querySelector("[data-testid=mcp-snippet]").textContent;'));
   assert.deepEqual(Object.keys(snippet.mcpServers.orvanta.env), ['ORVANTA_MCP_PORT', 'ORVANTA_MCP_TOKEN']);
-  assert.equal(snippet.mcpServers.orvanta.command, 'C:\\Program Files\\Orvanta\\orvanta-mcp.exe');
+  // The bridge beside the running program: in the build tree as in the installed bin/.
+  const bridge = join(dirname(realpathSync(process.env.ORVANTA_E2E_APP)), 'orvanta-mcp');
+  assert.equal(await waitPage('return JSON.parse(document.querySelector("[data-testid=mcp-snippet]").textContent).mcpServers.orvanta.command;', (c) => c === bridge), bridge);
+  accessSync(bridge, constants.X_OK);
   assert.match(await page('return document.querySelector("[data-testid=mcp-audit]").textContent;'), /^累计 \d+ 次 MCP 调用$/);
 
   await page('return T.click("button", "测试连接");');

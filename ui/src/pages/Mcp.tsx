@@ -1,14 +1,15 @@
 import { Alert, Button, Card, Select, Switch, Typography } from 'antd';
 import { CircleCheck, Copy, Plug } from 'lucide-react';
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { copyText } from '../lib/copy';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
 import { mcpApi, type IssuedMcpToken, type McpCapability, type McpToken } from '../services/api';
+import { paths } from '../shell';
 import { CapabilitiesCard, ClientsCard, TokensCard } from './mcp/cards';
 import { IssueDialog } from './mcp/IssueDialog';
 import { IssuedTokenDialog } from './mcp/IssuedTokenDialog';
-import { activeTokenCount, MANUAL_SNIPPET } from './mcp/logic';
+import { activeTokenCount, BRIDGE_PROGRAM, manualSnippet } from './mcp/logic';
 
 function loadAll() {
   return Promise.all([mcpApi.listCapabilities(), mcpApi.listTokens(), mcpApi.auditCount()]);
@@ -19,7 +20,27 @@ const APPROVAL_MODES = [
   { value: 'all', label: '全部需审批' },
 ];
 
+// The bridge's full path, named by the program from where it runs; its bare
+// name until then, or when the program cannot tell.
+function useBridgeCommand(): string {
+  const [command, setCommand] = useState(BRIDGE_PROGRAM);
+  useEffect(() => {
+    let live = true;
+    paths.inExecutableDir(BRIDGE_PROGRAM).then(
+      (path) => {
+        if (live) setCommand(path);
+      },
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  return command;
+}
+
 export default function Mcp() {
+  const snippet = manualSnippet(useBridgeCommand());
   const [issueOpen, setIssueOpen] = useState(false);
   const [issueName, setIssueName] = useState('');
   const [issued, setIssued] = useState<IssuedMcpToken | null>(null);
@@ -136,7 +157,7 @@ export default function Mcp() {
             size="small"
             title="手动接入（stdio）"
             extra={
-              <Button size="small" icon={<Copy size={14} />} onClick={() => void copyText(MANUAL_SNIPPET)}>
+              <Button size="small" icon={<Copy size={14} />} onClick={() => void copyText(snippet)}>
                 复制
               </Button>
             }
@@ -150,7 +171,7 @@ export default function Mcp() {
               className="m-0 overflow-x-auto rounded-md p-3 font-mono text-xs"
               style={{ background: '#0f172a', color: '#cbd5e1' }}
             >
-              {MANUAL_SNIPPET}
+              {snippet}
             </pre>
           </Card>
         </div>

@@ -1,5 +1,5 @@
-// The shell's plugin commands the pages use: window, app, opener, dialog,
-// process, updater.
+// The shell's plugin commands the pages use: window, app, path, opener,
+// dialog, process, updater.
 import { channel, invoke, listen, type Unlisten } from './bridge';
 
 const WINDOW = { label: 'main' };
@@ -21,6 +21,11 @@ export const currentWindow = {
 export const appInfo = {
   getVersion: () => invoke<string>('plugin:app|version'),
   getName: () => invoke<string>('plugin:app|name'),
+};
+
+export const paths = {
+  // The folder of the running program (where its MCP bridge lies), with `path` joined to it.
+  inExecutableDir: (path: string) => invoke<string>('plugin:path|resolve_directory', { directory: 'executable', path }),
 };
 
 export const opener = {

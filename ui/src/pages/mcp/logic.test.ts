@@ -5,7 +5,7 @@ import {
   capabilityEnabledByDefault,
   capabilityOptionLabel,
   KNOWN_CLIENTS,
-  MANUAL_SNIPPET,
+  manualSnippet,
   parseStoreScope,
   tokenScopeLine,
 } from './logic';
@@ -67,18 +67,19 @@ describe('capabilities', () => {
 
 describe('manual snippet', () => {
   it('is two-space JSON naming the bridge and both of its variables', () => {
-    const parsed = JSON.parse(MANUAL_SNIPPET);
+    const snippet = manualSnippet('/opt/Orvanta "x"/bin/orvanta-mcp');
+    const parsed = JSON.parse(snippet);
     expect(parsed).toEqual({
       mcpServers: {
         orvanta: {
-          command: 'C:\\Program Files\\Orvanta\\orvanta-mcp.exe',
+          command: '/opt/Orvanta "x"/bin/orvanta-mcp',
           env: { ORVANTA_MCP_PORT: expect.any(String), ORVANTA_MCP_TOKEN: '<签发的 scoped token>' },
         },
       },
     });
     expect(parsed.mcpServers.orvanta.env.ORVANTA_MCP_PORT).not.toBe('');
-    expect(MANUAL_SNIPPET).toContain('"command": "C:\\\\Program Files\\\\Orvanta\\\\orvanta-mcp.exe"');
-    expect(MANUAL_SNIPPET.split('\n')[1]).toBe('  "mcpServers": {');
+    expect(snippet).toContain('"command": "/opt/Orvanta \\"x\\"/bin/orvanta-mcp"');
+    expect(snippet.split('\n')[1]).toBe('  "mcpServers": {');
   });
 
   it('marks only Claude Code as multi-instance', () => {

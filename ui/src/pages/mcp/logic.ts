@@ -18,8 +18,9 @@ export const KNOWN_CLIENTS: readonly KnownClient[] = [
   { name: 'OpenCode', configFile: '~/.config/opencode/opencode.json', color: '#F59E0B', multiInstance: false },
 ];
 
-// The bridge's install path on Windows.
-export const BRIDGE_COMMAND = ['C:', 'Program Files', 'Orvanta', 'orvanta-mcp.exe'].join('\\');
+// The bridge's file name; the page shows its full path once the program
+// has named the folder it runs from (the bridge lies beside it).
+export const BRIDGE_PROGRAM = 'orvanta-mcp';
 
 // The local MCP endpoint's port is configured outside this program, so the
 // snippet names what goes there instead of guessing a number.
@@ -28,21 +29,23 @@ export const TOKEN_PLACEHOLDER = '<签发的 scoped token>';
 
 // The client configuration for any other client; names both variables the
 // bridge needs, so a client using it does not start a bridge that exits at once.
-export const MANUAL_SNIPPET = JSON.stringify(
-  {
-    mcpServers: {
-      orvanta: {
-        command: BRIDGE_COMMAND,
-        env: {
-          ORVANTA_MCP_PORT: PORT_PLACEHOLDER,
-          ORVANTA_MCP_TOKEN: TOKEN_PLACEHOLDER,
+export function manualSnippet(command: string): string {
+  return JSON.stringify(
+    {
+      mcpServers: {
+        orvanta: {
+          command,
+          env: {
+            ORVANTA_MCP_PORT: PORT_PLACEHOLDER,
+            ORVANTA_MCP_TOKEN: TOKEN_PLACEHOLDER,
+          },
         },
       },
     },
-  },
-  null,
-  2,
-);
+    null,
+    2,
+  );
+}
 
 // The only write capability whose switch starts off.
 const OFF_BY_DEFAULT = 'ppc_apply_optimization';
