@@ -4,9 +4,9 @@
 # the front and exits 0; a second process off the bus stops before touching
 # the folder), the window class the desktop entry names, closing without and
 # with a tray host, SIGTERM and SIGINT, and no tray files left behind.
-# Usage: instance_test.sh <orvanta> <fake StatusNotifierWatcher> <desktop entry>
+# Usage: instance_test.sh <orvanta> <fake StatusNotifierWatcher> <desktop entry> <32x32 icon>
 set -uo pipefail
-app=$1 watcher=$2 desktop=$3
+app=$1 watcher=$2 desktop=$3 icon=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-instance.XXXXXX")
 pids=()
 cleanup() {
@@ -105,6 +105,8 @@ tray=$launched
 wait_for 180 started "$tray" || fail "the launch with a tray host did not start"
 wmctrl -i -c "$(window_of "$tray")"
 wait_for 30 hidden "$tray" || fail "closing with a tray host did not hide the window"
+# Run from the build tree, the icon's pixels sit in the runtime folder while the program runs.
+[ -n "$(find "$work/runtime" -mindepth 1 -maxdepth 1 -name 'orvanta-tray-*')" ] || fail "no tray icon folder in the runtime folder"
 sleep 1
 kill -0 "$tray" 2>/dev/null || fail "closing with a tray host ended the program"
 kill -TERM "$tray"
@@ -113,9 +115,13 @@ code=$(status_of "$tray")
 [ "$code" = 0 ] || fail "SIGTERM ended the program with $code: $(cat "$work/tray.err")"
 
 # ---- SIGINT ends with 0 --------------------------------------------------------
-launch interrupted
+# Installed, the icon theme has the program's icon and the tray names it: no files at all.
+mkdir -p "$work/share/icons/hicolor/32x32/apps"
+cp "$icon" "$work/share/icons/hicolor/32x32/apps/com.halvorn.orvanta.png"
+XDG_DATA_DIRS="$work/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" launch interrupted
 interrupted=$launched
 wait_for 180 started "$interrupted" || fail "the last launch did not start"
+[ -z "$(find "$work/runtime" "$work/tmp" -mindepth 1 -name 'orvanta-tray*')" ] || fail "the installed icon was written out"
 kill -INT "$interrupted"
 wait_for 60 ended "$interrupted" || fail "SIGINT left the program running"
 code=$(status_of "$interrupted")
