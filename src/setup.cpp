@@ -18,6 +18,7 @@
 
 #include <fmt/core.h>
 
+#include "database/query_indexes.hpp"
 #include "database/schema.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
@@ -181,6 +182,9 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
     TRY_VOID(db::query_one<std::string>(*connection, "PRAGMA journal_mode = WAL", {}, db::read_text0));
     TRY_VOID(db::query_one<int64_t>(*connection, "PRAGMA busy_timeout = 5000", {}, db::read_integer0));
     TRY_VOID(schema::run_migrations(*connection));
+    // Only reads get faster with them: a file that cannot take them still opens.
+    if (auto indexed = schema::ensure_query_indexes(*connection); !indexed)
+        log::target(log::TARGET_LIB).warn("查询索引创建失败（忽略）: {}", indexed.error().display());
     log::target(log::TARGET_LIB).info("数据库初始化完成: {}", text::path_text(db_path));
 
     auto vault = TRY(CredentialVault::open(data_dir));

@@ -71,9 +71,7 @@ Result<void> generate_message_reply(AppState& state, std::string id)
 Result<CustomerStats> customer_stats(AppState& state, std::optional<std::string> store_id)
 {
     auto connection = TRY(lock_db(state.db));
-    auto reviews = TRY(query_review_alerts(*connection, store_id));
-    auto messages = TRY(query_buyer_messages(*connection, store_id));
-    return count_customer_stats(reviews, messages);
+    return count_customer_stats(*connection, store_id);
 }
 
 std::vector<Command> customer_commands()

@@ -14,7 +14,7 @@ Result<std::vector<TaxRecord>> list_tax(AppState& state, std::optional<std::stri
 Result<TaxSummary> tax_summary(AppState& state, std::optional<std::string> store_id, std::optional<std::string> basis)
 {
     auto records = TRY(list_tax(state, std::move(store_id)));
-    return summarize_tax(records, tax_basis(basis));
+    return summarize_tax(std::move(records), tax_basis(basis));
 }
 
 Result<std::string> upsert_tax(AppState& state, TaxRecordInput input)
@@ -34,8 +34,8 @@ Result<std::vector<ReturnRecord>> list_returns(AppState& state, std::optional<st
 Result<std::vector<ReturnStats>> return_stats(AppState& state, std::optional<std::string> store_id,
                                               std::optional<double> threshold)
 {
-    auto records = TRY(list_returns(state, std::move(store_id)));
-    return compute_return_stats(records, threshold.value_or(DEFAULT_RETURN_THRESHOLD));
+    auto connection = TRY(lock_db(state.db));
+    return query_return_stats(*connection, store_id, threshold.value_or(DEFAULT_RETURN_THRESHOLD));
 }
 
 Result<std::string> upsert_return(AppState& state, ReturnRecordInput input)

@@ -28,47 +28,77 @@ Result<CostImportResult> import_product_costs(AppState& state, std::string store
     CostImportResult result;
     if (records.empty()) return result;
     auto const& header = records.front().fields;
+
+    // One data row of a batch: either refused before writing, with its
+    // message, or a write whose outcome the batch settles.
+    struct Line {
+        size_t row_number;
+        std::optional<ProductCostWrite> cost;
+        std::optional<std::string> error;
+    };
+    std::vector<Line> batch;
+    batch.reserve(COST_IMPORT_BATCH_ROWS);
+
+    auto settle_batch = [&] {
+        // The batch's writes commit together. When any of them fails, or the
+        // commit does, nothing of it stays and every write runs again as its
+        // own statement, so each row gets its own outcome: the answer never
+        // counts a row that is not written, and an interrupted import leaves
+        // whole batches behind.
+        auto together = [&]() -> Result<void> {
+            auto connection = TRY(lock_db(state.db));
+            return db::in_transaction(*connection, [&]() -> Result<void> {
+                for (auto const& line : batch)
+                    if (line.cost) TRY_VOID(upsert_product_cost(*connection, *line.cost));
+                return {};
+            });
+        }();
+        for (auto& line : batch) {
+            if (!line.cost || together) continue;
+            auto written = [&]() -> Result<void> {
+                auto connection = TRY(lock_db(state.db));
+                return upsert_product_cost(*connection, *line.cost);
+            }();
+            if (!written) line.error = fmt::format("第{}行: {}", line.row_number, written.error().display());
+        }
+        for (auto& line : batch) {
+            if (!line.error) {
+                ++result.imported;
+                continue;
+            }
+            ++result.failed;
+            result.errors.push_back(std::move(*line.error));
+        }
+        batch.clear();
+    };
+
     for (size_t i = 1; i < records.size(); ++i) {
         auto const& record = records[i];
         // The header is row 1; a record spanning several lines is one row.
-        auto row_number = record.position.record + 1;
-        auto failed = [&](std::string message) {
-            ++result.failed;
-            result.errors.push_back(std::move(message));
-        };
+        auto& line = batch.emplace_back(Line{record.position.record + 1, std::nullopt, std::nullopt});
         auto row = decode_cost_row(header, record);
         if (!row) {
-            failed(fmt::format("第{}行: 解析失败 {}", row_number, row.error()));
-            continue;
+            line.error = fmt::format("第{}行: 解析失败 {}", line.row_number, row.error());
+        } else if (row->sku.empty() || row->currency.empty() || row->effective_from.empty()) {
+            // Fields are trimmed by the reader already.
+            line.error = fmt::format("第{}行: sku/currency/effective_from 不能为空", line.row_number);
+        } else {
+            line.cost = ProductCostWrite{
+                .id = new_uuid(),
+                .store_id = store_id,
+                .sku = std::move(row->sku),
+                .purchase_cost = row->purchase_cost.value_or(0),
+                .head_freight = row->head_freight.value_or(0),
+                .handling_fee = row->handling_fee.value_or(0),
+                .supplier = std::move(row->supplier),
+                .currency = std::move(row->currency),
+                .effective_from = std::move(row->effective_from),
+                .source = std::string(COST_SOURCE_CSV),
+            };
         }
-        // Fields are trimmed by the reader already.
-        if (row->sku.empty() || row->currency.empty() || row->effective_from.empty()) {
-            failed(fmt::format("第{}行: sku/currency/effective_from 不能为空", row_number));
-            continue;
-        }
-        ProductCostWrite cost{
-            .id = new_uuid(),
-            .store_id = store_id,
-            .sku = row->sku,
-            .purchase_cost = row->purchase_cost.value_or(0),
-            .head_freight = row->head_freight.value_or(0),
-            .handling_fee = row->handling_fee.value_or(0),
-            .supplier = row->supplier,
-            .currency = row->currency,
-            .effective_from = row->effective_from,
-            .source = std::string(COST_SOURCE_CSV),
-        };
-        // Each row is its own write: rows before a failing one stay written.
-        auto written = [&]() -> Result<void> {
-            auto connection = TRY(lock_db(state.db));
-            return upsert_product_cost(*connection, cost);
-        }();
-        if (!written) {
-            failed(fmt::format("第{}行: {}", row_number, written.error().display()));
-            continue;
-        }
-        ++result.imported;
+        if (batch.size() == COST_IMPORT_BATCH_ROWS) settle_batch();
     }
+    if (!batch.empty()) settle_batch();
     return result;
 }
 

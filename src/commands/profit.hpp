@@ -1,6 +1,7 @@
 #pragma once
 // Product cost import and listing, the profit calculation and the active formula.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ struct CostImportResult {
     int64_t failed = 0;
     std::vector<std::string> errors;  // one per failed row, in row order
 };
+
+// Data rows of the cost CSV written in one transaction.
+inline constexpr size_t COST_IMPORT_BATCH_ROWS = 1000;
 
 Result<CostImportResult> import_product_costs(AppState& state, std::string store_id, std::string csv_text);
 Result<std::vector<ProductCost>> list_product_costs(AppState& state, std::string store_id);

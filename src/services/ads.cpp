@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "random.hpp"
+#include "services/store_filter.hpp"
 #include "services/workflow.hpp"
 
 namespace orvanta {
@@ -50,6 +51,9 @@ std::optional<AdSuggestion> suggest(AdSearchTerm const& row, double bid_down_abo
 
 }  // namespace
 
+store_filter::ListQuery const SEARCH_TERM_LIST{SELECT_SEARCH_TERMS, "spend DESC"};
+store_filter::ListQuery const CHANGE_PLAN_LIST{SELECT_PLANS, "created_at DESC"};
+
 Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::string_view id,
                                               AdSearchTermInput const& input)
 {
@@ -70,8 +74,8 @@ Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::s
 Result<std::vector<AdSearchTerm>> query_ad_search_terms(db::Connection& connection,
                                                         std::optional<std::string> store_id)
 {
-    return store_filter::list<AdSearchTerm>(connection, SELECT_SEARCH_TERMS, {std::move(store_id), std::nullopt},
-                                            "spend DESC", read_ad_search_term_row);
+    return store_filter::list<AdSearchTerm>(connection, SEARCH_TERM_LIST, {std::move(store_id), std::nullopt},
+                                            read_ad_search_term_row);
 }
 
 std::vector<AdSuggestion> suggest_for_search_terms(std::vector<AdSearchTerm> const& rows, double acos_target)
@@ -99,8 +103,7 @@ Result<std::string> insert_ad_change_plan(db::Connection& connection, AdChangePl
 Result<std::vector<AdChangePlan>> query_ad_change_plans(db::Connection& connection,
                                                         store_filter::Filters const& filters)
 {
-    return store_filter::list<AdChangePlan>(connection, SELECT_PLANS, filters, "created_at DESC",
-                                            read_ad_change_plan_row);
+    return store_filter::list<AdChangePlan>(connection, CHANGE_PLAN_LIST, filters, read_ad_change_plan_row);
 }
 
 Result<AdChangePlan> load_ad_change_plan_in_status(db::Connection& connection, std::string_view id,

@@ -93,6 +93,8 @@ inline constexpr int64_t DAILY_APPLIED_PLAN_CAP = 50;
 Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::string_view id,
                                               AdSearchTermInput const& input);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const SEARCH_TERM_LIST;
 // Highest spend first.
 Result<std::vector<AdSearchTerm>> query_ad_search_terms(db::Connection& connection,
                                                         std::optional<std::string> store_id);
@@ -103,6 +105,8 @@ std::vector<AdSuggestion> suggest_for_search_terms(std::vector<AdSearchTerm> con
 // Inserts a plan in status "draft"; answers its new id.
 Result<std::string> insert_ad_change_plan(db::Connection& connection, AdChangePlanInput const& input);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const CHANGE_PLAN_LIST;
 // Newest first; the filters are numbered store first, then status.
 Result<std::vector<AdChangePlan>> query_ad_change_plans(db::Connection& connection,
                                                         store_filter::Filters const& filters);

@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "random.hpp"
+#include "services/store_filter.hpp"
 #include "services/workflow.hpp"
 
 namespace orvanta {
@@ -38,6 +39,9 @@ Result<AlertCase> load_case(db::Connection& connection, std::string_view id)
 
 }  // namespace
 
+store_filter::ListQuery const ALERT_LIST{SELECT_ALERTS, "detected_at DESC"};
+store_filter::ListQuery const CASE_LIST{SELECT_CASES, "updated_at DESC"};
+
 Result<void> insert_monitor_alert(db::Connection& connection, std::string_view id, MonitorAlertInput const& input)
 {
     TRY_VOID(db::execute(connection,
@@ -51,8 +55,7 @@ Result<void> insert_monitor_alert(db::Connection& connection, std::string_view i
 Result<std::vector<MonitorAlert>> query_monitor_alerts(db::Connection& connection,
                                                        store_filter::Filters const& filters)
 {
-    return store_filter::list<MonitorAlert>(connection, SELECT_ALERTS, filters, "detected_at DESC",
-                                            read_monitor_alert_row);
+    return store_filter::list<MonitorAlert>(connection, ALERT_LIST, filters, read_monitor_alert_row);
 }
 
 Result<std::optional<MonitorAlert>> get_monitor_alert(db::Connection& connection, std::string_view id)
@@ -74,8 +77,7 @@ Result<void> change_alert_status(db::Connection& connection, std::string_view id
 
 Result<std::vector<AlertCase>> query_alert_cases(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<AlertCase>(connection, SELECT_CASES, {std::move(store_id), std::nullopt},
-                                         "updated_at DESC", read_alert_case_row);
+    return store_filter::list<AlertCase>(connection, CASE_LIST, {std::move(store_id), std::nullopt}, read_alert_case_row);
 }
 
 Result<std::optional<AlertCase>> get_alert_case(db::Connection& connection, std::string_view id)

@@ -60,6 +60,8 @@ struct CaseNotes {
 // Inserts a new alert in status "open" (no validation here).
 Result<void> insert_monitor_alert(db::Connection& connection, std::string_view id, MonitorAlertInput const& input);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const ALERT_LIST;
 // Alerts filtered by store and status, newest detection first.
 Result<std::vector<MonitorAlert>> query_monitor_alerts(db::Connection& connection,
                                                        store_filter::Filters const& filters);
@@ -71,6 +73,8 @@ Result<bool> set_monitor_alert_status(db::Connection& connection, std::string_vi
 // The same, with NotFound when no alert has the id.
 Result<void> change_alert_status(db::Connection& connection, std::string_view id, std::string_view status);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const CASE_LIST;
 // Cases, or those of one store, most recently changed first.
 Result<std::vector<AlertCase>> query_alert_cases(db::Connection& connection, std::optional<std::string> store_id);
 

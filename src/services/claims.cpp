@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "random.hpp"
+#include "services/store_filter.hpp"
 #include "services/workflow.hpp"
 #include "util/text.hpp"
 
@@ -57,6 +58,8 @@ std::optional<int> parse_digits(std::string_view part, size_t min_digits, size_t
 
 }  // namespace
 
+store_filter::ListQuery const CLAIM_LIST{SELECT_CLAIMS, "created_at DESC"};
+
 Result<std::string> insert_reimbursement_claim(db::Connection& connection, ReimbursementClaimInput const& input)
 {
     if (text::is_blank(input.store_id) || text::is_blank(input.claim_type))
@@ -82,8 +85,7 @@ Result<std::vector<ReimbursementClaim>> list_reimbursement_claims(db::Connection
                                                                   store_filter::Filters const& filters,
                                                                   std::string_view today)
 {
-    auto claims = TRY(store_filter::list<ReimbursementClaim>(connection, SELECT_CLAIMS, filters, "created_at DESC",
-                                                             read_reimbursement_claim_row));
+    auto claims = TRY(store_filter::list<ReimbursementClaim>(connection, CLAIM_LIST, filters, read_reimbursement_claim_row));
     for (auto& claim : claims) {
         if (!claim.event_date) continue;
         claim.window_days_left = claim_window_days_left(*claim.event_date, today);

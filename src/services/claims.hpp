@@ -62,6 +62,8 @@ Result<std::string> insert_reimbursement_claim(db::Connection& connection, Reimb
 
 Result<std::optional<ReimbursementClaim>> get_reimbursement_claim(db::Connection& connection, std::string_view id);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const CLAIM_LIST;
 // Claims newest first, filtered by store and stored status; each with a
 // parsable event date carries its days left, and a discovered one whose
 // window has run out is shown as "expired".

@@ -34,6 +34,21 @@ Result<void> require_store_id(std::string_view store_id)
 
 }  // namespace
 
+// The counts of customer_stats, over every store and over store ?1.
+std::string_view const NEGATIVE_REVIEWS_SQL = "SELECT COUNT(*) FROM review_alert WHERE status = 'new' AND rating <= 3";
+std::string_view const STORE_NEGATIVE_REVIEWS_SQL =
+    "SELECT COUNT(*) FROM review_alert WHERE store_id = ?1 AND status = 'new' AND rating <= 3";
+std::string_view const PENDING_MESSAGES_SQL =
+    "SELECT COUNT(*) FROM buyer_message WHERE status IN ('pending', 'drafted')";
+std::string_view const STORE_PENDING_MESSAGES_SQL =
+    "SELECT COUNT(*) FROM buyer_message WHERE store_id = ?1 AND status IN ('pending', 'drafted')";
+std::string_view const REPLIED_MESSAGES_SQL = "SELECT COUNT(*) FROM buyer_message WHERE status = 'sent'";
+std::string_view const STORE_REPLIED_MESSAGES_SQL =
+    "SELECT COUNT(*) FROM buyer_message WHERE store_id = ?1 AND status = 'sent'";
+
+store_filter::ListQuery const REVIEW_LIST{SELECT_REVIEWS, "rating ASC, created_at DESC"};
+store_filter::ListQuery const MESSAGE_LIST{SELECT_MESSAGES, "updated_at DESC"};
+
 Result<void> check_review_alert_input(ReviewAlertInput const& input)
 {
     TRY_VOID(require_store_id(input.store_id));
@@ -95,15 +110,15 @@ Result<std::string> upsert_buyer_message(db::Connection& connection, BuyerMessag
 
 Result<std::vector<ReviewAlert>> query_review_alerts(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<ReviewAlert>(connection, SELECT_REVIEWS, {std::move(store_id), std::nullopt},
-                                           "rating ASC, created_at DESC", read_review_alert_row);
+    return store_filter::list<ReviewAlert>(connection, REVIEW_LIST, {std::move(store_id), std::nullopt},
+                                           read_review_alert_row);
 }
 
 Result<std::vector<BuyerMessage>> query_buyer_messages(db::Connection& connection,
                                                        std::optional<std::string> store_id)
 {
-    return store_filter::list<BuyerMessage>(connection, SELECT_MESSAGES, {std::move(store_id), std::nullopt},
-                                            "updated_at DESC", read_buyer_message_row);
+    return store_filter::list<BuyerMessage>(connection, MESSAGE_LIST, {std::move(store_id), std::nullopt},
+                                            read_buyer_message_row);
 }
 
 Result<std::optional<BuyerMessage>> get_buyer_message(db::Connection& connection, std::string_view id)
@@ -142,18 +157,17 @@ Result<void> set_buyer_message_reply(db::Connection& connection, std::string_vie
     return workflow::require_changed(changed, MESSAGE_NOT_FOUND, id);
 }
 
-CustomerStats count_customer_stats(std::vector<ReviewAlert> const& reviews, std::vector<BuyerMessage> const& messages)
+Result<CustomerStats> count_customer_stats(db::Connection& connection, std::optional<std::string> const& store_id)
 {
-    CustomerStats stats;
-    for (auto const& review : reviews)
-        if (review.rating <= 3 && review.status == review_status::NEW) ++stats.negative_reviews;
-    for (auto const& message : messages) {
-        if (message.status == message_status::PENDING || message.status == message_status::DRAFTED)
-            ++stats.pending_messages;
-        else if (message.status == message_status::SENT)
-            ++stats.replied_messages;
-    }
-    return stats;
+    auto count = [&](std::string_view sql, std::string_view store_sql) -> Result<int64_t> {
+        if (store_id) return db::query_one<int64_t>(connection, store_sql, {*store_id}, db::read_integer0);
+        return db::query_one<int64_t>(connection, sql, {}, db::read_integer0);
+    };
+    return CustomerStats{
+        .negative_reviews = TRY(count(NEGATIVE_REVIEWS_SQL, STORE_NEGATIVE_REVIEWS_SQL)),
+        .pending_messages = TRY(count(PENDING_MESSAGES_SQL, STORE_PENDING_MESSAGES_SQL)),
+        .replied_messages = TRY(count(REPLIED_MESSAGES_SQL, STORE_REPLIED_MESSAGES_SQL)),
+    };
 }
 
 Result<ReviewAlert> read_review_alert_row(db::Row const& row)

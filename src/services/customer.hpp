@@ -12,6 +12,7 @@
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
+#include "services/store_filter.hpp"
 
 namespace orvanta {
 
@@ -104,8 +105,12 @@ Result<std::string> insert_review_alert(db::Connection& connection, ReviewAlertI
 // store, status, draft, reply and times. Answers the id.
 Result<std::string> upsert_buyer_message(db::Connection& connection, BuyerMessageInput const& input);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const REVIEW_LIST;
 // Lowest rating first, newest first within a rating.
 Result<std::vector<ReviewAlert>> query_review_alerts(db::Connection& connection, std::optional<std::string> store_id);
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const MESSAGE_LIST;
 // Last changed first.
 Result<std::vector<BuyerMessage>> query_buyer_messages(db::Connection& connection,
                                                        std::optional<std::string> store_id);
@@ -117,8 +122,17 @@ Result<void> set_review_alert_status(db::Connection& connection, std::string_vie
 Result<void> set_buyer_message_draft(db::Connection& connection, std::string_view id, std::string_view draft);
 Result<void> set_buyer_message_reply(db::Connection& connection, std::string_view id, std::string_view reply);
 
-// Negative (3 stars or fewer, still new) reviews, open and answered messages.
-CustomerStats count_customer_stats(std::vector<ReviewAlert> const& reviews, std::vector<BuyerMessage> const& messages);
+// The counts behind count_customer_stats, over every store and (STORE_) over store ?1.
+extern std::string_view const NEGATIVE_REVIEWS_SQL;
+extern std::string_view const STORE_NEGATIVE_REVIEWS_SQL;
+extern std::string_view const PENDING_MESSAGES_SQL;
+extern std::string_view const STORE_PENDING_MESSAGES_SQL;
+extern std::string_view const REPLIED_MESSAGES_SQL;
+extern std::string_view const STORE_REPLIED_MESSAGES_SQL;
+
+// Negative (3 stars or fewer, still new) reviews, open (pending or drafted)
+// and answered messages, of one store (any text, also empty) or of all.
+Result<CustomerStats> count_customer_stats(db::Connection& connection, std::optional<std::string> const& store_id);
 
 Result<ReviewAlert> read_review_alert_row(db::Row const& row);
 Result<BuyerMessage> read_buyer_message_row(db::Row const& row);

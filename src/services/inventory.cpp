@@ -23,6 +23,8 @@ double sum_as_float(int64_t a, int64_t b)
 
 }  // namespace
 
+store_filter::ListQuery const INVENTORY_LIST{SELECT_INVENTORY, "sku"};
+
 Result<std::string> upsert_inventory_item(db::Connection& connection, std::string_view id,
                                           InventoryItemInput const& input)
 {
@@ -44,7 +46,7 @@ Result<std::string> upsert_inventory_item(db::Connection& connection, std::strin
 Result<std::vector<InventoryItem>> query_inventory_items(db::Connection& connection,
                                                          std::optional<std::string> store_id)
 {
-    return store_filter::list<InventoryItem>(connection, SELECT_INVENTORY, {std::move(store_id), std::nullopt}, "sku",
+    return store_filter::list<InventoryItem>(connection, INVENTORY_LIST, {std::move(store_id), std::nullopt},
                                              read_inventory_item_row);
 }
 

@@ -11,6 +11,7 @@
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
+#include "services/store_filter.hpp"
 
 namespace orvanta {
 
@@ -56,6 +57,8 @@ inline constexpr int64_t DEFAULT_SAFETY_STOCK_DAYS = 14;
 Result<std::string> upsert_inventory_item(db::Connection& connection, std::string_view id,
                                           InventoryItemInput const& input);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const INVENTORY_LIST;
 // Every item, or those of one store, by SKU.
 Result<std::vector<InventoryItem>> query_inventory_items(db::Connection& connection,
                                                          std::optional<std::string> store_id);

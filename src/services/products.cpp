@@ -14,6 +14,8 @@ constexpr std::string_view SELECT_PRODUCTS =
 
 }  // namespace
 
+store_filter::ListQuery const PRODUCT_LIST{SELECT_PRODUCTS, "units_sold DESC"};
+
 Result<std::string> upsert_product_row(db::Connection& connection, std::string_view id, ProductInput const& input)
 {
     return db::query_one<std::string>(
@@ -43,8 +45,7 @@ Result<std::optional<Product>> get_product_by_asin(db::Connection& connection, s
 
 Result<std::vector<Product>> query_products(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<Product>(connection, SELECT_PRODUCTS, {std::move(store_id), std::nullopt},
-                                       "units_sold DESC", read_product_row);
+    return store_filter::list<Product>(connection, PRODUCT_LIST, {std::move(store_id), std::nullopt}, read_product_row);
 }
 
 Result<Product> read_product_row(db::Row const& row)

@@ -11,6 +11,7 @@
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
+#include "services/store_filter.hpp"
 
 namespace orvanta {
 
@@ -63,6 +64,8 @@ Result<std::string> upsert_product_row(db::Connection& connection, std::string_v
 Result<std::optional<Product>> get_product_by_asin(db::Connection& connection, std::string_view store_id,
                                                    std::string_view asin);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const PRODUCT_LIST;
 // Products of one store (any text, also empty) or of every store, most units sold first.
 Result<std::vector<Product>> query_products(db::Connection& connection, std::optional<std::string> store_id);
 

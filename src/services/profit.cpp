@@ -1,5 +1,6 @@
 #include "services/profit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,7 +17,23 @@ constexpr std::string_view COST_COLUMNS =
     "id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, currency, effective_from, source, "
     "created_at, updated_at";
 
+Result<std::optional<std::string>> read_opt_text0(db::Row const& row) { return row.opt_text(0); }
+
 }  // namespace
+
+// The store ids are found by seeking the store index from one id to the next
+// rather than reading every entry.
+std::string_view const SETTLEMENT_FIRST_STORE_SQL = "SELECT MIN(store_id) FROM settlement";
+std::string_view const SETTLEMENT_NEXT_STORE_SQL = "SELECT MIN(store_id) FROM settlement WHERE store_id > ?1";
+// CAST gives the double SQL arithmetic takes of the stored value.
+std::string_view const SETTLEMENT_AMOUNTS_SQL =
+    "SELECT rowid, CAST(amount AS REAL) FROM settlement WHERE store_id = ?1";
+
+std::string product_cost_list_sql()
+{
+    return fmt::format("SELECT {} FROM product_cost WHERE store_id = ?1 ORDER BY sku, effective_from DESC",
+                       COST_COLUMNS);
+}
 
 Result<void> upsert_product_cost(db::Connection& connection, ProductCostWrite const& cost)
 {
@@ -52,10 +69,7 @@ Result<ProductCost> read_product_cost_row(db::Row const& row)
 
 Result<std::vector<ProductCost>> query_product_costs(db::Connection& connection, std::string_view store_id)
 {
-    return db::query<ProductCost>(
-        connection,
-        fmt::format("SELECT {} FROM product_cost WHERE store_id = ?1 ORDER BY sku, effective_from DESC", COST_COLUMNS),
-        {store_id}, read_product_cost_row);
+    return db::query<ProductCost>(connection, product_cost_list_sql(), {store_id}, read_product_cost_row);
 }
 
 Result<FormulaVersion> load_active_formula(db::Connection& connection)
@@ -111,17 +125,30 @@ ProfitBreakdown compute_profit_breakdown(int64_t formula_version, FormulaDefinit
 
 Result<SettlementTotals> settlement_totals_by_store(db::Connection& connection)
 {
-    struct Total {
-        std::string store_id;
+    struct Amount {
+        int64_t rowid;
         double amount;
     };
-    auto rows = TRY(db::query<Total>(connection,
-                                     "SELECT store_id, COALESCE(SUM(amount), 0) FROM settlement GROUP BY store_id",
-                                     {}, [](db::Row const& row) -> Result<Total> {
-                                         return Total{TRY(row.text(0)), TRY(row.real(1))};
-                                     }));
     SettlementTotals totals;
-    for (auto& row : rows) totals.insert_or_assign(std::move(row.store_id), row.amount);
+    auto store_id = TRY(db::query_one<std::optional<std::string>>(connection, SETTLEMENT_FIRST_STORE_SQL, {},
+                                                                  read_opt_text0));
+    while (store_id) {
+        auto amounts = TRY(db::query<Amount>(connection, SETTLEMENT_AMOUNTS_SQL, {*store_id},
+                                             [](db::Row const& row) -> Result<Amount> {
+                                                 return Amount{TRY(row.integer(0)), TRY(row.real(1))};
+                                             }));
+        // The covering index hands the amounts over by size; they are added in
+        // the order they were written, so a total is the same double whichever
+        // way the rows are read.
+        std::sort(amounts.begin(), amounts.end(),
+                  [](Amount const& a, Amount const& b) { return a.rowid < b.rowid; });
+        double total = 0;
+        for (auto const& amount : amounts) total += amount.amount;
+        auto next = TRY(db::query_one<std::optional<std::string>>(connection, SETTLEMENT_NEXT_STORE_SQL, {*store_id},
+                                                                  read_opt_text0));
+        totals.insert_or_assign(std::move(*store_id), total);
+        store_id = std::move(next);
+    }
     return totals;
 }
 

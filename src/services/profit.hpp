@@ -80,6 +80,8 @@ using SettlementTotals = std::map<std::string, double>;
 
 Result<void> upsert_product_cost(db::Connection& connection, ProductCostWrite const& cost);
 Result<ProductCost> read_product_cost_row(db::Row const& row);
+// The read of query_product_costs.
+std::string product_cost_list_sql();
 // A store's cost versions by SKU, the newest effective date first.
 Result<std::vector<ProductCost>> query_product_costs(db::Connection& connection, std::string_view store_id);
 
@@ -94,6 +96,12 @@ double sum_component_amounts(ComponentAmounts const& components, std::vector<std
 ProfitBreakdown compute_profit_breakdown(int64_t formula_version, FormulaDefinition const& formula,
                                          ProfitInput const& input);
 
+// The reads behind settlement_totals_by_store: the lowest store id with a
+// settlement row, the next one above ?1, and the amounts of store ?1.
+extern std::string_view const SETTLEMENT_FIRST_STORE_SQL;
+extern std::string_view const SETTLEMENT_NEXT_STORE_SQL;
+extern std::string_view const SETTLEMENT_AMOUNTS_SQL;
+// Each store's amounts added up in the order the rows were written.
 Result<SettlementTotals> settlement_totals_by_store(db::Connection& connection);
 
 }  // namespace orvanta

@@ -45,6 +45,9 @@ std::vector<Scored> rank(std::vector<Row> rows, Score score)
 
 }  // namespace
 
+store_filter::ListQuery const KEYWORD_LIST{SELECT_KEYWORDS, "search_volume DESC"};
+store_filter::ListQuery const CANDIDATE_LIST{SELECT_CANDIDATES, "updated_at DESC"};
+
 Result<std::string> upsert_keyword_research(db::Connection& connection, std::string_view id, KeywordInput const& input)
 {
     return db::query_one<std::string>(
@@ -61,8 +64,8 @@ Result<std::string> upsert_keyword_research(db::Connection& connection, std::str
 
 Result<std::vector<KeywordRecord>> query_keywords(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<KeywordRecord>(connection, SELECT_KEYWORDS, {std::move(store_id), std::nullopt},
-                                             "search_volume DESC", read_keyword_row);
+    return store_filter::list<KeywordRecord>(connection, KEYWORD_LIST, {std::move(store_id), std::nullopt},
+                                             read_keyword_row);
 }
 
 Result<std::string> upsert_product_candidate(db::Connection& connection, std::string_view id,
@@ -87,8 +90,8 @@ Result<std::string> upsert_product_candidate(db::Connection& connection, std::st
 Result<std::vector<ProductCandidate>> query_product_candidates(db::Connection& connection,
                                                                std::optional<std::string> store_id)
 {
-    return store_filter::list<ProductCandidate>(connection, SELECT_CANDIDATES, {std::move(store_id), std::nullopt},
-                                                "updated_at DESC", read_product_candidate_row);
+    return store_filter::list<ProductCandidate>(connection, CANDIDATE_LIST, {std::move(store_id), std::nullopt},
+                                                read_product_candidate_row);
 }
 
 bool is_candidate_status(std::string_view status)

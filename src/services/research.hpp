@@ -11,6 +11,7 @@
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
+#include "services/store_filter.hpp"
 
 namespace orvanta {
 
@@ -96,6 +97,8 @@ inline constexpr std::string_view REJECTED = "rejected";
 // existing one keeps its id and takes the new figures. Answers the row's id.
 Result<std::string> upsert_keyword_research(db::Connection& connection, std::string_view id, KeywordInput const& input);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const KEYWORD_LIST;
 // Keywords of one store or of all, highest search volume first.
 Result<std::vector<KeywordRecord>> query_keywords(db::Connection& connection, std::optional<std::string> store_id);
 
@@ -104,6 +107,8 @@ Result<std::vector<KeywordRecord>> query_keywords(db::Connection& connection, st
 Result<std::string> upsert_product_candidate(db::Connection& connection, std::string_view id,
                                              ProductCandidateInput const& input);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const CANDIDATE_LIST;
 // Candidates of one store or of all, most recently changed first.
 Result<std::vector<ProductCandidate>> query_product_candidates(db::Connection& connection,
                                                                std::optional<std::string> store_id);

@@ -1,7 +1,9 @@
 #include "services/returns.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "services/store_filter.hpp"
 #include "util/saturating.hpp"
@@ -15,6 +17,14 @@ constexpr std::string_view SELECT_RETURNS =
     "FROM return_record";
 
 }  // namespace
+
+std::string_view const RETURN_FIGURES_SQL =
+    "SELECT rowid, sku, asin, quantity, refund_amount, sellable, unsellable, units_sold FROM return_record";
+std::string_view const STORE_RETURN_FIGURES_SQL =
+    "SELECT rowid, sku, asin, quantity, refund_amount, sellable, unsellable, units_sold FROM return_record "
+    "WHERE store_id = ?1";
+
+store_filter::ListQuery const RETURN_LIST{SELECT_RETURNS, "sku"};
 
 Result<std::string> upsert_return_record(db::Connection& connection, std::string_view id,
                                          ReturnRecordInput const& input)
@@ -34,7 +44,7 @@ Result<std::string> upsert_return_record(db::Connection& connection, std::string
 Result<std::vector<ReturnRecord>> query_return_records(db::Connection& connection,
                                                        std::optional<std::string> store_id)
 {
-    return store_filter::list<ReturnRecord>(connection, SELECT_RETURNS, {std::move(store_id), std::nullopt}, "sku",
+    return store_filter::list<ReturnRecord>(connection, RETURN_LIST, {std::move(store_id), std::nullopt},
                                             read_return_record_row);
 }
 
@@ -55,17 +65,65 @@ Result<ReturnRecord> read_return_record_row(db::Row const& row)
     };
 }
 
+Result<std::vector<ReturnStats>> query_return_stats(db::Connection& connection,
+                                                    std::optional<std::string> const& store_id, double threshold)
+{
+    struct Figures {
+        int64_t rowid;
+        ReturnRecord record;
+    };
+    db::RowReader<Figures> const read = [](db::Row const& row) -> Result<Figures> {
+        return Figures{TRY(row.integer(0)),
+                       ReturnRecord{
+                           .id = {},
+                           .store_id = {},
+                           .sku = TRY(row.opt_text(1)),
+                           .asin = TRY(row.opt_text(2)),
+                           .reason = std::nullopt,
+                           .quantity = TRY(row.integer(3)),
+                           .refund_amount = TRY(row.real(4)),
+                           .sellable = TRY(row.integer(5)),
+                           .unsellable = TRY(row.integer(6)),
+                           .units_sold = TRY(row.integer(7)),
+                           .report_date = std::nullopt,
+                       }};
+    };
+    auto rows = store_id ? TRY(db::query<Figures>(connection, STORE_RETURN_FIGURES_SQL, {*store_id}, read))
+                         : TRY(db::query<Figures>(connection, RETURN_FIGURES_SQL, {}, read));
+
+    // The figures come off a covering index in its own order. The sums are
+    // taken in the order of the return list instead, by SKU (rows without one
+    // first) and in the order the rows were written within a SKU, so that
+    // floating-point totals, capped counts and the first ASIN are the same
+    // whichever way the rows were read.
+    std::unordered_map<std::optional<std::string>, std::vector<size_t>> by_sku;
+    for (size_t i = 0; i < rows.size(); ++i) by_sku[rows[i].record.sku].push_back(i);
+    std::vector<std::pair<std::optional<std::string> const*, std::vector<size_t>*>> groups;
+    groups.reserve(by_sku.size());
+    for (auto& [sku, indexes] : by_sku) groups.emplace_back(&sku, &indexes);
+    std::sort(groups.begin(), groups.end(), [](auto const& a, auto const& b) { return *a.first < *b.first; });
+    std::vector<ReturnRecord> ordered;
+    ordered.reserve(rows.size());
+    for (auto const& [sku, indexes] : groups) {
+        std::sort(indexes->begin(), indexes->end(), [&](size_t a, size_t b) { return rows[a].rowid < rows[b].rowid; });
+        for (auto at : *indexes) ordered.push_back(std::move(rows[at].record));
+    }
+    return compute_return_stats(ordered, threshold);
+}
+
 std::vector<ReturnStats> compute_return_stats(std::vector<ReturnRecord> const& records, double threshold)
 {
-    std::map<std::string, ReturnStats> by_sku;
+    std::map<std::string, ReturnStats, std::less<>> by_sku;
     for (auto const& record : records) {
-        auto key = record.sku.value_or("UNKNOWN");
-        auto [it, created] = by_sku.try_emplace(key);
-        auto& entry = it->second;
-        if (created) {
-            entry.sku = key;
-            entry.asin = record.asin;
+        std::string_view key = record.sku ? std::string_view(*record.sku) : std::string_view("UNKNOWN");
+        // The key is copied only for the first row of a SKU.
+        auto it = by_sku.find(key);
+        if (it == by_sku.end()) {
+            it = by_sku.try_emplace(std::string(key)).first;
+            it->second.sku = key;
+            it->second.asin = record.asin;
         }
+        auto& entry = it->second;
         entry.total_quantity = saturating::add(entry.total_quantity, record.quantity);
         entry.refund_loss += record.refund_amount;
         entry.sellable = saturating::add(entry.sellable, record.sellable);

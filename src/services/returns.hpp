@@ -10,6 +10,7 @@
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
+#include "services/store_filter.hpp"
 
 namespace orvanta {
 
@@ -59,11 +60,22 @@ inline constexpr double DEFAULT_RETURN_THRESHOLD = 0.08;
 Result<std::string> upsert_return_record(db::Connection& connection, std::string_view id,
                                          ReturnRecordInput const& input);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const RETURN_LIST;
 // Every return row, or those of one store, by SKU (rows without one first).
 Result<std::vector<ReturnRecord>> query_return_records(db::Connection& connection,
                                                        std::optional<std::string> store_id);
 
 Result<ReturnRecord> read_return_record_row(db::Row const& row);
+
+// The figures read of query_return_stats, over every store and over store ?1.
+extern std::string_view const RETURN_FIGURES_SQL;
+extern std::string_view const STORE_RETURN_FIGURES_SQL;
+
+// compute_return_stats over the rows of one store (any text, also empty) or
+// of all, as query_return_records lists them, reading only the figures.
+Result<std::vector<ReturnStats>> query_return_stats(db::Connection& connection,
+                                                    std::optional<std::string> const& store_id, double threshold);
 
 // One entry per SKU ("UNKNOWN" for rows without one), highest return rate
 // first; equal rates (an unknown rate counting as 0) keep the SKU order.

@@ -23,15 +23,26 @@ struct Statement {
     std::vector<db::Param> params;
 };
 
+// The constant parts of one list read: the services name theirs, so that the
+// statement checked for its query plan is the one they run.
+struct ListQuery {
+    std::string_view select_from;
+    std::string_view order_by;
+};
+
 // "<select_from> WHERE 1=1[ AND store_id=?1][ AND status=?n] ORDER BY <order_by>".
 // Every argument but `filters` is a constant of the code.
 Statement build(std::string_view select_from, Filters const& filters, std::string_view order_by);
+inline Statement build(ListQuery const& query, Filters const& filters)
+{
+    return build(query.select_from, filters, query.order_by);
+}
 
 template <typename T>
-Result<std::vector<T>> list(db::Connection& connection, std::string_view select_from, Filters const& filters,
-                            std::string_view order_by, db::RowReader<T> const& reader)
+Result<std::vector<T>> list(db::Connection& connection, ListQuery const& query, Filters const& filters,
+                            db::RowReader<T> const& reader)
 {
-    auto statement = build(select_from, filters, order_by);
+    auto statement = build(query, filters);
     return db::query<T>(connection, statement.sql, statement.params, reader);
 }
 

@@ -82,13 +82,15 @@ Result<Marketplace> read_marketplace_row(db::Row const& row)
     };
 }
 
+std::string live_stores_sql() { return fmt::format("{}{}", STORE_BASE_QUERY, STORE_ORDER); }
+
 Result<std::vector<Store>> query_stores(db::Connection& connection, std::optional<std::string> const& group_id)
 {
     if (group_id) {
         return db::query<Store>(connection, fmt::format("{} AND s.group_id = ?1{}", STORE_BASE_QUERY, STORE_ORDER),
                                 {*group_id}, read_store_row);
     }
-    return db::query<Store>(connection, fmt::format("{}{}", STORE_BASE_QUERY, STORE_ORDER), {}, read_store_row);
+    return db::query<Store>(connection, live_stores_sql(), {}, read_store_row);
 }
 
 Result<std::optional<Store>> query_store(db::Connection& connection, std::string_view id)

@@ -99,6 +99,8 @@ Result<Store> read_store_row(db::Row const& row);
 Result<StoreGroup> read_store_group_row(db::Row const& row);
 Result<Marketplace> read_marketplace_row(db::Row const& row);
 
+// The read of query_stores without a group.
+std::string live_stores_sql();
 // Live stores ordered by sort order, then creation time; only those of
 // `group_id` when it is given.
 Result<std::vector<Store>> query_stores(db::Connection& connection, std::optional<std::string> const& group_id);

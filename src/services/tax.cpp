@@ -12,6 +12,8 @@ constexpr std::string_view SELECT_TAX =
 
 }  // namespace
 
+store_filter::ListQuery const TAX_LIST{SELECT_TAX, "country_code"};
+
 Result<std::string> upsert_tax_record(db::Connection& connection, std::string_view id, TaxRecordInput const& input)
 {
     return db::query_one<std::string>(
@@ -28,8 +30,7 @@ Result<std::string> upsert_tax_record(db::Connection& connection, std::string_vi
 
 Result<std::vector<TaxRecord>> query_tax_records(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<TaxRecord>(connection, SELECT_TAX, {std::move(store_id), std::nullopt}, "country_code",
-                                         read_tax_record_row);
+    return store_filter::list<TaxRecord>(connection, TAX_LIST, {std::move(store_id), std::nullopt}, read_tax_record_row);
 }
 
 Result<TaxRecord> read_tax_record_row(db::Row const& row)
@@ -53,26 +54,27 @@ TaxBasis tax_basis(std::optional<std::string> const& basis)
     return basis && (*basis == "net" || *basis == "不含税") ? TaxBasis::Net : TaxBasis::Gross;
 }
 
-TaxSummary summarize_tax(std::vector<TaxRecord> const& records, TaxBasis basis)
+TaxSummary summarize_tax(std::vector<TaxRecord> records, TaxBasis basis)
 {
     TaxSummary summary;
-    for (auto const& record : records) {
+    summary.regions.reserve(records.size());
+    for (auto& record : records) {
         double gross = record.gross_sales;
         double net = record.tax_rate > 0 ? gross / (record.tax_rate + 1.0) : gross;
         double vat = gross - net;
         summary.total_vat += vat;
         if (record.facilitated) summary.facilitated_vat += vat;
         summary.regions.push_back(TaxRegionView{
-            .id = record.id,
-            .country_code = record.country_code,
-            .tax_type = record.tax_type,
+            .id = std::move(record.id),
+            .country_code = std::move(record.country_code),
+            .tax_type = std::move(record.tax_type),
             .tax_rate = record.tax_rate,
-            .currency = record.currency,
+            .currency = std::move(record.currency),
             .sales = basis == TaxBasis::Net ? net : gross,
             .vat_amount = vat,
             .facilitated = record.facilitated,
-            .period = record.period,
-            .due_date = record.due_date,
+            .period = std::move(record.period),
+            .due_date = std::move(record.due_date),
         });
     }
     summary.self_declare_vat = summary.total_vat - summary.facilitated_vat;

@@ -10,6 +10,7 @@
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
+#include "services/store_filter.hpp"
 
 namespace orvanta {
 
@@ -64,6 +65,8 @@ enum class TaxBasis { Gross, Net };
 // takes the new figures and keeps its id. Answers the id of the written row.
 Result<std::string> upsert_tax_record(db::Connection& connection, std::string_view id, TaxRecordInput const& input);
 
+// The read of the function below, before its filters.
+extern store_filter::ListQuery const TAX_LIST;
 // Every tax row, or those of one store, by country code.
 Result<std::vector<TaxRecord>> query_tax_records(db::Connection& connection, std::optional<std::string> store_id);
 
@@ -73,7 +76,7 @@ Result<TaxRecord> read_tax_record_row(db::Row const& row);
 TaxBasis tax_basis(std::optional<std::string> const& basis);
 
 // One region per record, in the records' order; nothing rounded or converted.
-TaxSummary summarize_tax(std::vector<TaxRecord> const& records, TaxBasis basis);
+TaxSummary summarize_tax(std::vector<TaxRecord> records, TaxBasis basis);
 
 }  // namespace orvanta
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fmt/core.h>
+
 #include "backoffice_fixture.hpp"
+#include "services/returns.hpp"
 
 namespace orvanta::test {
 namespace {
@@ -214,6 +217,50 @@ TEST_F(TaxReturns, ReturnStatsSumsStopAtTheIntegerRange)
     auto stats = ok("return_stats");
     EXPECT_EQ(stats[0]["totalQuantity"], INT64_MAX);
     EXPECT_EQ(stats[0]["isAbnormal"], Json(true));
+}
+
+// The statistics read only the figures, off an index in its own order; they
+// must still come out as the same sums over the rows in list order.
+TEST_F(TaxReturns, ReturnStatsMatchTheStatisticsOfTheListedRows)
+{
+    auto& db = connection();
+    for (int i = 0; i < 60; ++i) {
+        // Refunds whose double sum depends on the order of addition, quantities
+        // that pass the integer range and come back, the first ASIN of a SKU
+        // written late, rows without a SKU and rows named "UNKNOWN".
+        double refunds[] = {1e16, 1.0, -1e16, 0.1, 1.0, 0.2, -0.3};
+        int64_t quantities[] = {INT64_MAX, 5, -7, INT64_MIN, 3};
+        std::optional<std::string> sku;
+        if (i % 6 == 1) sku = "UNKNOWN";
+        else if (i % 6 != 0) sku = fmt::format("K{}", (i * 7) % 4);
+        ReturnRecordInput input{
+            .store_id = i % 3 == 0 ? "s1" : "s2",
+            .sku = sku,
+            .asin = i % 5 == 4 ? std::optional<std::string>{fmt::format("B{}", i)} : std::nullopt,
+            .reason = fmt::format("r{}", i),
+            .quantity = quantities[i % 5],
+            .refund_amount = refunds[i % 7],
+            .sellable = quantities[(i + 1) % 5],
+            .unsellable = quantities[(i + 2) % 5],
+            .units_sold = i % 4 == 0 ? 0 : i,
+        };
+        upsert_return_record(db, fmt::format("id-{:02}", (i * 13) % 60), input).value();
+    }
+    for (std::optional<std::string> store : {std::optional<std::string>{}, std::optional<std::string>{"s2"}}) {
+        auto listed = compute_return_stats(query_return_records(db, store).value(), 0.5);
+        auto read = query_return_stats(db, store, 0.5).value();
+        auto fields = [](std::vector<ReturnStats> const& stats) {
+            std::vector<std::string> lines;
+            for (auto const& e : stats)
+                lines.push_back(fmt::format("{} {} {} {:a} {} {} {} {} {}", e.sku, e.asin.value_or("-"),
+                                            e.total_quantity, e.refund_loss, e.sellable, e.unsellable, e.units_sold,
+                                            e.return_rate ? fmt::format("{:a}", *e.return_rate) : "-",
+                                            e.is_abnormal));
+            return lines;
+        };
+        EXPECT_EQ(fields(read), fields(listed)) << store.value_or("all");
+        EXPECT_EQ(read.size(), ok("return_stats", {{"storeId", store ? Json(*store) : Json(nullptr)}}).size());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "services/profit.hpp"
 #include "stores/store_fixture.hpp"
 
 namespace orvanta::test {
@@ -99,6 +100,25 @@ TEST_F(Dashboard, SyncFreshness)
     EXPECT_EQ(err("get_sync_freshness"),
               Json("invalid args `jobType` for command `get_sync_freshness`: command get_sync_freshness missing "
                    "required key jobType"));
+}
+
+// A store's total adds its amounts in the order they were written, whatever
+// order the index that serves the read keeps them in.
+TEST_F(Dashboard, SettlementTotalsAddAmountsInTheOrderWritten)
+{
+    auto seller = add_seller("Seller");
+    auto store = add_store(seller, US, "One");
+    for (double amount : {1e16, 1.0, -1e16, 1.0, 0.1, 0.2}) settle(store, amount);
+    for (double amount : {0.1, 0.2, 0.3}) settle("unlisted", amount);
+    double expected = 0;
+    for (double amount : {1e16, 1.0, -1e16, 1.0, 0.1, 0.2}) expected += amount;
+    double unlisted = (0.1 + 0.2) + 0.3;
+    ASSERT_EQ(expected, 1.3);  // added up by size they would give 0
+
+    auto totals = settlement_totals_by_store(connection()).value();
+    EXPECT_EQ(totals, (SettlementTotals{{store, expected}, {"unlisted", unlisted}}));
+    EXPECT_EQ(ok("store_overview")[0]["settlementTotal"], Json(expected));
+    EXPECT_EQ(ok("dashboard_summary")["gmv"], Json(expected + unlisted));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "commands/profit.hpp"
 #include "services/profit.hpp"
 #include "stores/store_fixture.hpp"
 
@@ -151,6 +152,59 @@ TEST_F(Costs, WriteFailuresAreCountedPerRow)
         .value();
     EXPECT_EQ(import("sku,currency,effective_from\nA,USD,d\nB,USD,d\nC,USD,d\n"),
               result(2, 1, {"第3行: 数据库错误: refused"}));
+}
+
+// `rows` cost lines A0, A1, ... (one per data row); the line of row number
+// `bad_row` has an empty currency and fails before any write.
+std::string cost_lines(size_t rows, size_t bad_row = 0)
+{
+    std::string csv = "sku,currency,effective_from\n";
+    for (size_t i = 0; i < rows; ++i) csv += fmt::format("A{},{},d\n", i, i + 2 == bad_row ? "" : "USD");
+    return csv;
+}
+
+TEST_F(Costs, BatchesCommitWholeAndAFailedWriteInABatchFailsOnlyItsRow)
+{
+    auto const batch = commands::COST_IMPORT_BATCH_ROWS;
+    // A write refused by the database in the middle of the second batch, a
+    // line refused before writing in the first, and rows on both sides of
+    // each batch boundary.
+    db::execute_batch(connection(),
+                      fmt::format("CREATE TRIGGER refuse BEFORE INSERT ON product_cost WHEN NEW.sku = 'A{}' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                  batch + batch / 2))
+        .value();
+    size_t const rows = 2 * batch + 1;
+    auto answer = import(cost_lines(rows, 5));
+    EXPECT_EQ(answer, result(static_cast<int>(rows) - 2, 2,
+                             {"第5行: sku/currency/effective_from 不能为空",
+                              fmt::format("第{}行: 数据库错误: refused", batch + batch / 2 + 2)}));
+    EXPECT_EQ(count("product_cost"), static_cast<int64_t>(rows) - 2);
+    for (auto sku : {std::string("A0"), fmt::format("A{}", batch - 1), fmt::format("A{}", batch),
+                     fmt::format("A{}", batch + batch / 2 + 1), fmt::format("A{}", rows - 1)}) {
+        EXPECT_EQ(db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM product_cost WHERE sku = ?1", {sku},
+                                         db::read_integer0)
+                      .value(),
+                  1)
+            << sku;
+    }
+}
+
+TEST_F(Costs, AFailedCommitWritesTheBatchRowByRow)
+{
+    // A row whose check only fails when its transaction commits: the
+    // deferred foreign key of a row the trigger adds for sku 'LATE'.
+    db::execute_batch(connection(),
+                      "CREATE TABLE late_parent (id INTEGER PRIMARY KEY);"
+                      "CREATE TABLE late_child (parent INTEGER REFERENCES late_parent(id) DEFERRABLE INITIALLY "
+                      "DEFERRED);"
+                      "CREATE TRIGGER late AFTER INSERT ON product_cost WHEN NEW.sku = 'LATE' "
+                      "BEGIN INSERT INTO late_child VALUES (42); END")
+        .value();
+    EXPECT_EQ(import("sku,currency,effective_from\nA,USD,d\nLATE,USD,d\nB,USD,d\n"),
+              result(2, 1, {"第3行: 数据库错误: FOREIGN KEY constraint failed"}));
+    auto skus = db::query<std::string>(connection(), "SELECT sku FROM product_cost ORDER BY sku", {}, db::read_text0);
+    EXPECT_EQ(skus.value(), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST_F(Costs, WriterKeepsIdAndCreationTimeOnConflict)

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "database/query_indexes.hpp"
 #include "database/schema.hpp"
 #include "ipc/json.hpp"
 
@@ -13,6 +14,8 @@ AppFixture::AppFixture()
     if (!connection) throw std::runtime_error(connection.error().debug());
     if (auto migrated = schema::run_migrations(**connection); !migrated)
         throw std::runtime_error(migrated.error().debug());
+    if (auto indexed = schema::ensure_query_indexes(**connection); !indexed)
+        throw std::runtime_error(indexed.error().debug());
     std::array<uint8_t, 32> key{};
     key.fill(7);
     m_state = std::make_unique<AppState>(CredentialVault::from_key(key), std::move(*connection), m_dir.path());

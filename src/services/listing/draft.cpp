@@ -127,17 +127,20 @@ Result<std::optional<ListingDraft>> get_listing_draft(AppState& state, std::stri
         read_listing_draft_row);
 }
 
+std::string listing_draft_list_sql(StoreScope scope)
+{
+    if (scope == StoreScope::One)
+        return fmt::format("SELECT {} FROM listing_draft WHERE store_id = ?1 ORDER BY updated_at DESC", DRAFT_COLUMNS);
+    return fmt::format("SELECT {} FROM listing_draft ORDER BY updated_at DESC", DRAFT_COLUMNS);
+}
+
 Result<std::vector<ListingDraft>> list_listing_drafts(AppState& state, std::optional<std::string> const& store_id)
 {
     auto connection = TRY(lock_db(state.db));
     if (store_id)
-        return db::query<ListingDraft>(
-            *connection,
-            fmt::format("SELECT {} FROM listing_draft WHERE store_id = ?1 ORDER BY updated_at DESC", DRAFT_COLUMNS),
-            {*store_id}, read_listing_draft_row);
-    return db::query<ListingDraft>(
-        *connection, fmt::format("SELECT {} FROM listing_draft ORDER BY updated_at DESC", DRAFT_COLUMNS), {},
-        read_listing_draft_row);
+        return db::query<ListingDraft>(*connection, listing_draft_list_sql(StoreScope::One), {*store_id},
+                                       read_listing_draft_row);
+    return db::query<ListingDraft>(*connection, listing_draft_list_sql(StoreScope::All), {}, read_listing_draft_row);
 }
 
 Result<void> confirm_listing_draft(AppState& state, std::string const& id)

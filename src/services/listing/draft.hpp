@@ -62,6 +62,9 @@ Result<ListingDraft> read_listing_draft_row(db::Row const& row);
 // generated title, else "draft"); an existing draft keeps its store. Answers the id.
 Result<std::string> upsert_listing_draft(AppState& state, ListingDraftInput const& input);
 Result<std::optional<ListingDraft>> get_listing_draft(AppState& state, std::string const& id);
+enum class StoreScope { One, All };
+// The read of list_listing_drafts: the drafts of store ?1, or of every store.
+std::string listing_draft_list_sql(StoreScope scope);
 // Newest change first; only the store's drafts when a store is named.
 Result<std::vector<ListingDraft>> list_listing_drafts(AppState& state, std::optional<std::string> const& store_id);
 
