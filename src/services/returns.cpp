@@ -65,73 +65,36 @@ Result<ReturnRecord> read_return_record_row(db::Row const& row)
     };
 }
 
-Result<std::vector<ReturnStats>> query_return_stats(db::Connection& connection,
-                                                    std::optional<std::string> const& store_id, double threshold)
-{
-    struct Figures {
-        int64_t rowid;
-        ReturnRecord record;
-    };
-    db::RowReader<Figures> const read = [](db::Row const& row) -> Result<Figures> {
-        return Figures{TRY(row.integer(0)),
-                       ReturnRecord{
-                           .id = {},
-                           .store_id = {},
-                           .sku = TRY(row.opt_text(1)),
-                           .asin = TRY(row.opt_text(2)),
-                           .reason = std::nullopt,
-                           .quantity = TRY(row.integer(3)),
-                           .refund_amount = TRY(row.real(4)),
-                           .sellable = TRY(row.integer(5)),
-                           .unsellable = TRY(row.integer(6)),
-                           .units_sold = TRY(row.integer(7)),
-                           .report_date = std::nullopt,
-                       }};
-    };
-    auto rows = store_id ? TRY(db::query<Figures>(connection, STORE_RETURN_FIGURES_SQL, {*store_id}, read))
-                         : TRY(db::query<Figures>(connection, RETURN_FIGURES_SQL, {}, read));
+namespace {
 
-    // The figures come off a covering index in its own order. The sums are
-    // taken in the order of the return list instead, by SKU (rows without one
-    // first) and in the order the rows were written within a SKU, so that
-    // floating-point totals, capped counts and the first ASIN are the same
-    // whichever way the rows were read.
-    std::unordered_map<std::optional<std::string>, std::vector<size_t>> by_sku;
-    for (size_t i = 0; i < rows.size(); ++i) by_sku[rows[i].record.sku].push_back(i);
-    std::vector<std::pair<std::optional<std::string> const*, std::vector<size_t>*>> groups;
-    groups.reserve(by_sku.size());
-    for (auto& [sku, indexes] : by_sku) groups.emplace_back(&sku, &indexes);
-    std::sort(groups.begin(), groups.end(), [](auto const& a, auto const& b) { return *a.first < *b.first; });
-    std::vector<ReturnRecord> ordered;
-    ordered.reserve(rows.size());
-    for (auto const& [sku, indexes] : groups) {
-        std::sort(indexes->begin(), indexes->end(), [&](size_t a, size_t b) { return rows[a].rowid < rows[b].rowid; });
-        for (auto at : *indexes) ordered.push_back(std::move(rows[at].record));
+using StatsBySku = std::map<std::string, ReturnStats, std::less<>>;
+
+// Adds one row (a ReturnRecord, or the figures of one) to its SKU's entry.
+// `last` is the entry of the row before: rows of one SKU that come together
+// find their entry once.
+template <typename Row>
+void add_return_row(StatsBySku& by_sku, StatsBySku::iterator& last, Row const& row)
+{
+    std::string_view key = row.sku ? std::string_view(*row.sku) : std::string_view("UNKNOWN");
+    if (last == by_sku.end() || last->first != key) {
+        last = by_sku.find(key);
+        if (last == by_sku.end()) {
+            last = by_sku.try_emplace(std::string(key)).first;
+            last->second.sku = key;
+            last->second.asin = row.asin;
+        }
     }
-    return compute_return_stats(ordered, threshold);
+    auto& entry = last->second;
+    entry.total_quantity = saturating::add(entry.total_quantity, row.quantity);
+    entry.refund_loss += row.refund_amount;
+    entry.sellable = saturating::add(entry.sellable, row.sellable);
+    entry.unsellable = saturating::add(entry.unsellable, row.unsellable);
+    entry.units_sold = std::max(entry.units_sold, row.units_sold);
+    if (!entry.asin) entry.asin = row.asin;
 }
 
-std::vector<ReturnStats> compute_return_stats(std::vector<ReturnRecord> const& records, double threshold)
+std::vector<ReturnStats> finish_return_stats(StatsBySku& by_sku, double threshold)
 {
-    std::map<std::string, ReturnStats, std::less<>> by_sku;
-    for (auto const& record : records) {
-        std::string_view key = record.sku ? std::string_view(*record.sku) : std::string_view("UNKNOWN");
-        // The key is copied only for the first row of a SKU.
-        auto it = by_sku.find(key);
-        if (it == by_sku.end()) {
-            it = by_sku.try_emplace(std::string(key)).first;
-            it->second.sku = key;
-            it->second.asin = record.asin;
-        }
-        auto& entry = it->second;
-        entry.total_quantity = saturating::add(entry.total_quantity, record.quantity);
-        entry.refund_loss += record.refund_amount;
-        entry.sellable = saturating::add(entry.sellable, record.sellable);
-        entry.unsellable = saturating::add(entry.unsellable, record.unsellable);
-        entry.units_sold = std::max(entry.units_sold, record.units_sold);
-        if (!entry.asin) entry.asin = record.asin;
-    }
-
     std::vector<ReturnStats> stats;
     stats.reserve(by_sku.size());
     for (auto& [sku, entry] : by_sku) {
@@ -145,6 +108,65 @@ std::vector<ReturnStats> compute_return_stats(std::vector<ReturnRecord> const& r
         return a.return_rate.value_or(0) > b.return_rate.value_or(0);
     });
     return stats;
+}
+
+}  // namespace
+
+Result<std::vector<ReturnStats>> query_return_stats(db::Connection& connection,
+                                                    std::optional<std::string> const& store_id, double threshold)
+{
+    struct Figures {
+        int64_t rowid;
+        std::optional<std::string> sku;
+        std::optional<std::string> asin;
+        int64_t quantity;
+        double refund_amount;
+        int64_t sellable;
+        int64_t unsellable;
+        int64_t units_sold;
+    };
+    db::RowReader<Figures> const read = [](db::Row const& row) -> Result<Figures> {
+        return Figures{
+            .rowid = TRY(row.integer(0)),
+            .sku = TRY(row.opt_text(1)),
+            .asin = TRY(row.opt_text(2)),
+            .quantity = TRY(row.integer(3)),
+            .refund_amount = TRY(row.real(4)),
+            .sellable = TRY(row.integer(5)),
+            .unsellable = TRY(row.integer(6)),
+            .units_sold = TRY(row.integer(7)),
+        };
+    };
+    auto rows = store_id ? TRY(db::query<Figures>(connection, STORE_RETURN_FIGURES_SQL, {*store_id}, read))
+                         : TRY(db::query<Figures>(connection, RETURN_FIGURES_SQL, {}, read));
+
+    // The figures come off a covering index in its own order. They are added
+    // up in the order of the return list instead, by SKU (rows without one
+    // first) and in the order the rows were written within a SKU, so that
+    // floating-point totals, capped counts and the first ASIN are the same
+    // whichever way the rows were read.
+    std::unordered_map<std::optional<std::string>, std::vector<size_t>> by_sku;
+    for (size_t i = 0; i < rows.size(); ++i) by_sku[rows[i].sku].push_back(i);
+    std::vector<std::pair<std::optional<std::string> const*, std::vector<size_t>*>> groups;
+    groups.reserve(by_sku.size());
+    for (auto& [sku, indexes] : by_sku) groups.emplace_back(&sku, &indexes);
+    std::sort(groups.begin(), groups.end(), [](auto const& a, auto const& b) { return *a.first < *b.first; });
+
+    StatsBySku stats;
+    auto last = stats.end();
+    for (auto const& [sku, indexes] : groups) {
+        std::sort(indexes->begin(), indexes->end(), [&](size_t a, size_t b) { return rows[a].rowid < rows[b].rowid; });
+        for (auto at : *indexes) add_return_row(stats, last, rows[at]);
+    }
+    return finish_return_stats(stats, threshold);
+}
+
+std::vector<ReturnStats> compute_return_stats(std::vector<ReturnRecord> const& records, double threshold)
+{
+    StatsBySku by_sku;
+    auto last = by_sku.end();
+    for (auto const& record : records) add_return_row(by_sku, last, record);
+    return finish_return_stats(by_sku, threshold);
 }
 
 }  // namespace orvanta
