@@ -47,11 +47,10 @@ Result<CostImportResult> import_product_costs(AppState& state, std::string store
         // whole batches behind.
         auto together = [&]() -> Result<void> {
             auto connection = TRY(lock_db(state.db));
-            return db::in_transaction(*connection, [&]() -> Result<void> {
-                for (auto const& line : batch)
-                    if (line.cost) TRY_VOID(upsert_product_cost(*connection, *line.cost));
-                return {};
-            });
+            std::vector<ProductCostWrite const*> costs;
+            for (auto const& line : batch)
+                if (line.cost) costs.push_back(&*line.cost);
+            return db::in_transaction(*connection, [&] { return upsert_product_costs(*connection, costs); });
         }();
         for (auto& line : batch) {
             if (!line.cost || together) continue;

@@ -29,6 +29,13 @@ std::string_view const SETTLEMENT_NEXT_STORE_SQL = "SELECT MIN(store_id) FROM se
 std::string_view const SETTLEMENT_AMOUNTS_SQL =
     "SELECT rowid, CAST(amount AS REAL) FROM settlement WHERE store_id = ?1";
 
+std::string_view const PRODUCT_COST_UPSERT_SQL =
+    "INSERT INTO product_cost (id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, currency, "
+    "effective_from, source) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
+    "ON CONFLICT(store_id, sku, effective_from) DO UPDATE SET purchase_cost = excluded.purchase_cost, "
+    "head_freight = excluded.head_freight, handling_fee = excluded.handling_fee, supplier = excluded.supplier, "
+    "currency = excluded.currency, source = excluded.source, updated_at = datetime('now','localtime')";
+
 std::string product_cost_list_sql()
 {
     return fmt::format("SELECT {} FROM product_cost WHERE store_id = ?1 ORDER BY sku, effective_from DESC",
@@ -37,16 +44,34 @@ std::string product_cost_list_sql()
 
 Result<void> upsert_product_cost(db::Connection& connection, ProductCostWrite const& cost)
 {
-    TRY_VOID(db::execute(
-        connection,
-        "INSERT INTO product_cost (id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, currency, "
-        "effective_from, source) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
-        "ON CONFLICT(store_id, sku, effective_from) DO UPDATE SET purchase_cost = excluded.purchase_cost, "
-        "head_freight = excluded.head_freight, handling_fee = excluded.handling_fee, supplier = excluded.supplier, "
-        "currency = excluded.currency, source = excluded.source, updated_at = datetime('now','localtime')",
-        {cost.id, cost.store_id, cost.sku, cost.purchase_cost, cost.head_freight, cost.handling_fee,
-         db::opt(cost.supplier), cost.currency, cost.effective_from, cost.source}));
+    TRY_VOID(db::execute(connection, PRODUCT_COST_UPSERT_SQL,
+                         {cost.id, cost.store_id, cost.sku, cost.purchase_cost, cost.head_freight, cost.handling_fee,
+                          db::opt(cost.supplier), cost.currency, cost.effective_from, cost.source}));
     return {};
+}
+
+Result<void> upsert_product_costs(db::Connection& connection, std::vector<ProductCostWrite const*> const& costs)
+{
+    // One statement, prepared once, for all of them: preparing it again for
+    // every row took most of the time of a large import.
+    return db::with_statement(connection, PRODUCT_COST_UPSERT_SQL, {}, [&](SQLite::Statement& statement) -> Result<void> {
+        for (auto const* cost : costs) {
+            statement.reset();
+            statement.bind(1, cost->id);
+            statement.bind(2, cost->store_id);
+            statement.bind(3, cost->sku);
+            statement.bind(4, cost->purchase_cost);
+            statement.bind(5, cost->head_freight);
+            statement.bind(6, cost->handling_fee);
+            if (cost->supplier) statement.bind(7, *cost->supplier);
+            else statement.bind(7);
+            statement.bind(8, cost->currency);
+            statement.bind(9, cost->effective_from);
+            statement.bind(10, cost->source);
+            statement.exec();
+        }
+        return {};
+    });
 }
 
 Result<ProductCost> read_product_cost_row(db::Row const& row)

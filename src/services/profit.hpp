@@ -78,7 +78,12 @@ struct ProfitBreakdown {
 // Settlement amounts summed per store id, for every store id that has a settlement row.
 using SettlementTotals = std::map<std::string, double>;
 
+// The upsert of one cost; ?1 to ?10 are the ProductCostWrite fields in order.
+extern std::string_view const PRODUCT_COST_UPSERT_SQL;
 Result<void> upsert_product_cost(db::Connection& connection, ProductCostWrite const& cost);
+// upsert_product_cost for each, in order; stops at the first failure (the
+// caller's transaction decides what stays).
+Result<void> upsert_product_costs(db::Connection& connection, std::vector<ProductCostWrite const*> const& costs);
 Result<ProductCost> read_product_cost_row(db::Row const& row);
 // The read of query_product_costs.
 std::string product_cost_list_sql();
