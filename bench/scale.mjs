@@ -11,8 +11,9 @@
 import { readFileSync, writeFileSync, existsSync } from 'node:fs';
 
 const [mode, inprocessFile, pageFile] = process.argv.slice(2);
-const RUNS = Number(process.env.ORVANTA_SCALE_RUNS ?? 3);
-const PAGE_LIMIT_MS = Number(process.env.ORVANTA_SCALE_PAGE_LIMIT_MS ?? 60000);
+// One run a command through the window by default: the all-stores lists take seconds each there.
+const RUNS = Number(process.env.ORVANTA_SCALE_PAGE_RUNS ?? 1);
+const PAGE_LIMIT_MS = Number(process.env.ORVANTA_SCALE_PAGE_LIMIT_MS ?? 120000);
 const DRIVER = process.env.ORVANTA_E2E_DRIVER;
 
 const PAGES = [
@@ -130,7 +131,7 @@ async function openWindow() {
 
 async function page() {
   const inprocess = JSON.parse(readFileSync(inprocessFile, 'utf8'));
-  const result = { commands: [], pages: [] };
+  const result = { runs: RUNS, commands: [], pages: [] };
   let session = await openWindow();
   try {
     for (const row of inprocess.commands) {
@@ -180,7 +181,7 @@ function report() {
   const line = (cells) => cells.map((cell, i) => pad(cell, columns[i][1], columns[i][2])).join(' ');
   console.log(`In-process (median of ${inprocess.runs}; handler = dispatch to answer, reply = answer to reply text),`);
   console.log('floor = plain SQLite loop over the same rows and columns; target = 3 x floor + bytes at 300 MB/s;');
-  console.log('through the page: invoke in the window (median), the longest plugin:app|version wait meanwhile, the longest page stall.');
+  console.log(`through the page: invoke in the window (median of ${window.runs ?? 1}), the longest plugin:app|version wait meanwhile, the longest page stall.`);
   console.log(line(columns.map((c) => c[0])));
   for (const row of inprocess.commands) {
     const page = through.get(`${row.cmd}/${row.scope}`) ?? {};
