@@ -155,6 +155,8 @@ async function page() {
     let outcome;
     const window = await openWindow();
     try {
+      // A frozen page cannot stop its own clock: the driver gives up on it shortly after the limit.
+      await call('POST', `/session/${window.id}/timeouts`, { script: PAGE_LIMIT_MS + 30000 });
       outcome = await window.executeAsync(FIRST_TABLE, [hash, PAGE_LIMIT_MS]);
     } catch (error) {
       outcome = { error: String(error.message ?? error).slice(0, 200) };
