@@ -1,7 +1,8 @@
-import { Button, Card, Checkbox, Input, Tooltip } from 'antd';
+import { Button, Card, Checkbox, Tooltip } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Download } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
+import { SearchBox } from '../components/SearchBox';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
 import { useStoreScope } from '../lib/useStoreScope';
@@ -100,13 +101,7 @@ export default function Inventory() {
     >
       <Card size="small">
         <div className="mb-3 flex flex-wrap items-center gap-3">
-          <Input.Search
-            allowClear
-            placeholder="搜索 SKU / ASIN"
-            style={{ width: 240 }}
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-          />
+          <SearchBox placeholder="搜索 SKU / ASIN" style={{ width: 240 }} onSearch={setSearch} />
           <Checkbox checked={onlyNeed} onChange={(event) => setOnlyNeed(event.target.checked)}>
             只看需补货
           </Checkbox>

@@ -13,6 +13,7 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { usePagedRows } from '../components/ListPager';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
@@ -59,6 +60,9 @@ const MENU_ICONS: Record<string, ReactNode> = {
   'open-amazon': <ExternalLink size={14} />,
 };
 
+// Alert lines drawn at a time: a store can hold tens of thousands of alerts.
+const PAGE_SIZE = 20;
+
 function TypeIcon({ type, size }: { type: AlertType; size: number }) {
   const Icon = TYPE_ICONS[type];
   return <Icon size={size} color={TONE_COLORS[alertTypeView(type).tone]} />;
@@ -80,6 +84,16 @@ export default function Monitor() {
   );
 
   const counts = useMemo(() => countByType(alerts), [alerts]);
+  const { rows: shown, pager, setPage } = usePagedRows(alerts, PAGE_SIZE, 'alert-pager');
+  // Another store or filter starts again at the first page.
+  const choose = (next: string) => {
+    setChoice(next);
+    setPage(1);
+  };
+  const chooseFilter = (next: StatusFilter) => {
+    setFilter(next);
+    setPage(1);
+  };
 
   const openCase = async (alert: MonitorAlert) => {
     try {
@@ -120,7 +134,7 @@ export default function Monitor() {
   } else {
     body = (
       <div className="flex flex-col" data-testid="alert-list">
-        {alerts.map((alert) => {
+        {shown.map((alert) => {
           const type = alertTypeView(alert.alertType);
           const severity = severityView(alert.severity);
           return (
@@ -152,6 +166,7 @@ export default function Monitor() {
             </div>
           );
         })}
+        {pager}
       </div>
     );
   }
@@ -196,13 +211,13 @@ export default function Monitor() {
         title="实时告警"
         extra={
           <div className="flex items-center gap-2">
-            <Segmented<StatusFilter> size="small" value={filter} onChange={setFilter} options={STATUS_FILTERS} />
+            <Segmented<StatusFilter> size="small" value={filter} onChange={chooseFilter} options={STATUS_FILTERS} />
             <Select
               id="monitor-store"
               size="small"
               style={{ minWidth: 140 }}
               value={choice}
-              onChange={setChoice}
+              onChange={choose}
               options={storeChoices(stores)}
             />
           </div>

@@ -1,9 +1,10 @@
-import { Card, Input, Select, Table, Typography } from 'antd';
+import { Card, Select, Table, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Copy, ExternalLink, Eye, FileText, Tag as TagIcon } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { SearchBox } from '../components/SearchBox';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { price, rate } from '../lib/format';
@@ -21,13 +22,15 @@ import {
   detailPath,
   HEALTH_FILTERS,
   inventoryTone,
+  pickProducts,
   PRODUCT_SORTS,
   productName,
   productStats,
   profitTone,
   ratingText,
   returnRateTone,
-  shownProducts,
+  searchTexts,
+  sortOrder,
   toneColor,
   type ProductSort,
 } from './products/productLogic';
@@ -97,7 +100,14 @@ export default function Products() {
   const [sort, setSort] = useState<ProductSort>('sales');
 
   const stats = useMemo(() => productStats(products), [products]);
-  const shown = useMemo(() => shownProducts(products, { search, health, sort }), [products, search, health, sort]);
+  // The search texts are only built once there is something to search for.
+  const searching = search.trim() !== '';
+  const texts = useMemo(() => (searching ? searchTexts(products) : []), [products, searching]);
+  const order = useMemo(() => sortOrder(products, sort), [products, sort]);
+  const shown = useMemo(
+    () => pickProducts(products, texts, order, search, health),
+    [products, texts, order, search, health],
+  );
 
   const openStorefront = (product: Product) => {
     opener
@@ -168,13 +178,7 @@ export default function Products() {
 
       <Card size="small">
         <div className="mb-3 flex flex-wrap items-center gap-2">
-          <Input.Search
-            allowClear
-            placeholder="搜索 标题 / ASIN / SKU"
-            style={{ width: 260 }}
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-          />
+          <SearchBox placeholder="搜索 标题 / ASIN / SKU" style={{ width: 260 }} onSearch={setSearch} />
           <Select style={{ minWidth: 120 }} value={health} onChange={setHealth} options={HEALTH_FILTERS} />
           <Select<ProductSort> style={{ minWidth: 120 }} value={sort} onChange={setSort} options={PRODUCT_SORTS} />
         </div>

@@ -1,9 +1,10 @@
-import { Button, Card, Checkbox, Input, Select, Table, Tooltip, Typography } from 'antd';
+import { Button, Card, Checkbox, Select, Table, Tooltip, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Calculator, Copy, Download, FileText, Tag as TagIcon, TrendingUp } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { PermissionGuard } from '../components/PermissionGuard';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { SearchBox } from '../components/SearchBox';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { rate, signedDollar } from '../lib/format';
@@ -163,13 +164,7 @@ export default function Profit() {
 
       <Card size="small">
         <div className="mb-3 flex flex-wrap items-center gap-2">
-          <Input.Search
-            allowClear
-            placeholder="搜索 SKU / ASIN / 标题"
-            style={{ width: 260 }}
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-          />
+          <SearchBox placeholder="搜索 SKU / ASIN / 标题" style={{ width: 260 }} onSearch={setSearch} />
           <Select<ProfitSort> style={{ minWidth: 150 }} value={sort} onChange={setSort} options={PROFIT_SORTS} />
           <Checkbox checked={lossOnly} onChange={(event) => setLossOnly(event.target.checked)}>
             只看亏损

@@ -4,6 +4,7 @@ import { Copy, Pencil, Plus, ShieldCheck, Store as StoreIcon, Trash2, UserRound 
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
+import { SearchBox } from '../components/SearchBox';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { dispatchStoresChanged } from '../lib/events';
@@ -273,13 +274,7 @@ export default function StoreCenter() {
 
       <Card size="small">
         <div className="mb-3 flex flex-wrap items-center gap-2">
-          <Input.Search
-            allowClear
-            placeholder="搜索店铺名 / 卖家名"
-            style={{ width: 240 }}
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-          />
+          <SearchBox placeholder="搜索店铺名 / 卖家名" style={{ width: 240 }} onSearch={setSearch} />
           <Select
             style={{ minWidth: 140 }}
             value={groupFilter}

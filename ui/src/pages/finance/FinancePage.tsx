@@ -101,10 +101,18 @@ interface FinanceTableProps<T> {
   onContextMenu?: (event: React.MouseEvent, record: T) => void;
 }
 
+// An unpaged table draws every row up to this many; beyond, it scrolls
+// within a fixed height and draws only the rows in view.
+const DRAW_ALL_UP_TO = 100;
+const SCROLL_HEIGHT = 560;
+
 export function FinanceTable<T extends object>(props: FinanceTableProps<T>) {
   const { paging, onContextMenu, lossRow } = props;
+  const scrolled = !paging && props.data.length > DRAW_ALL_UP_TO;
   return (
     <Table<T>
+      virtual={scrolled}
+      scroll={scrolled ? { x: 1, y: SCROLL_HEIGHT } : undefined}
       data-testid={props.testId}
       rowKey={props.rowKey}
       columns={props.columns}

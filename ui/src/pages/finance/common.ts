@@ -19,9 +19,14 @@ export function sumOf<T>(records: readonly T[], value: (record: T) => number): n
 
 // Records whose SKU or ASIN holds the search text, ignoring case; all of them for a blank text.
 export function matchesSkuAsin(record: { sku?: string | null; asin?: string | null }, search: string): boolean {
+  return skuAsinMatcher(search)(record);
+}
+
+// The test of `matchesSkuAsin` for one search text, prepared once for a whole list.
+export function skuAsinMatcher(search: string): (record: { sku?: string | null; asin?: string | null }) => boolean {
   const needle = search.trim().toLowerCase();
-  if (!needle) return true;
-  return [record.sku, record.asin].some((text) => (text ?? '').toLowerCase().includes(needle));
+  if (!needle) return () => true;
+  return (record) => [record.sku, record.asin].some((text) => (text ?? '').toLowerCase().includes(needle));
 }
 
 // Row menu entries of a record with a SKU and an ASIN.

@@ -1,6 +1,6 @@
 // Figures, filters and the purchase-order export of the inventory page.
 import type { ReplenishmentPlan } from '../../services/records/finance';
-import { exportTable, matchesSkuAsin, sumOf, tagOf, utcDate, type ExportColumn, type TagView } from './common';
+import { exportTable, skuAsinMatcher, sumOf, tagOf, utcDate, type ExportColumn, type TagView } from './common';
 
 export const RISK_TAGS: Readonly<Record<string, TagView>> = {
   high: { text: '高', color: 'error' },
@@ -33,7 +33,8 @@ export function inventoryFigures(plans: readonly ReplenishmentPlan[]): Inventory
 }
 
 export function filterPlans(plans: readonly ReplenishmentPlan[], search: string, onlyNeedStock: boolean): ReplenishmentPlan[] {
-  return plans.filter((plan) => matchesSkuAsin(plan, search) && (!onlyNeedStock || needsStock(plan)));
+  const matches = skuAsinMatcher(search);
+  return plans.filter((plan) => (!onlyNeedStock || needsStock(plan)) && matches(plan));
 }
 
 export type CoverTone = 'danger' | 'warning' | 'success';

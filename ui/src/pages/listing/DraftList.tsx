@@ -1,6 +1,7 @@
 import { Button, Empty, Tag } from 'antd';
 import { Check, ClipboardCopy, Copy, FileInput, Send } from 'lucide-react';
 import { useCallback, type ReactNode } from 'react';
+import { usePagedRows } from '../../components/ListPager';
 import { useRowContextMenu, type RowMenuItem } from '../../components/RowContextMenu';
 import { copyText } from '../../lib/copy';
 import type { ListingDraft } from '../../services/records/listing';
@@ -21,8 +22,12 @@ interface DraftListProps {
   onApply: (draft: ListingDraft) => void;
 }
 
+// Draft lines drawn at a time.
+const PAGE_SIZE = 20;
+
 // The saved drafts of the selected store, newest change first.
 export function DraftList({ drafts, onLoad, onConfirm, onApply }: DraftListProps) {
+  const { rows, pager } = usePagedRows(drafts, PAGE_SIZE);
   const menu = useRowContextMenu<ListingDraft>(
     useCallback(
       (draft: ListingDraft): RowMenuItem[] =>
@@ -46,7 +51,7 @@ export function DraftList({ drafts, onLoad, onConfirm, onApply }: DraftListProps
 
   return (
     <div className="flex flex-col" data-testid="draft-list">
-      {drafts.map((draft) => {
+      {rows.map((draft) => {
         const tag = statusTag(draft.status);
         return (
           <div
@@ -86,6 +91,7 @@ export function DraftList({ drafts, onLoad, onConfirm, onApply }: DraftListProps
           </div>
         );
       })}
+      {pager}
       {menu.menu}
     </div>
   );

@@ -82,18 +82,44 @@ export interface ProductFilter {
 // case), of the chosen health, sorted descending by the chosen figure (absent
 // counts as 0; equal figures keep the answer's order).
 export function shownProducts(products: readonly Product[], filter: ProductFilter): Product[] {
-  const needle = filter.search.trim().toLowerCase();
-  const key = SORT_KEY[filter.sort];
-  return products
-    .filter(
-      (product) =>
-        !needle ||
-        (product.title ?? '').toLowerCase().includes(needle) ||
-        product.asin.toLowerCase().includes(needle) ||
-        product.sku.toLowerCase().includes(needle),
-    )
-    .filter((product) => filter.health === 'all' || product.listingHealth === filter.health)
-    .sort((a, b) => key(b) - key(a));
+  return pickProducts(products, searchTexts(products), sortOrder(products, filter.sort), filter.search, filter.health);
+}
+
+// The three steps of `shownProducts`, each to be kept for as long as its
+// inputs stay: the search texts live as long as the answer, the order as long
+// as the answer and the sort choice, so a new search only walks the list once.
+
+// Each product's title, ASIN and SKU in lower case, one text per product.
+// The line break cannot occur in a one-line search box, so no match spans two fields.
+export function searchTexts(products: readonly Product[]): string[] {
+  return products.map((product) => `${product.title ?? ''}\n${product.asin}\n${product.sku}`.toLowerCase());
+}
+
+// The positions of the products, descending by the chosen figure; equal figures keep the answer's order.
+export function sortOrder(products: readonly Product[], sort: ProductSort): number[] {
+  const key = SORT_KEY[sort];
+  const figures = products.map(key);
+  return products.map((_, index) => index).sort((a, b) => figures[b] - figures[a]);
+}
+
+// The products in `order` that pass the search and health filters; `texts`
+// (from `searchTexts`) is only read for a non-blank search.
+export function pickProducts(
+  products: readonly Product[],
+  texts: readonly string[],
+  order: readonly number[],
+  search: string,
+  health: string,
+): Product[] {
+  const needle = search.trim().toLowerCase();
+  const shown: Product[] = [];
+  for (const index of order) {
+    const product = products[index];
+    if (health !== 'all' && product.listingHealth !== health) continue;
+    if (needle && !texts[index].includes(needle)) continue;
+    shown.push(product);
+  }
+  return shown;
 }
 
 // ---- display -------------------------------------------------------------

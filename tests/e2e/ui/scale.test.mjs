@@ -1,0 +1,125 @@
+// Pages with answers far larger than the demonstration data: thousands of
+// alerts, products and tax records, written straight into the database with
+// sqlite3 for the demonstration stores. Lists draw one page (or the rows in
+// view), and the product search filters once typing pauses.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { PageDriver } from './page.mjs';
+
+const ALERTS = 3000;
+const PRODUCTS = 3000;
+const TAX_RECORDS = 600;
+
+let driver;
+const page = (body) => driver.page(body);
+const waitPage = (body, predicate, timeoutMs) => driver.waitPage(body, predicate, timeoutMs);
+
+// Runs SQL on the program's database beside the running program (the database is in WAL mode).
+function sql(text) {
+  execFileSync('sqlite3', ['-cmd', '.timeout 10000', join(process.env.ORVANTA_E2E_DATA, 'app.db'), text]);
+}
+
+// `count` rows numbered 0..count-1 as `n`, each given to the store `n % 3` of the demonstration stores.
+const numbered = (count) => `WITH RECURSIVE seq(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM seq WHERE n < ${count - 1}),
+  demo(k, id) AS (SELECT row_number() OVER (ORDER BY id) - 1, id FROM store WHERE display_name LIKE '【演示】%' AND deleted_at IS NULL)`;
+
+before(async () => {
+  driver = await PageDriver.start();
+  await driver.invoke('set_config', { key: 'onboarding_seen', value: '1' });
+  await driver.invoke('clear_demo_data');
+  assert.ok((await driver.invoke('seed_demo_data')).ok);
+  sql(`${numbered(ALERTS)}
+    INSERT INTO monitor_alert (id, store_id, alert_type, severity, asin, title, status, detected_at)
+    SELECT 'scale-alert-' || n, demo.id, CASE n % 5 WHEN 0 THEN 'hijack' WHEN 1 THEN 'price' ELSE 'competitor' END,
+           'warning', printf('B0SCALE%05d', n), printf('扩容告警 %05d', n), CASE n % 2 WHEN 0 THEN 'open' ELSE 'resolved' END,
+           printf('2026-01-01 00:%02d:%02d', (n / 60) % 60, n % 60)
+    FROM seq JOIN demo ON demo.k = seq.n % 3;`);
+  sql(`${numbered(PRODUCTS)}
+    INSERT INTO product (id, store_id, asin, sku, title, price, currency, inventory, units_sold, listing_health)
+    SELECT 'scale-product-' || n, demo.id, printf('B0SCALE%05d', n), printf('SCALE-%05d', n), printf('扩容商品 %05d', n),
+           19.9, 'USD', 500, n % 97, 'good'
+    FROM seq JOIN demo ON demo.k = seq.n % 3;`);
+  sql(`${numbered(TAX_RECORDS)}
+    INSERT INTO tax_record (id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, facilitated, period)
+    SELECT 'scale-tax-' || n, demo.id, 'DE', 'VAT', 0.19, 1000, 'EUR', n % 2, printf('P%05d', n)
+    FROM seq JOIN demo ON demo.k = seq.n % 3;`);
+  await driver.reload();
+});
+
+after(async () => {
+  if (!driver) return;
+  // Every row written here belongs to a demonstration store and goes with it.
+  await driver.invoke('clear_demo_data').catch(() => {});
+  await driver.end().catch(() => {});
+});
+
+test('the monitor page counts every alert but draws one page of them, with a pager', async () => {
+  const alerts = (await driver.invoke('list_alerts', {})).ok;
+  assert.ok(alerts.length >= ALERTS);
+  await driver.navigate('#/monitor');
+  const counts = await waitPage(
+    'return [...document.querySelectorAll("[data-testid=alert-type-count]")].map((e) => Number(e.textContent));',
+    (c) => c.length === 5 && c.reduce((a, b) => a + b, 0) === alerts.length,
+  );
+  assert.ok(counts[0] >= ALERTS / 5, `hijack count ${counts[0]}`);
+  const lines = () => 'return [...document.querySelectorAll("[data-testid=alert-item]")].map((e) => e.textContent);';
+  const first = await waitPage(lines(), (l) => l.length > 0);
+  assert.equal(first.length, 20);
+  assert.ok(first[0].startsWith(alerts[0].title), first[0]);
+  const pager = '[data-testid=alert-pager]';
+  assert.equal(await page(`return T.visible(document.querySelector("${pager}"));`), true);
+
+  // The next page draws the next twenty alerts.
+  assert.equal(await page(`return T.click("${pager} .ant-pagination-next");`), true);
+  const second = await waitPage(lines(), (l) => l.length === 20 && l[0] !== first[0]);
+  assert.ok(second[0].startsWith(alerts[20].title), second[0]);
+
+  // Another filter starts at its first page.
+  assert.equal(await page('return T.click(".ant-segmented-item-label", "未处理");'), true);
+  const open = alerts.filter((alert) => alert.status === 'open');
+  const firstOpen = await waitPage(lines(), (l) => l.length === 20 && l[0].startsWith(open[0].title));
+  assert.ok(firstOpen.every((line) => line.includes('处理')));
+  await driver.screenshot('monitor-large');
+});
+
+test('the product table shows a page of rows with its total, and the search filters once typing pauses', async () => {
+  await driver.navigate('#/products');
+  const table = 'document.querySelector("[data-testid=products-table]")';
+  const rows = `[...${table}.querySelectorAll("tbody tr.ant-table-row")]`;
+  const total = await waitPage(
+    `return ${table}?.querySelector(".ant-pagination-total-text")?.textContent ?? "";`,
+    (t) => /^共 \d+ 个 SKU$/.test(t) && Number(t.match(/\d+/)[0]) >= PRODUCTS,
+  );
+  assert.ok(total);
+  assert.equal(await page(`return ${rows}.length;`), 20);
+
+  // Typed one character at a time, as a person does; the box shows each keystroke.
+  const input = 'document.querySelector(\'[data-testid=products-page] input[placeholder="搜索 标题 / ASIN / SKU"]\')';
+  for (const text of ['s', 'sc', 'sca', 'scal', 'scale-0', 'scale-00', 'scale-001', 'scale-0012', 'scale-00123']) {
+    assert.equal(await page(`const box = ${input}; T.type(box, ${JSON.stringify(text)}); return box.value;`), text);
+  }
+  const found = await waitPage(
+    `return ${rows}.map((r) => r.querySelector("[data-testid=product-name]").textContent);`,
+    (names) => names.length === 1,
+  );
+  assert.deepEqual(found, ['扩容商品 00123']);
+  assert.equal(await page(`return ${table}.querySelector(".ant-pagination-total-text").textContent;`), '共 1 个 SKU');
+
+  // Clearing shows every product again.
+  await page(`T.type(${input}, ""); return true;`);
+  await waitPage(`return ${table}.querySelector(".ant-pagination-total-text").textContent;`, (t) => t === total);
+});
+
+test('the tax table keeps every region but draws only the rows in view', async () => {
+  await driver.navigate('#/tax');
+  const summary = (await driver.invoke('tax_summary', { basis: 'gross' })).ok;
+  assert.ok(summary.regions.length >= TAX_RECORDS);
+  const table = 'document.querySelector("[data-testid=tax-table]")';
+  const drawn = await waitPage(`return ${table}?.querySelectorAll(".ant-table-row").length ?? 0;`, (n) => n > 0);
+  assert.ok(drawn < 100, `${drawn} rows drawn`);
+  const firstRow = await page(`return ${table}.querySelector(".ant-table-row").textContent;`);
+  assert.ok(firstRow.startsWith(summary.regions[0].countryCode), firstRow);
+  await driver.screenshot('tax-large');
+});

@@ -1,0 +1,18 @@
+// Paging of lists the page draws itself: only one page of rows is ever drawn,
+// however many records the answer holds.
+
+export function pageCount(total: number, pageSize: number): number {
+  return Math.max(1, Math.ceil(total / pageSize));
+}
+
+// The page to show: within 1 and the last page of `total` records (a reload
+// that shrinks the list never leaves an empty page behind).
+export function clampPage(page: number, total: number, pageSize: number): number {
+  return Math.min(Math.max(1, Math.floor(page)), pageCount(total, pageSize));
+}
+
+// The records of one page, after clamping the page.
+export function pageRows<T>(records: readonly T[], page: number, pageSize: number): T[] {
+  const start = (clampPage(page, records.length, pageSize) - 1) * pageSize;
+  return records.slice(start, start + pageSize);
+}
