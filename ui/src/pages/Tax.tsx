@@ -42,6 +42,7 @@ export default function Tax() {
     useCallback(() => taxApi.summary(storeId, basis), [storeId, basis]),
   );
   const columns = useMemo(() => regionColumns(basis), [basis]);
+  const dueDate = useMemo(() => nextDueDate(summary.regions), [summary.regions]);
 
   return (
     <FinancePage
@@ -68,7 +69,7 @@ export default function Tax() {
         { title: '应申报 VAT 合计', value: taxAmount(summary.totalVat) },
         { title: '平台已代扣', value: taxAmount(summary.facilitatedVat), tone: 'success' },
         { title: '需自行申报', value: taxAmount(summary.selfDeclareVat), tone: 'warning' },
-        { title: '申报截止', value: nextDueDate(summary.regions) },
+        { title: '申报截止', value: dueDate },
       ]}
     >
       <Card

@@ -17,9 +17,10 @@ export function taxRateText(rate: number): string {
 
 // The earliest due date (in text order) among the regions the seller declares itself.
 export function nextDueDate(regions: readonly TaxRegionView[]): string {
-  const dates = regions
-    .filter((region) => !region.facilitated && region.dueDate)
-    .map((region) => region.dueDate as string)
-    .sort();
-  return dates[0] ?? '—';
+  let earliest: string | undefined;
+  for (const region of regions) {
+    if (region.facilitated || !region.dueDate) continue;
+    if (earliest === undefined || region.dueDate < earliest) earliest = region.dueDate;
+  }
+  return earliest ?? '—';
 }
