@@ -72,7 +72,7 @@ test('the monitor page counts every alert but draws one page of them, with a pag
   assert.equal(await page(`return T.visible(document.querySelector("${pager}"));`), true);
 
   // The next page draws the next twenty alerts.
-  assert.equal(await page(`return T.click("${pager} .ant-pagination-next");`), true);
+  assert.equal(await page(`return T.click("${pager} .ant-pagination-next button");`), true);
   const second = await waitPage(lines(), (l) => l.length === 20 && l[0] !== first[0]);
   assert.ok(second[0].startsWith(alerts[20].title), second[0]);
 
@@ -85,8 +85,11 @@ test('the monitor page counts every alert but draws one page of them, with a pag
 });
 
 test('the product table shows a page of rows with its total, and the search filters once typing pauses', async () => {
+  const answer = await driver.invoke('list_products', {});
+  assert.ok(answer.ok?.length >= PRODUCTS, JSON.stringify(answer.err));
   await driver.navigate('#/products');
-  const table = 'document.querySelector("[data-testid=products-table]")';
+  // The pager sits beside the table proper, in the kit's table wrapper.
+  const table = 'document.querySelector("[data-testid=products-table]")?.closest(".ant-table-wrapper")';
   const rows = `[...${table}.querySelectorAll("tbody tr.ant-table-row")]`;
   const total = await waitPage(
     `return ${table}?.querySelector(".ant-pagination-total-text")?.textContent ?? "";`,
@@ -121,5 +124,7 @@ test('the tax table keeps every region but draws only the rows in view', async (
   assert.ok(drawn < 100, `${drawn} rows drawn`);
   const firstRow = await page(`return ${table}.querySelector(".ant-table-row").textContent;`);
   assert.ok(firstRow.startsWith(summary.regions[0].countryCode), firstRow);
+  // Regions the seller declares itself are marked in the drawn rows too.
+  assert.ok((await page(`return ${table}.querySelectorAll(".ant-table-row.ov-loss-row").length;`)) > 0);
   await driver.screenshot('tax-large');
 });
