@@ -29,7 +29,6 @@ import {
   profitTone,
   ratingText,
   returnRateTone,
-  searchTexts,
   sortOrder,
   toneColor,
   type ProductSort,
@@ -100,13 +99,10 @@ export default function Products() {
   const [sort, setSort] = useState<ProductSort>('sales');
 
   const stats = useMemo(() => productStats(products), [products]);
-  // The search texts are only built once there is something to search for.
-  const searching = search.trim() !== '';
-  const texts = useMemo(() => (searching ? searchTexts(products) : []), [products, searching]);
   const order = useMemo(() => sortOrder(products, sort), [products, sort]);
   const shown = useMemo(
-    () => pickProducts(products, texts, order, search, health),
-    [products, texts, order, search, health],
+    () => pickProducts(products, order, search, health),
+    [products, order, search, health],
   );
 
   const openStorefront = (product: Product) => {

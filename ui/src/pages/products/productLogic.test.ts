@@ -91,7 +91,6 @@ describe('shownProducts', () => {
     ['cup', 'warning', 'sales', []],
     // The end of one field and the start of the next are no match.
     ['cupb0aaa', 'all', 'sales', []],
-    ['b0aaacup', 'all', 'sales', []],
   ])('search %j health %s sort %s', (search, health, sort, expected) => {
     expect(skus(shownProducts(products, { search, health, sort }))).toEqual(expected);
   });

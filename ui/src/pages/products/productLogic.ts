@@ -47,12 +47,20 @@ export interface ProductStats {
 }
 
 export function productStats(products: readonly Product[]): ProductStats {
-  const withBuyBox = products.filter((product) => product.buyBox).length;
+  // One pass: this runs on every answer, which can hold a hundred thousand products.
+  const asins = new Set<string>();
+  let withBuyBox = 0;
+  let abnormal = 0;
+  for (const product of products) {
+    asins.add(product.asin);
+    if (product.buyBox) withBuyBox += 1;
+    if (product.listingHealth !== 'good') abnormal += 1;
+  }
   return {
-    asinCount: new Set(products.map((product) => product.asin)).size,
+    asinCount: asins.size,
     skuCount: products.length,
     buyBoxPercent: products.length === 0 ? 0 : Math.round((withBuyBox / products.length) * 100),
-    abnormal: products.filter((product) => product.listingHealth !== 'good').length,
+    abnormal,
   };
 }
 
@@ -82,18 +90,12 @@ export interface ProductFilter {
 // case), of the chosen health, sorted descending by the chosen figure (absent
 // counts as 0; equal figures keep the answer's order).
 export function shownProducts(products: readonly Product[], filter: ProductFilter): Product[] {
-  return pickProducts(products, searchTexts(products), sortOrder(products, filter.sort), filter.search, filter.health);
+  return pickProducts(products, sortOrder(products, filter.sort), filter.search, filter.health);
 }
 
-// The three steps of `shownProducts`, each to be kept for as long as its
-// inputs stay: the search texts live as long as the answer, the order as long
-// as the answer and the sort choice, so a new search only walks the list once.
-
-// Each product's title, ASIN and SKU in lower case, one text per product.
-// The line break cannot occur in a one-line search box, so no match spans two fields.
-export function searchTexts(products: readonly Product[]): string[] {
-  return products.map((product) => `${product.title ?? ''}\n${product.asin}\n${product.sku}`.toLowerCase());
-}
+// The two steps of `shownProducts`: the order is kept for as long as the
+// answer and the sort choice stay, so a new search or health choice only
+// walks the list once.
 
 // The positions of the products, descending by the chosen figure; equal figures keep the answer's order.
 export function sortOrder(products: readonly Product[], sort: ProductSort): number[] {
@@ -102,21 +104,20 @@ export function sortOrder(products: readonly Product[], sort: ProductSort): numb
   return products.map((_, index) => index).sort((a, b) => figures[b] - figures[a]);
 }
 
-// The products in `order` that pass the search and health filters; `texts`
-// (from `searchTexts`) is only read for a non-blank search.
-export function pickProducts(
-  products: readonly Product[],
-  texts: readonly string[],
-  order: readonly number[],
-  search: string,
-  health: string,
-): Product[] {
+// The products in `order` that pass the search and health filters.
+export function pickProducts(products: readonly Product[], order: readonly number[], search: string, health: string): Product[] {
   const needle = search.trim().toLowerCase();
   const shown: Product[] = [];
   for (const index of order) {
     const product = products[index];
     if (health !== 'all' && product.listingHealth !== health) continue;
-    if (needle && !texts[index].includes(needle)) continue;
+    if (
+      needle &&
+      !(product.title ?? '').toLowerCase().includes(needle) &&
+      !product.asin.toLowerCase().includes(needle) &&
+      !product.sku.toLowerCase().includes(needle)
+    )
+      continue;
     shown.push(product);
   }
   return shown;
