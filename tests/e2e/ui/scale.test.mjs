@@ -115,16 +115,18 @@ test('the product table shows a page of rows with its total, and the search filt
   await waitPage(`return ${table}.querySelector(".ant-pagination-total-text").textContent;`, (t) => t === total);
 });
 
-test('the tax table keeps every region but draws only the rows in view', async () => {
+test('the tax table keeps every region reachable but draws one page of them', async () => {
   await driver.navigate('#/tax');
   const summary = (await driver.invoke('tax_summary', { basis: 'gross' })).ok;
   assert.ok(summary.regions.length >= TAX_RECORDS);
-  const table = 'document.querySelector("[data-testid=tax-table]")';
-  const drawn = await waitPage(`return ${table}?.querySelectorAll(".ant-table-row").length ?? 0;`, (n) => n > 0);
-  assert.ok(drawn < 100, `${drawn} rows drawn`);
-  const firstRow = await page(`return ${table}.querySelector(".ant-table-row").textContent;`);
-  assert.ok(firstRow.startsWith(summary.regions[0].countryCode), firstRow);
-  // Regions the seller declares itself are marked in the drawn rows too.
-  assert.ok((await page(`return ${table}.querySelectorAll(".ant-table-row.ov-loss-row").length;`)) > 0);
+  const wrapper = 'document.querySelector("[data-testid=tax-table]")?.closest(".ant-table-wrapper")';
+  const rows = `[...${wrapper}.querySelectorAll("tbody tr.ant-table-row")]`;
+  await waitPage(`return ${wrapper}?.querySelectorAll("tbody tr.ant-table-row").length ?? 0;`, (n) => n === 20);
+  assert.ok((await page(`return ${rows}[0].textContent;`)).startsWith(summary.regions[0].countryCode));
+  // The last page holds the last regions.
+  const last = Math.ceil(summary.regions.length / 20);
+  assert.equal(await page(`return T.click("li.ant-pagination-item-${last} a", undefined, ${wrapper});`), true);
+  const lastRows = await waitPage(`return ${rows}.length;`, (n) => n === summary.regions.length - (last - 1) * 20);
+  assert.ok(lastRows > 0);
   await driver.screenshot('tax-large');
 });

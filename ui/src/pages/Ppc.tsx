@@ -11,6 +11,7 @@ import { recordCountry, searchUrl } from '../lib/storefront';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
 import { useStoreScope } from '../lib/useStoreScope';
+import { useTablePage } from '../lib/useTablePage';
 import { ppcApi, type AdSearchTerm, type AdSuggestion } from '../services/api';
 import { opener } from '../shell';
 import {
@@ -55,6 +56,7 @@ export default function Ppc() {
   const index = useMemo(() => indexSuggestions(suggestions), [suggestions]);
   const totals = useMemo(() => ppcTotals(terms, suggestions), [terms, suggestions]);
   const shown = useMemo(() => filterTerms(terms, index, segment), [terms, index, segment]);
+  const page = useTablePage(shown, { pageSize: 20, total: (total) => `共 ${total} 个搜索词` });
 
   const rowMenu = useRowContextMenu<AdSearchTerm>(
     useCallback(
@@ -167,9 +169,9 @@ export default function Ppc() {
           <Table<AdSearchTerm>
             rowKey="id"
             columns={columns}
-            dataSource={shown}
+            dataSource={page.dataSource}
             loading={loading}
-            pagination={{ pageSize: 20, showTotal: (total) => `共 ${total} 个搜索词`, showSizeChanger: false }}
+            pagination={page.pagination}
             onRow={(term) => ({ onContextMenu: (event) => rowMenu.open(event, term) })}
             locale={{ emptyText: '暂无搜索词数据，需接入 Amazon Ads API 同步（待 T44）' }}
             size="middle"

@@ -12,6 +12,7 @@ import { productUrl, recordCountry } from '../lib/storefront';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
+import { useTablePage } from '../lib/useTablePage';
 import { useStoreScope } from '../lib/useStoreScope';
 import { productApi, type Product } from '../services/api';
 import { opener } from '../shell';
@@ -104,6 +105,7 @@ export default function Products() {
     () => pickProducts(products, order, search, health),
     [products, order, search, health],
   );
+  const page = useTablePage(shown, { pageSize: 20, total: (total) => `共 ${total} 个 SKU` });
 
   const openStorefront = (product: Product) => {
     opener
@@ -182,9 +184,9 @@ export default function Products() {
           data-testid="products-table"
           rowKey="id"
           columns={COLUMNS}
-          dataSource={shown}
+          dataSource={page.dataSource}
           loading={loading}
-          pagination={{ pageSize: 20, showSizeChanger: false, showTotal: (total) => `共 ${total} 个 SKU` }}
+          pagination={page.pagination}
           onRow={(product) => ({
             onClick: () => void navigate(detailPath(product)),
             onContextMenu: (event) => rowMenu.open(event, product),

@@ -10,6 +10,7 @@ import { copyText } from '../../lib/copy';
 import { productUrl, recordCountry } from '../../lib/storefront';
 import { storeChoices } from '../../lib/stores';
 import { toast } from '../../lib/toast';
+import { useTablePage } from '../../lib/useTablePage';
 import type { StoreScope } from '../../lib/useStoreScope';
 import type { Store } from '../../services/api';
 import { opener } from '../../shell';
@@ -101,27 +102,24 @@ interface FinanceTableProps<T> {
   onContextMenu?: (event: React.MouseEvent, record: T) => void;
 }
 
-// An unpaged table draws every row up to this many; beyond, it scrolls
-// within a fixed height and draws only the rows in view.
+// An unpaged table draws every row up to this many; a longer one is drawn a
+// page at a time (every row stays reachable through the pager).
 const DRAW_ALL_UP_TO = 100;
-const SCROLL_HEIGHT = 560;
+const LONG_TABLE_PAGE = { pageSize: 20 };
 
 export function FinanceTable<T extends object>(props: FinanceTableProps<T>) {
   const { paging, onContextMenu, lossRow } = props;
-  const scrolled = !paging && props.data.length > DRAW_ALL_UP_TO;
+  const paged = paging !== undefined || props.data.length > DRAW_ALL_UP_TO;
+  const page = useTablePage(props.data, paging ?? LONG_TABLE_PAGE);
   return (
     <Table<T>
-      virtual={scrolled}
-      scroll={scrolled ? { x: 1, y: SCROLL_HEIGHT } : undefined}
       data-testid={props.testId}
       rowKey={props.rowKey}
       columns={props.columns}
-      dataSource={props.data as T[]}
+      dataSource={paged ? page.dataSource : (props.data as T[])}
       loading={props.loading}
       size="middle"
-      pagination={
-        paging ? { pageSize: paging.pageSize, showSizeChanger: false, showTotal: (count) => paging.total(count) } : false
-      }
+      pagination={paged ? page.pagination : false}
       rowClassName={(record) => (lossRow?.(record) ? 'ov-loss-row' : '')}
       onRow={onContextMenu ? (record) => ({ onContextMenu: (event) => onContextMenu(event, record) }) : undefined}
       locale={{ emptyText: props.emptyText }}
