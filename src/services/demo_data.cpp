@@ -1,6 +1,7 @@
 #include "services/demo_data.hpp"
 
 #include <array>
+#include <chrono>
 #include <optional>
 
 #include <fmt/core.h>
@@ -120,8 +121,8 @@ struct DemoAlert {
 };
 
 constexpr std::array DEMO_ALERTS = {
-    DemoAlert{"hijack", "high", "B0DEMO0002", "检测到跟卖", "有新卖家跟卖该 ASIN，Buy Box 存在丢失风险"},
-    DemoAlert{"suppressed", "medium", "B0DEMO0003", "Listing 被压制", "搜索结果不可见，疑似图片/合规问题"},
+    DemoAlert{"hijack", "critical", "B0DEMO0002", "检测到跟卖", "有新卖家跟卖该 ASIN，Buy Box 存在丢失风险"},
+    DemoAlert{"suppressed", "warning", "B0DEMO0003", "Listing 被压制", "搜索结果不可见，疑似图片/合规问题"},
 };
 
 struct DemoTax {
@@ -291,6 +292,16 @@ Result<void> write_alerts(db::Connection& connection, std::string const& store_i
     return {};
 }
 
+// The demonstration claim is dated a few weeks before the seeding day, so its
+// claim window is open whenever the set is seeded.
+constexpr std::chrono::days CLAIM_AGE{20};
+
+std::string claim_event_date()
+{
+    std::chrono::year_month_day const day{std::chrono::sys_days{local_now().date()} - CLAIM_AGE};
+    return format_local_date(LocalTime{.year = int{day.year()}, .month = unsigned{day.month()}, .day = unsigned{day.day()}});
+}
+
 Result<void> write_back_office(db::Connection& connection, std::string const& store_id, DemoStore const& store)
 {
     TRY_VOID(upsert_return_record(connection, new_uuid(),
@@ -308,12 +319,12 @@ Result<void> write_back_office(db::Connection& connection, std::string const& st
                                   }));
     TRY_VOID(insert_reimbursement_claim(connection, ReimbursementClaimInput{
                                                         .store_id = store_id,
-                                                        .claim_type = "lost_warehouse",
+                                                        .claim_type = "lost",
                                                         .sku = product_sku(store, 1),
                                                         .asin = "B0DEMO0001",
                                                         .quantity = 12,
                                                         .unit_cost = 6.5,
-                                                        .event_date = "2026-06-05",
+                                                        .event_date = claim_event_date(),
                                                         .evidence = "入库数量与可售差异 12 件",
                                                     }));
     auto const& tax = tax_for(store.country_code);

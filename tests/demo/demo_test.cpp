@@ -196,7 +196,7 @@ TEST_F(Demo, SeedIsVisibleThroughEveryDomain)
     auto claims = ok("list_claims", {{"storeId", us}});
     ASSERT_EQ(claims.size(), 1u);
     EXPECT_EQ(claims[0]["sku"], "US-1001");
-    EXPECT_EQ(claims[0]["claimType"], "lost_warehouse");
+    EXPECT_EQ(claims[0]["claimType"], "lost");
     EXPECT_DOUBLE_EQ(claims[0]["claimAmount"].get<double>(), 78.0);
 
     struct TaxCase {
@@ -217,6 +217,32 @@ TEST_F(Demo, SeedIsVisibleThroughEveryDomain)
         EXPECT_EQ(tax[0]["grossSales"], 24800.0);
         EXPECT_EQ(tax[0]["period"], "2026-Q2");
         EXPECT_EQ(tax[0]["dueDate"], "2026-07-31");
+    }
+}
+
+// The seeds stay inside the vocabularies the pages know, and the claim is dated
+// relative to the seeding day (here across a month end and a leap day), so its
+// window is open however late the set is seeded.
+TEST_F(Demo, SeedsUseKnownValuesAndADatedClaim)
+{
+    struct ClockReset {
+        ~ClockReset() { set_clock_override(std::nullopt); }
+    } reset;
+    set_clock_override(LocalTime{2028, 3, 10, 23, 59, 0});
+    ok("seed_demo_data");
+
+    std::map<std::string, std::string> severities;
+    for (auto const& alert : ok("list_alerts")) severities[alert["alertType"]] += alert["severity"].get<std::string>() + ",";
+    EXPECT_EQ(severities, (std::map<std::string, std::string>{{"hijack", "critical,critical,critical,"},
+                                                              {"suppressed", "warning,warning,warning,"}}));
+
+    auto claims = ok("list_claims");
+    ASSERT_EQ(claims.size(), 3u);
+    for (auto const& claim : claims) {
+        EXPECT_EQ(claim["claimType"], "lost");
+        EXPECT_EQ(claim["eventDate"], "2028-02-19");
+        EXPECT_EQ(claim["windowDaysLeft"], 40);
+        EXPECT_EQ(claim["status"], "discovered");
     }
 }
 

@@ -114,6 +114,9 @@ test('seeding from the welcome dialog fills the switcher and the dashboard, then
   await page('return T.click("[data-testid=welcome-demo]");');
   await waitPage('return T.toasts();', (t) => t.some((x) => x === '已载入演示数据：3 店铺 · 9 商品，14 页均可探索'));
   await waitPage('return document.querySelector("[data-testid=store-count]")?.textContent;', (t) => t === '3');
+  // The dashboard under the dialog counts the seeded stores without a page change.
+  assert.equal(await driver.session.execute('return window.location.hash;'), '#/');
+  await waitPage('return document.querySelector("[data-testid=dashboard-line]")?.textContent;', (t) => typeof t === 'string' && t.startsWith('跨 3 个店铺 · 3 个站点聚合'));
 
   const titles = [];
   for (let step = 0; step < 5; step += 1) {

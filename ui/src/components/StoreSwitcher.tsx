@@ -49,8 +49,11 @@ export function StoreSwitcher() {
           ...stores.map((store) => ({ key: store.id, label: storeLabel(store) })),
         ];
 
+  const label = stores.length === 0 ? '未接入店铺' : currentStoreLabel;
+
+  // In a narrow window the label is cut short (the full name shows on hover); the rest keeps its size.
   return (
-    <div className="flex items-center gap-2" data-tour="store-switcher">
+    <div className="flex min-w-0 items-center gap-2" data-tour="store-switcher">
       <Dropdown
         trigger={['click']}
         menu={{
@@ -64,14 +67,19 @@ export function StoreSwitcher() {
           },
         }}
       >
-        <Button data-testid="store-switcher" className="flex items-center gap-2">
-          <StoreIcon size={16} />
-          <span data-testid="store-switcher-label">{stores.length === 0 ? '未接入店铺' : currentStoreLabel}</span>
-          {stores.length > 0 && <Badge count={stores.length} size="small" color="var(--accent)" data-testid="store-count" />}
-          <ChevronDown size={14} />
+        <Button data-testid="store-switcher" className="flex min-w-0 items-center gap-2">
+          <StoreIcon size={16} className="shrink-0" />
+          <span data-testid="store-switcher-label" className="min-w-0 truncate" title={label}>
+            {label}
+          </span>
+          {stores.length > 0 && (
+            <Badge className="shrink-0" count={stores.length} size="small" color="var(--accent)" data-testid="store-count" />
+          )}
+          <ChevronDown size={14} className="shrink-0" />
         </Button>
       </Dropdown>
       <Select
+        className="shrink-0"
         style={{ minWidth: 128 }}
         value={currentGroup}
         onChange={setCurrentGroup}

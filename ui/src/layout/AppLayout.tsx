@@ -23,7 +23,7 @@ import {
   Undo2,
   Warehouse,
 } from 'lucide-react';
-import { Suspense, useEffect, useState, type MouseEvent, type ReactNode } from 'react';
+import { Suspense, useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react';
 import { Outlet, useLocation, useNavigate } from 'react-router';
 import { ErrorBoundary } from '../components/ErrorBoundary';
 import { LogoMark } from '../components/LogoMark';
@@ -71,6 +71,21 @@ const MENU_ITEMS: MenuProps['items'] = [
 
 const THEME_ICONS = { dark: <Moon size={16} />, light: <Sun size={16} />, system: <Monitor size={16} /> };
 
+// Below this window width the sidebar folds to its icons by itself, so the
+// header keeps the store switcher, its buttons and the window buttons in view.
+const NARROW_WINDOW = '(max-width: 1099.98px)';
+
+function useNarrowWindow(): boolean {
+  const [narrow, setNarrow] = useState(() => window.matchMedia(NARROW_WINDOW).matches);
+  useEffect(() => {
+    const media = window.matchMedia(NARROW_WINDOW);
+    const onChange = () => setNarrow(media.matches);
+    media.addEventListener('change', onChange);
+    return () => media.removeEventListener('change', onChange);
+  }, []);
+  return narrow;
+}
+
 function PageLoading() {
   return (
     <div className="flex min-h-[240px] items-center justify-center">
@@ -101,6 +116,21 @@ export default function AppLayout() {
   const [welcomeOpen, setWelcomeOpen] = useState(false);
   const [wizardOpen, setWizardOpen] = useState(false);
   const [tourOpen, setTourOpen] = useState(false);
+  const narrow = useNarrowWindow();
+  // Folded because the window got narrow (not by the user): unfolds again when it widens.
+  const autoFolded = useRef(false);
+  useEffect(() => {
+    const folded = useThemeStore.getState().sidebarCollapsed;
+    if (narrow && !folded) {
+      autoFolded.current = true;
+      toggleSidebar();
+    } else if (!narrow && folded && autoFolded.current) {
+      toggleSidebar();
+    }
+    if (!narrow) autoFolded.current = false;
+  }, [narrow, toggleSidebar]);
+  // Opened in a narrow window, the sidebar floats over the page instead of squeezing the header.
+  const floating = narrow && !collapsed;
 
   useEffect(() => {
     configApi.get('onboarding_seen').catch(() => setWelcomeOpen(true));
@@ -109,14 +139,19 @@ export default function AppLayout() {
   const selected = selectedMenuKey(location.pathname);
 
   return (
-    <div className="flex h-full" style={{ background: 'var(--bg-secondary)', ['--ov-fill' as string]: token.colorFillSecondary }}>
+    <div
+      className="relative flex h-full"
+      style={{ background: token.colorBgLayout, ['--ov-fill' as string]: token.colorFillSecondary }}
+    >
+      {floating && <div className="shrink-0" style={{ width: 60 }} />}
       <aside
-        className="ov-sidebar flex shrink-0 flex-col"
+        className={`ov-sidebar flex shrink-0 flex-col${floating ? ' absolute inset-y-0 left-0 z-30' : ''}`}
         data-tour="sidebar"
         style={{
           width: collapsed ? 60 : 220,
           background: token.colorBgContainer,
           borderRight: `1px solid ${token.colorBorder}`,
+          boxShadow: floating ? 'var(--shadow-lg)' : undefined,
           transition: 'width 0.2s',
         }}
       >
@@ -135,7 +170,10 @@ export default function AppLayout() {
             inlineCollapsed={collapsed}
             selectedKeys={[selected]}
             items={MENU_ITEMS}
-            onClick={({ key }) => navigate(key)}
+            onClick={({ key }) => {
+              navigate(key);
+              if (floating) toggleSidebar();
+            }}
           />
         </div>
         {!collapsed && (
@@ -147,63 +185,67 @@ export default function AppLayout() {
       </aside>
       <div className="flex min-w-0 flex-1 flex-col">
         <header
-          className="flex shrink-0 items-center gap-2 pl-3 pr-2"
+          className="flex min-w-0 shrink-0 items-center gap-2 pl-3 pr-2"
           style={{ height: 64, background: token.colorBgContainer, borderBottom: `1px solid ${token.colorBorder}` }}
         >
           <Button
             type="text"
+            className="shrink-0"
             aria-label="切换侧栏"
             icon={collapsed ? <PanelLeftOpen size={18} /> : <PanelLeftClose size={18} />}
             onClick={toggleSidebar}
           />
           <StoreSwitcher />
-          <div className="h-full flex-1" data-testid="drag-region" onMouseDown={onDragRegionMouseDown} />
-          <div data-tour="date-range">
-            <Select<DateRange>
-              value={dateRange}
-              onChange={setDateRange}
-              style={{ width: 110 }}
-              options={[
-                { value: 'today', label: '今日' },
-                { value: '7d', label: '近 7 天' },
-                { value: '30d', label: '近 30 天' },
-              ]}
-            />
+          <div className="h-full min-w-4 flex-1" data-testid="drag-region" onMouseDown={onDragRegionMouseDown} />
+          {/* Never shrinks: the switcher's label gives way instead. */}
+          <div className="flex shrink-0 items-center gap-2" data-testid="header-actions">
+            <div data-tour="date-range">
+              <Select<DateRange>
+                value={dateRange}
+                onChange={setDateRange}
+                style={{ width: 110 }}
+                options={[
+                  { value: 'today', label: '今日' },
+                  { value: '7d', label: '近 7 天' },
+                  { value: '30d', label: '近 30 天' },
+                ]}
+              />
+            </div>
+            <Dropdown
+              trigger={['click']}
+              menu={{
+                items: [
+                  { key: 'tour', label: '功能导览' },
+                  { key: 'wizard', label: '接入亚马逊店铺' },
+                ],
+                onClick: ({ key }) => (key === 'tour' ? setTourOpen(true) : setWizardOpen(true)),
+              }}
+            >
+              <span data-tour="help">
+                <Tooltip title="新手引导">
+                  <Button type="text" aria-label="新手引导" icon={<CircleHelp size={18} />} />
+                </Tooltip>
+              </span>
+            </Dropdown>
+            <Tooltip title="告警通知（待同步接入）">
+              <Button type="text" aria-label="告警通知" icon={<Bell size={18} />} />
+            </Tooltip>
+            <VersionPill />
+            <Tooltip title={THEME_LABELS[themeChoice]}>
+              <Button
+                type="text"
+                aria-label={THEME_LABELS[themeChoice]}
+                data-testid="theme-button"
+                data-theme-choice={themeChoice}
+                icon={THEME_ICONS[themeChoice]}
+                onClick={toggleTheme}
+              />
+            </Tooltip>
+            <Tooltip title="设置">
+              <Button type="text" aria-label="设置" icon={<Settings size={18} />} onClick={() => navigate('/settings')} />
+            </Tooltip>
+            <WindowControls />
           </div>
-          <Dropdown
-            trigger={['click']}
-            menu={{
-              items: [
-                { key: 'tour', label: '功能导览' },
-                { key: 'wizard', label: '接入亚马逊店铺' },
-              ],
-              onClick: ({ key }) => (key === 'tour' ? setTourOpen(true) : setWizardOpen(true)),
-            }}
-          >
-            <span data-tour="help">
-              <Tooltip title="新手引导">
-                <Button type="text" aria-label="新手引导" icon={<CircleHelp size={18} />} />
-              </Tooltip>
-            </span>
-          </Dropdown>
-          <Tooltip title="告警通知（待同步接入）">
-            <Button type="text" aria-label="告警通知" icon={<Bell size={18} />} />
-          </Tooltip>
-          <VersionPill />
-          <Tooltip title={THEME_LABELS[themeChoice]}>
-            <Button
-              type="text"
-              aria-label={THEME_LABELS[themeChoice]}
-              data-testid="theme-button"
-              data-theme-choice={themeChoice}
-              icon={THEME_ICONS[themeChoice]}
-              onClick={toggleTheme}
-            />
-          </Tooltip>
-          <Tooltip title="设置">
-            <Button type="text" aria-label="设置" icon={<Settings size={18} />} onClick={() => navigate('/settings')} />
-          </Tooltip>
-          <WindowControls />
           <span hidden data-testid="current-role" data-role={roleLoaded ? role : ''}>
             {ROLE_LABELS[role]}
           </span>

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { dollar, formatBytes, orDash, price, rate, signedDollar, taxAmount } from './format';
+import { price, taxAmount } from './currency';
+import { dollar, formatBytes, grouped, orDash, rate, signedDollar } from './format';
 
 describe('display formats', () => {
   it.each([
@@ -36,6 +37,17 @@ describe('display formats', () => {
     [1798, undefined, '€1,798'],
   ])('tax amount %o %s', (value, currency, expected) => {
     expect(taxAmount(value, currency)).toBe(expected);
+  });
+
+  it.each([
+    [3100, 3, '3,100'],
+    [22000, 0, '22,000'],
+    [1234567.891, 2, '1,234,567.89'],
+    [2.5, 3, '2.5'],
+    [-4200.4, 0, '-4,200'],
+    [999, 0, '999'],
+  ] as const)('grouped(%o, %o) is %s', (value, decimals, expected) => {
+    expect(grouped(value, decimals)).toBe(expected);
   });
 
   it('shows a dash for missing values only', () => {

@@ -1,45 +1,28 @@
-// Display formats shared by every page.
-const EN_INT = new Intl.NumberFormat('en-US', { maximumFractionDigits: 0 });
-const EN_2 = new Intl.NumberFormat('en-US', { maximumFractionDigits: 2 });
+// Display formats shared by every page. The interface is Chinese, so numbers
+// are grouped the zh-CN way whatever locale the process runs under.
+const GROUPED_0 = new Intl.NumberFormat('zh-CN', { maximumFractionDigits: 0 });
+const GROUPED_2 = new Intl.NumberFormat('zh-CN', { maximumFractionDigits: 2 });
+const GROUPED_3 = new Intl.NumberFormat('zh-CN', { maximumFractionDigits: 3 });
 
 function present(value: number | null | undefined): value is number {
   return typeof value === 'number' && Number.isFinite(value);
 }
 
+// A number with thousands separators and at most `decimals` decimals (3100 reads 3,100).
+export function grouped(value: number, decimals: 0 | 2 | 3 = 3): string {
+  return (decimals === 0 ? GROUPED_0 : decimals === 2 ? GROUPED_2 : GROUPED_3).format(value);
+}
+
 // -$1,235 for minus 1235.
 export function signedDollar(value: number | null | undefined): string {
   if (!present(value)) return '—';
-  return `${value < 0 ? '-' : ''}$${EN_INT.format(Math.abs(value))}`;
+  return `${value < 0 ? '-' : ''}$${grouped(Math.abs(value), 0)}`;
 }
 
 // $-1,235 for minus 1235.
 export function dollar(value: number | null | undefined): string {
   if (!present(value)) return '—';
-  return `$${EN_INT.format(value)}`;
-}
-
-export function currencySign(currency: string | null | undefined): string {
-  switch (currency) {
-    case 'EUR':
-      return '€';
-    case 'GBP':
-      return '£';
-    case 'JPY':
-      return '¥';
-    default:
-      return '$';
-  }
-}
-
-export function price(value: number | null | undefined, currency?: string | null): string {
-  if (!present(value)) return '—';
-  return `${currencySign(currency)}${EN_2.format(value)}`;
-}
-
-export function taxAmount(value: number | null | undefined, currency?: string | null): string {
-  if (!present(value)) return '—';
-  const sign = currency === 'GBP' ? '£' : currency === 'USD' ? '$' : currency === 'JPY' ? '¥' : '€';
-  return `${sign}${EN_INT.format(value)}`;
+  return `$${grouped(value, 0)}`;
 }
 
 // A ratio as a percentage with one decimal.

@@ -62,8 +62,9 @@ export const PALETTES: Record<EffectiveTheme, Palette> = {
     elevated: '#ffffff',
     layout: '#f5f7fb',
     text: '#1d2129',
-    textSecondary: '#86909c',
-    textTertiary: '#a9b0bd',
+    // Dark enough for 13 px text on the cards and the page (at least 4.5:1).
+    textSecondary: '#5c6573',
+    textTertiary: '#6e7786',
     border: '#e8eaf0',
     borderSecondary: '#eef1f6',
     tooltipBg: '#1d2129',

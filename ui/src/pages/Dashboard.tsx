@@ -2,6 +2,7 @@ import { Button, Card, Empty, Table, Tag, Tooltip, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Activity, Bell, RefreshCw } from 'lucide-react';
 import { useEffect, useState } from 'react';
+import { onStoresChanged } from '../lib/events';
 import { freshnessView, type FreshnessTone } from '../lib/freshness';
 import { rate, signedDollar } from '../lib/format';
 import { storeStatus } from '../lib/stores';
@@ -105,6 +106,10 @@ export default function Dashboard() {
   const [rows, setRows] = useState<StoreOverviewRow[]>([]);
   const [loading, setLoading] = useState(false);
   const [freshness, setFreshness] = useState<Record<string, SyncFreshness | undefined>>({});
+  // Bumped when stores are added, seeded or deleted elsewhere (the welcome dialog sits over this page).
+  const [storesVersion, setStoresVersion] = useState(0);
+
+  useEffect(() => onStoresChanged(() => setStoresVersion((n) => n + 1)), []);
 
   useEffect(() => {
     let alive = true;
@@ -126,7 +131,7 @@ export default function Dashboard() {
     return () => {
       alive = false;
     };
-  }, []);
+  }, [storesVersion]);
 
   const pending = summary?.dataPending ?? true;
 

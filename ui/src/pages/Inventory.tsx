@@ -3,6 +3,7 @@ import type { ColumnsType } from 'antd/es/table';
 import { Download } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { SearchBox } from '../components/SearchBox';
+import { grouped } from '../lib/format';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
 import { useStoreScope } from '../lib/useStoreScope';
@@ -95,7 +96,7 @@ export default function Inventory() {
       cards={[
         { title: '断货风险 SKU', value: figures.highRisk, tone: figures.highRisk > 0 ? 'danger' : undefined },
         { title: '7 天内需补货', value: figures.dueWithinWeek, tone: figures.dueWithinWeek > 0 ? 'warning' : undefined },
-        { title: '在途库存', value: figures.inbound.toLocaleString() },
+        { title: '在途库存', value: grouped(figures.inbound) },
         { title: '需补货 SKU', value: figures.needStock },
       ]}
     >

@@ -190,6 +190,7 @@ export default function Listing() {
                   value={editor.storeId}
                   onChange={(next: string) => update({ storeId: next })}
                   options={storeChoices(stores, false)}
+                  popupMatchSelectWidth={false}
                 />
               </Form.Item>
             </div>

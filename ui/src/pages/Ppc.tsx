@@ -5,7 +5,7 @@ import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
-import { dollar } from '../lib/format';
+import { dollar, grouped } from '../lib/format';
 import { storeChoices } from '../lib/stores';
 import { recordCountry, searchUrl } from '../lib/storefront';
 import { toast } from '../lib/toast';
@@ -83,7 +83,7 @@ export default function Ppc() {
       dataIndex: 'campaign',
       render: (campaign: string | null) => <span style={{ color: 'var(--text-secondary)' }}>{campaign || '—'}</span>,
     },
-    { title: '曝光', dataIndex: 'impressions', render: (value: number) => value.toLocaleString() },
+    { title: '曝光', dataIndex: 'impressions', render: (value: number) => grouped(value) },
     { title: '点击', dataIndex: 'clicks' },
     { title: '花费', dataIndex: 'spend', render: (value: number) => dollar(value) },
     { title: '订单', dataIndex: 'orders' },

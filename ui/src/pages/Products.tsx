@@ -7,7 +7,8 @@ import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMen
 import { SearchBox } from '../components/SearchBox';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
-import { price, rate } from '../lib/format';
+import { price } from '../lib/currency';
+import { rate } from '../lib/format';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';

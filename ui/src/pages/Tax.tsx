@@ -2,7 +2,7 @@ import { Alert, Button, Card, Select, Tag } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { FileDown } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
-import { taxAmount } from '../lib/format';
+import { taxAmount } from '../lib/currency';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
 import { useStoreScope } from '../lib/useStoreScope';

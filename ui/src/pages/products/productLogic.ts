@@ -1,4 +1,5 @@
 // Figures, filters and display rules of the product center and product detail.
+import { grouped } from '../../lib/format';
 import type { Product } from '../../services/records/products';
 
 export type Tone = 'success' | 'warning' | 'danger' | undefined;
@@ -153,10 +154,8 @@ export function profitTone(unitProfit: number | null): Tone {
   return unitProfit < 0 ? 'danger' : 'success';
 }
 
-const THOUSANDS = new Intl.NumberFormat();
-
 export function bsrText(bsr: number | null): string {
-  return bsr === null ? '—' : `#${THOUSANDS.format(bsr)}`;
+  return bsr === null ? '—' : `#${grouped(bsr)}`;
 }
 
 export function ratingText(rating: number | null, gap = ''): string {

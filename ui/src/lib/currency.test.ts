@@ -1,0 +1,91 @@
+import { describe, expect, it } from 'vitest';
+import { currencySign, money, moneyTotals, scopeCurrency, storeCurrency, sumByCurrency, type MoneyOptions } from './currency';
+
+describe('money', () => {
+  it.each([
+    ['USD', '$'],
+    ['EUR', '€'],
+    ['GBP', '£'],
+    ['JPY', '¥'],
+    [' jpy ', '¥'],
+    ['CAD', '$'],
+    ['', '$'],
+    [null, '$'],
+  ])('the sign of %o is %s', (code, sign) => {
+    expect(currencySign(code)).toBe(sign);
+  });
+
+  it.each<[number | null, string | null, MoneyOptions, string]>([
+    [2254.5, 'JPY', {}, '¥2,255'],
+    [-1235, 'EUR', {}, '€-1,235'],
+    [-1235, 'EUR', { style: 'signed' }, '-€1,235'],
+    [1234.567, 'GBP', { decimals: 2 }, '£1,234.57'],
+    [1798, 'PLN', { fallbackSign: '€' }, '€1,798'],
+    [1798, undefined as unknown as null, {}, '$1,798'],
+    [null, 'USD', {}, '—'],
+  ])('money(%o, %o, %o) is %s', (value, currency, options, text) => {
+    expect(money(value, currency, options)).toBe(text);
+  });
+});
+
+describe('totals per currency', () => {
+  const regions = [
+    { currency: 'USD', vat: 1676.4 },
+    { currency: 'EUR', vat: 3959.7 },
+    { currency: 'JPY', vat: 2254.5 },
+    { currency: 'eur', vat: 100 },
+  ];
+
+  it('never adds different currencies and lists them in code order', () => {
+    const totals = sumByCurrency(regions, (r) => r.currency, (r) => r.vat);
+    expect(totals).toEqual([
+      { currency: 'EUR', amount: 4059.7 },
+      { currency: 'JPY', amount: 2254.5 },
+      { currency: 'USD', amount: 1676.4 },
+    ]);
+    expect(moneyTotals(totals, undefined)).toBe('€4,060 · ¥2,255 · $1,676');
+  });
+
+  it.each<[string, { currency: string | null; vat: number }[], string | undefined, string]>([
+    ['one currency uses its own sign', [{ currency: 'JPY', vat: 2254.5 }], undefined, '¥2,255'],
+    ['records without a currency count in the fallback', [{ currency: null, vat: 5 }, { currency: 'USD', vat: 7 }], undefined, '$12'],
+    ['nothing shows 0 in the scope currency', [], 'EUR', '€0'],
+    ['nothing and no scope currency shows the default sign', [], undefined, '$0'],
+    ['currencies summing to 0 are left out', [{ currency: 'EUR', vat: 0 }, { currency: 'JPY', vat: 30 }], undefined, '¥30'],
+    ['all zero shows 0 in the scope currency', [{ currency: 'EUR', vat: 0 }], 'JPY', '¥0'],
+    ['negative sums are kept', [{ currency: 'EUR', vat: -3 }, { currency: 'USD', vat: 4 }], undefined, '€-3 · $4'],
+  ])('%s', (_, records, zeroCurrency, text) => {
+    expect(moneyTotals(sumByCurrency(records, (r) => r.currency, (r) => r.vat), zeroCurrency)).toBe(text);
+  });
+
+  it('passes the style to every amount', () => {
+    const totals = [
+      { currency: 'EUR', amount: -5 },
+      { currency: 'USD', amount: -6 },
+    ];
+    expect(moneyTotals(totals, undefined, { style: 'signed' })).toBe('-€5 · -$6');
+  });
+});
+
+describe('store currencies', () => {
+  const stores = [
+    { id: 'us', currency: 'USD' },
+    { id: 'us2', currency: 'usd ' },
+    { id: 'de', currency: 'EUR' },
+  ];
+
+  it.each<[string, string | undefined, string | undefined]>([
+    ['a chosen store gives its own currency', 'de', 'EUR'],
+    ['a store missing from the list gives none', 'gone', undefined],
+    ['all stores of mixed currencies give none', undefined, undefined],
+  ])('%s', (_, storeId, currency) => {
+    expect(scopeCurrency(stores, storeId)).toBe(currency);
+  });
+
+  it('all stores sharing one currency give it', () => {
+    expect(scopeCurrency(stores.slice(0, 2), undefined)).toBe('USD');
+    expect(scopeCurrency([], undefined)).toBeUndefined();
+    expect(storeCurrency(stores, 'us2')).toBe('USD');
+    expect(storeCurrency(stores, undefined)).toBeUndefined();
+  });
+});
