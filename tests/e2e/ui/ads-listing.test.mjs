@@ -33,8 +33,16 @@ test('the advertising page shows the search terms with their suggestions and fil
   await waitPage(`return ${table}?.querySelector(".ant-pagination-total-text")?.textContent;`, (t) => t === `共 ${terms.length} 个搜索词`);
   const stats = await page('return [...document.querySelectorAll("[data-testid=ppc-stat]")].map((e) => e.textContent);');
   assert.equal(stats[3], String(suggestions.length));
-  const spend = terms.reduce((sum, term) => sum + term.spend, 0);
-  assert.equal(stats[0], `$${Math.round(spend).toLocaleString('en-US')}`);
+  // Spend is summed per store currency (the demonstration stores use EUR, JPY and USD).
+  const stores = (await driver.invoke('list_stores', {})).ok;
+  const spend = new Map();
+  for (const term of terms) {
+    const currency = stores.find((store) => store.id === term.storeId).currency;
+    spend.set(currency, (spend.get(currency) ?? 0) + term.spend);
+  }
+  const signs = { EUR: '€', JPY: '¥', USD: '$' };
+  const expected = [...spend].sort(([a], [b]) => a.localeCompare(b)).map(([c, v]) => `${signs[c]}${Math.round(v).toLocaleString('en-US')}`);
+  assert.equal(stats[0], expected.join(' · '));
 
   const negateCount = suggestions.filter((s) => s.kind === 'negate').length;
   const banner = await page('return document.querySelector("[data-testid=ppc-banner]").textContent;');

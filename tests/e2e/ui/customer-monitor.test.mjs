@@ -85,7 +85,11 @@ test('the monitor page counts alerts by type, opens a case and filters open aler
   await driver.navigate('#/monitor');
   const items = 'return [...document.querySelectorAll("[data-testid=alert-item]")].map((e) => e.textContent);';
   const all = await waitPage(items, (list) => list.length === 6);
-  assert.ok(all.every((text) => text.includes('低') && text.includes('处理')), JSON.stringify(all));
+  assert.ok(all.every((text) => text.includes('处理')), JSON.stringify(all));
+  // Seeded severities read as the page's words: a hijack is "高", a suppressed listing "中".
+  const severities = await page(`return [...document.querySelectorAll("[data-testid=alert-item]")].map((e) =>
+    [e.textContent.includes("检测到跟卖") ? "hijack" : "suppressed", e.querySelector(".ant-tag").textContent]);`);
+  assert.deepEqual([...new Set(severities.map((pair) => pair.join(':')))].sort(), ['hijack:高', 'suppressed:中']);
   const counts = await page('return [...document.querySelectorAll("[data-testid=alert-type-count]")].map((e) => e.textContent);');
   assert.deepEqual(counts, ['3', '0', '3', '0', '0']);
   await new Promise((resolve) => setTimeout(resolve, 800));

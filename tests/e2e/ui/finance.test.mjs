@@ -25,6 +25,7 @@ const rowWith = (testId, text) =>
 
 let fileClaimId;
 let staleClaimId;
+let oldClaimId;
 
 before(async () => {
   driver = await PageDriver.start();
@@ -43,7 +44,13 @@ before(async () => {
       input: { storeId: us.id, claimType: 'damaged', sku: 'E2E-STALE', quantity: 1, unitCost: 3, eventDate: daysAgo(10) },
     })
   ).ok;
-  assert.ok(fileClaimId && staleClaimId);
+  // One whose window closed long ago (the demonstration claims are dated inside their window).
+  oldClaimId = (
+    await driver.invoke('create_claim', {
+      input: { storeId: us.id, claimType: 'lost', sku: 'E2E-OLD', quantity: 1, unitCost: 4, eventDate: daysAgo(90) },
+    })
+  ).ok;
+  assert.ok(fileClaimId && staleClaimId && oldClaimId);
   await driver.reload();
 });
 
@@ -76,7 +83,9 @@ test('inventory shows the plans and exports every SKU that needs stock, whatever
 test('returns show the rate figures, the reason ranking and abnormal SKUs', async () => {
   await driver.navigate('#/returns');
   await waitPage(rowCount('returns-table'), (n) => n === 3);
-  assert.deepEqual(await page(figures('returns-page')), ['15.0%', '$1,075', '22%', '78%']);
+  // Refunds of the three stores stay apart, each under its store's currency.
+  assert.deepEqual(await page(figures('returns-page')), ['15.0%', '€358 · ¥358 · $358', '22%', '78%']);
+  assert.ok((await page(`return ${rowWith('returns-table', 'JP-1003')}.textContent;`)).includes('¥358'));
   const reasons = await page('return document.querySelector("[data-testid=return-reasons]").textContent;');
   assert.ok(reasons.includes('质量问题') && reasons.includes('100%'), reasons);
   assert.equal(await page('return document.querySelectorAll("[data-testid=returns-table] tr.ov-loss-row").length;'), 3);
@@ -85,14 +94,20 @@ test('returns show the rate figures, the reason ranking and abnormal SKUs', asyn
 
 test('claims: closed windows, the filter, a rejected submit and a successful one', async () => {
   await driver.navigate('#/reimbursement');
-  await waitPage(rowCount('claims-table'), (n) => n === 5);
-  const [, , , closing] = await page(figures('reimbursement-page'));
+  await waitPage(rowCount('claims-table'), (n) => n === 6);
+  const [pending, , , closing] = await page(figures('reimbursement-page'));
   assert.equal(closing, '1');
+  // Each demonstration store claims 78 in its own currency; the two claims made here are in dollars.
+  assert.equal(pending, '€78 · ¥78 · $91');
+  assert.ok((await page(`return ${rowWith('claims-table', 'DE-1001')}.textContent;`)).includes('€78'));
+  const oldRow = await page(`return ${rowWith('claims-table', 'E2E-OLD')}.textContent;`);
+  assert.ok(oldRow.includes('已关') && oldRow.includes('窗口已关'), oldRow);
+  // The demonstration claim is a warehouse loss found 20 days ago, its window still open.
   const demoRow = await page(`return ${rowWith('claims-table', 'US-1001')}.textContent;`);
-  assert.ok(demoRow.includes('已关') && demoRow.includes('窗口已关'), demoRow);
+  for (const part of ['仓内丢失', daysAgo(20), '40 天', '待提交']) assert.ok(demoRow.includes(part), `${part} in ${demoRow}`);
 
   assert.equal(await page('return T.click(".ant-segmented-item-label", "待提交");'), true);
-  await waitPage(rowCount('claims-table'), (n) => n === 2);
+  await waitPage(rowCount('claims-table'), (n) => n === 5);
 
   // Filed elsewhere after the page loaded: the page's submit is refused with the command's message.
   assert.ok('ok' in (await driver.invoke('file_claim', { id: staleClaimId })));
@@ -105,7 +120,7 @@ test('claims: closed windows, the filter, a rejected submit and a successful one
   assert.equal(await page(`return T.click("a", "提交索赔", ${rowWith('claims-table', 'E2E-FILE')});`), true);
   await waitPage('return T.click(".ant-popconfirm-buttons button", "提交");', (ok) => ok === true);
   await waitPage('return T.toasts();', (t) => t.includes('已提交索赔'));
-  await waitPage(rowCount('claims-table'), (n) => n === 0);
+  await waitPage(rowCount('claims-table'), (n) => n === 3);
   assert.equal(await page('return T.click(".ant-segmented-item-label", "全部");'), true);
   await waitPage(`return ${rowWith('claims-table', 'E2E-FILE')}?.textContent ?? "";`, (t) => t.includes('已提交'));
   const filed = (await driver.invoke('list_claims', {})).ok.find((claim) => claim.id === fileClaimId);
@@ -116,7 +131,8 @@ test('claims: closed windows, the filter, a rejected submit and a successful one
 test('tax: summary by region, basis switch and store choice', async () => {
   await driver.navigate('#/tax');
   await waitPage(rowCount('tax-table'), (n) => n === 3);
-  assert.deepEqual(await page(figures('tax-page')), ['€7,891', '€6,214', '€1,676', '2026-07-31']);
+  // One amount per currency: the German, Japanese and US VAT are never added up.
+  assert.deepEqual(await page(figures('tax-page')), ['€3,960 · ¥2,255 · $1,676', '€3,960 · ¥2,255', '$1,676', '2026-07-31']);
   const headers = 'return [...document.querySelectorAll("[data-testid=tax-table] thead th")].map((th) => th.textContent);';
   assert.ok((await page(headers)).includes('销售额(含税)'));
   const us = `${rowWith('tax-table', 'sales_tax')}`;
@@ -131,4 +147,8 @@ test('tax: summary by region, basis switch and store choice', async () => {
   await driver.pickOption('document.querySelector("[data-testid=tax-page]")', 'finance-store', '【演示】厨房品牌站 · 德国（DE）');
   await waitPage(rowCount('tax-table'), (n) => n === 1);
   assert.deepEqual(await page(figures('tax-page')), ['€3,960', '€3,960', '€0', '—']);
+
+  await driver.pickOption('document.querySelector("[data-testid=tax-page]")', 'finance-store', '【演示】户外优选 · 日本（JP）');
+  await waitPage(`return ${rowWith('tax-table', 'CT')}?.textContent ?? "";`, (t) => t.includes('¥'));
+  assert.deepEqual(await page(figures('tax-page')), ['¥2,255', '¥2,255', '¥0', '—']);
 });

@@ -94,6 +94,16 @@ export class PageDriver {
     );
   }
 
+  // Resizes the program's window to `width` x `height` and waits until the page has that size.
+  async resize(width, height) {
+    await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${this.session.id}/window/rect`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ width, height }),
+    });
+    await this.waitPage(`return [window.innerWidth, window.innerHeight];`, (size) => size[0] === width && size[1] === height, 15000);
+  }
+
   // Writes a PNG of the window into the artifacts folder; answers its path.
   async screenshot(name) {
     // Let the page paint what the last step changed before the window is captured.

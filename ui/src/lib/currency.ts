@@ -5,6 +5,9 @@ import { grouped } from './format';
 
 const SIGNS: Readonly<Record<string, string>> = { USD: '$', EUR: '€', GBP: '£', JPY: '¥' };
 
+// Amounts of a record whose currency nobody knows are taken as dollars.
+export const DEFAULT_CURRENCY = 'USD';
+
 // A currency code as stores and records may hold it (" eur "), in the form we compare and group by.
 export function currencyCode(code: string | null | undefined): string | undefined {
   const normal = (code ?? '').trim().toUpperCase();
@@ -59,7 +62,7 @@ export function sumByCurrency<T>(
   records: readonly T[],
   currencyOf: (record: T) => string | null | undefined,
   amountOf: (record: T) => number,
-  fallback = 'USD',
+  fallback = DEFAULT_CURRENCY,
 ): CurrencyAmount[] {
   const sums = new Map<string, number>();
   for (const record of records) {

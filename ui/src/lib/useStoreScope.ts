@@ -1,7 +1,8 @@
 // A page's own store choice: the store list is loaded once, and "all stores"
 // is a choice of its own.
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { storeApi, type Store } from '../services/api';
+import { DEFAULT_CURRENCY, scopeCurrency, storeCurrency } from './currency';
 import { ALL_STORES, storeArg } from './stores';
 import { toast } from './toast';
 
@@ -11,7 +12,15 @@ export function useStoreScope() {
   useEffect(() => {
     storeApi.list().then(setStores).catch(toast.failure);
   }, []);
-  return { stores, choice, setChoice, storeId: storeArg(choice) };
+  const storeId = storeArg(choice);
+  // The one currency of the choice, when its stores share one.
+  const currency = scopeCurrency(stores, storeId);
+  // The currency of a record's amounts: its store's, else the choice's.
+  const currencyOf = useCallback(
+    (recordStoreId: string | null | undefined) => storeCurrency(stores, recordStoreId) ?? currency ?? DEFAULT_CURRENCY,
+    [stores, currency],
+  );
+  return { stores, choice, setChoice, storeId, currency, currencyOf };
 }
 
 export type StoreScope = ReturnType<typeof useStoreScope>;

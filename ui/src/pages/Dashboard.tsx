@@ -1,13 +1,21 @@
 import { Button, Card, Empty, Table, Tag, Tooltip, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Activity, Bell, RefreshCw } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
+import { DEFAULT_CURRENCY, money, moneyTotals, scopeCurrency, storeCurrency, sumByCurrency } from '../lib/currency';
 import { onStoresChanged } from '../lib/events';
 import { freshnessView, type FreshnessTone } from '../lib/freshness';
-import { rate, signedDollar } from '../lib/format';
+import { rate } from '../lib/format';
 import { storeStatus } from '../lib/stores';
 import { toast } from '../lib/toast';
-import { dashboardApi, type DashboardSummary, type StoreOverviewRow, type SyncFreshness } from '../services/api';
+import {
+  dashboardApi,
+  storeApi,
+  type DashboardSummary,
+  type Store,
+  type StoreOverviewRow,
+  type SyncFreshness,
+} from '../services/api';
 
 const JOBS = [
   { jobType: 'finances', label: '财务' },
@@ -60,7 +68,9 @@ function MetricCard({ title, value, pending }: { title: string; value: string; p
   );
 }
 
-const COLUMNS: ColumnsType<StoreOverviewRow> = [
+const SIGNED = { style: 'signed' } as const;
+
+const columns = (currencyOf: (storeId: string) => string): ColumnsType<StoreOverviewRow> => [
   {
     title: '店铺 / 站点',
     key: 'store',
@@ -74,12 +84,18 @@ const COLUMNS: ColumnsType<StoreOverviewRow> = [
     ),
   },
   { title: '分组', dataIndex: 'groupName', render: (name: string | null) => (name ? <Tag>{name}</Tag> : '—') },
-  { title: '今日销售', dataIndex: 'settlementTotal', render: (value: number) => signedDollar(value) },
+  {
+    title: '今日销售',
+    dataIndex: 'settlementTotal',
+    render: (value: number, row) => money(value, currencyOf(row.storeId), SIGNED),
+  },
   {
     title: '净利润',
     dataIndex: 'netProfit',
-    render: (value: number) => (
-      <span style={{ color: value < 0 ? 'var(--danger)' : 'var(--success)' }}>{signedDollar(value)}</span>
+    render: (value: number, row) => (
+      <span style={{ color: value < 0 ? 'var(--danger)' : 'var(--success)' }}>
+        {money(value, currencyOf(row.storeId), SIGNED)}
+      </span>
     ),
   },
   { title: 'ACOS', dataIndex: 'acos', render: (value: number) => rate(value) },
@@ -104,6 +120,7 @@ const COLUMNS: ColumnsType<StoreOverviewRow> = [
 export default function Dashboard() {
   const [summary, setSummary] = useState<DashboardSummary>();
   const [rows, setRows] = useState<StoreOverviewRow[]>([]);
+  const [stores, setStores] = useState<Store[]>([]);
   const [loading, setLoading] = useState(false);
   const [freshness, setFreshness] = useState<Record<string, SyncFreshness | undefined>>({});
   // Bumped when stores are added, seeded or deleted elsewhere (the welcome dialog sits over this page).
@@ -114,11 +131,12 @@ export default function Dashboard() {
   useEffect(() => {
     let alive = true;
     setLoading(true);
-    Promise.all([dashboardApi.summary(), dashboardApi.storeOverview()])
-      .then(([nextSummary, nextRows]) => {
+    Promise.all([dashboardApi.summary(), dashboardApi.storeOverview(), storeApi.list()])
+      .then(([nextSummary, nextRows, nextStores]) => {
         if (!alive) return;
         setSummary(nextSummary);
         setRows(nextRows);
+        setStores(nextStores);
       })
       .catch((error) => alive && toast.failure(error))
       .finally(() => alive && setLoading(false));
@@ -134,6 +152,20 @@ export default function Dashboard() {
   }, [storesVersion]);
 
   const pending = summary?.dataPending ?? true;
+
+  // Amounts are in each store's currency. Over stores of one currency a total
+  // keeps the summary's figure under that sign; over several, the store rows
+  // are summed per currency instead.
+  const shared = scopeCurrency(stores, undefined);
+  const currencyOf = useMemo(
+    () => (storeId: string) => storeCurrency(stores, storeId) ?? shared ?? DEFAULT_CURRENCY,
+    [stores, shared],
+  );
+  const tableColumns = useMemo(() => columns(currencyOf), [currencyOf]);
+  const total = (value: number, perStore?: (row: StoreOverviewRow) => number) =>
+    shared !== undefined || stores.length === 0 || !perStore
+      ? money(value, shared, SIGNED)
+      : moneyTotals(sumByCurrency(rows, (row) => currencyOf(row.storeId), perStore), undefined, SIGNED);
 
   return (
     <div className="flex flex-col gap-4" data-testid="dashboard-page">
@@ -157,9 +189,13 @@ export default function Dashboard() {
         </Button>
       </div>
       <div className="grid grid-cols-4 gap-4">
-        <MetricCard title="总销售额 GMV" value={signedDollar(summary?.gmv ?? 0)} pending={pending} />
-        <MetricCard title="净利润（扣全部费用）" value={signedDollar(summary?.netProfit ?? 0)} pending={pending} />
-        <MetricCard title="广告花费" value={signedDollar(summary?.adSpend ?? 0)} pending={pending} />
+        <MetricCard
+          title="总销售额 GMV"
+          value={total(summary?.gmv ?? 0, (row) => Math.max(row.settlementTotal, 0))}
+          pending={pending}
+        />
+        <MetricCard title="净利润（扣全部费用）" value={total(summary?.netProfit ?? 0, (row) => row.netProfit)} pending={pending} />
+        <MetricCard title="广告花费" value={total(summary?.adSpend ?? 0)} pending={pending} />
         <MetricCard title="平均 ACOS" value={rate(summary?.avgAcos ?? 0)} pending={pending} />
       </div>
       <div className="grid grid-cols-3 gap-4">
@@ -181,7 +217,7 @@ export default function Dashboard() {
         <Table<StoreOverviewRow>
           data-testid="overview-table"
           rowKey="storeId"
-          columns={COLUMNS}
+          columns={tableColumns}
           dataSource={rows}
           loading={loading}
           pagination={false}

@@ -5,7 +5,8 @@ import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
-import { dollar, grouped } from '../lib/format';
+import { money, moneyTotals, sumByCurrency } from '../lib/currency';
+import { grouped } from '../lib/format';
 import { storeChoices } from '../lib/stores';
 import { recordCountry, searchUrl } from '../lib/storefront';
 import { toast } from '../lib/toast';
@@ -43,7 +44,7 @@ const MENU_ENTRIES: Record<TermMenuKey, { label: string; icon: ReactNode }> = {
 };
 
 export default function Ppc() {
-  const { stores, choice, setChoice, storeId } = useStoreScope();
+  const { stores, choice, setChoice, storeId, currency, currencyOf } = useStoreScope();
   const [segment, setSegment] = useState<TermSegment>('all');
   const {
     data: [terms, suggestions],
@@ -57,6 +58,14 @@ export default function Ppc() {
   const totals = useMemo(() => ppcTotals(terms, suggestions), [terms, suggestions]);
   const shown = useMemo(() => filterTerms(terms, index, segment), [terms, index, segment]);
   const page = useTablePage(shown, { pageSize: 20, total: (total) => `共 ${total} 个搜索词` });
+  // Spend and sales of stores in different currencies are summed apart.
+  const amounts = useMemo(() => {
+    const sum = (value: (term: AdSearchTerm) => number) => {
+      const finite = (term: AdSearchTerm) => (Number.isFinite(value(term)) ? value(term) : 0);
+      return moneyTotals(sumByCurrency(terms, (term) => currencyOf(term.storeId), finite), currency);
+    };
+    return { spend: sum((term) => term.spend), sales: sum((term) => term.sales) };
+  }, [terms, currency, currencyOf]);
 
   const rowMenu = useRowContextMenu<AdSearchTerm>(
     useCallback(
@@ -85,7 +94,7 @@ export default function Ppc() {
     },
     { title: '曝光', dataIndex: 'impressions', render: (value: number) => grouped(value) },
     { title: '点击', dataIndex: 'clicks' },
-    { title: '花费', dataIndex: 'spend', render: (value: number) => dollar(value) },
+    { title: '花费', dataIndex: 'spend', render: (value: number, term) => money(value, currencyOf(term.storeId)) },
     { title: '订单', dataIndex: 'orders' },
     {
       title: 'ACOS',
@@ -128,8 +137,8 @@ export default function Ppc() {
       </div>
 
       <div className="grid grid-cols-4 gap-4">
-        <StatCard title="广告花费" testId="ppc-stat">{dollar(totals.spend)}</StatCard>
-        <StatCard title="广告销售额" testId="ppc-stat">{dollar(totals.sales)}</StatCard>
+        <StatCard title="广告花费" testId="ppc-stat">{amounts.spend}</StatCard>
+        <StatCard title="广告销售额" testId="ppc-stat">{amounts.sales}</StatCard>
         <StatCard title="平均 ACOS" testId="ppc-stat">{percentText(totals.acosPercent)}</StatCard>
         <StatCard title="建议数" testId="ppc-stat">{totals.suggestionCount}</StatCard>
       </div>

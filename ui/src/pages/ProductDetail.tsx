@@ -137,7 +137,7 @@ export default function ProductDetail() {
       <div className="grid grid-cols-6 gap-4" data-testid="product-detail-cards">
         <SmallCard title="30天销量">{product.unitsSold ?? '—'}</SmallCard>
         <SmallCard title="单品利润">
-          <span style={{ color: toneColor(profitTone(product.unitProfit)) }}>{price(product.unitProfit, 'USD')}</span>
+          <span style={{ color: toneColor(profitTone(product.unitProfit)) }}>{price(product.unitProfit, product.currency)}</span>
         </SmallCard>
         <SmallCard title="ACOS">{rate(product.acos)}</SmallCard>
         <SmallCard title="BSR">{bsrText(product.bsr)}</SmallCard>

@@ -84,7 +84,9 @@ const COLUMNS: ColumnsType<Product> = [
   {
     title: '单品利润',
     dataIndex: 'unitProfit',
-    render: (value: number | null) => <span style={{ color: toneColor(profitTone(value)) }}>{price(value, 'USD')}</span>,
+    render: (value: number | null, product) => (
+      <span style={{ color: toneColor(profitTone(value)) }}>{price(value, product.currency)}</span>
+    ),
   },
   { title: '状态', dataIndex: 'listingHealth', render: (health: string) => <HealthTag health={health} /> },
 ];

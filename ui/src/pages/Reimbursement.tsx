@@ -1,13 +1,14 @@
 import { Alert, App as KitApp, Card, Popconfirm, Segmented, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { useCallback, useMemo, useState } from 'react';
-import { dollar } from '../lib/format';
+import { money, moneyTotals } from '../lib/currency';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
 import { useStoreScope } from '../lib/useStoreScope';
 import { claimsApi, type ReimbursementClaim } from '../services/api';
 import {
   canFile,
+  claimAmounts,
   claimFigures,
   claimStatusTag,
   claimTypeTag,
@@ -42,6 +43,8 @@ export default function Reimbursement() {
   );
   const [filter, setFilter] = useState<ClaimFilter>('all');
   const figures = useMemo(() => claimFigures(claims), [claims]);
+  const { currency, currencyOf } = scope;
+  const amounts = useMemo(() => claimAmounts(claims, currencyOf), [claims, currencyOf]);
   const shown = useMemo(() => filterClaims(claims, filter), [claims, filter]);
 
   const file = async (claim: ReimbursementClaim) => {
@@ -73,8 +76,8 @@ export default function Reimbursement() {
     {
       title: '预计可追回',
       dataIndex: 'claimAmount',
-      render: (amount: number) => (
-        <strong style={{ color: toneColor(amount > 0 ? 'success' : 'muted') }}>{dollar(amount)}</strong>
+      render: (amount: number, claim) => (
+        <strong style={{ color: toneColor(amount > 0 ? 'success' : 'muted') }}>{money(amount, currencyOf(claim.storeId))}</strong>
       ),
     },
     { title: '发现日期', dataIndex: 'eventDate', render: (date: string | null) => date ?? '—' },
@@ -115,8 +118,8 @@ export default function Reimbursement() {
       scope={scope}
       storeWidth={160}
       cards={[
-        { title: '待索赔金额', value: dollar(figures.pendingAmount), tone: 'warning' },
-        { title: '已追回', value: dollar(figures.recovered), tone: 'success' },
+        { title: '待索赔金额', value: moneyTotals(amounts.pending, currency), tone: 'warning' },
+        { title: '已追回', value: moneyTotals(amounts.recovered, currency), tone: 'success' },
         { title: '进行中', value: figures.inProgress },
         { title: '窗口将关（7天内）', value: figures.closing, tone: figures.closing > 0 ? 'danger' : undefined },
       ]}

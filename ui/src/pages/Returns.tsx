@@ -1,13 +1,14 @@
 import { Card, Empty, Progress, Tag } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { useCallback, useMemo } from 'react';
-import { dollar, rate } from '../lib/format';
+import { money, moneyTotals, type CurrencyAmount } from '../lib/currency';
+import { rate } from '../lib/format';
 import { useReload } from '../lib/useReload';
 import { useStoreScope } from '../lib/useStoreScope';
 import { returnsApi, type ReturnRecord, type ReturnStats } from '../services/api';
 import { skuAsinMenu } from './finance/common';
 import { FinancePage, FinanceTable, SkuAsin, toneColor, useRecordMenu } from './finance/FinancePage';
-import { rateTone, returnFigures, topReasons } from './finance/returns';
+import { rateTone, refundLoss, returnFigures, topReasons } from './finance/returns';
 
 interface ReturnsData {
   stats: ReturnStats[];
@@ -18,7 +19,12 @@ const EMPTY: ReturnsData = { stats: [], records: [] };
 
 const menuKeys = (row: ReturnStats) => skuAsinMenu(row, { storefront: false });
 
-const COLUMNS: ColumnsType<ReturnStats> = [
+// Refunds of one SKU, one amount per currency.
+function lossText(losses: readonly CurrencyAmount[] | undefined, row: ReturnStats, currency: string | undefined): string {
+  return losses ? moneyTotals(losses, currency) : money(row.refundLoss, currency);
+}
+
+const columns = (lossOf: (row: ReturnStats) => string): ColumnsType<ReturnStats> => [
   { title: 'SKU / ASIN', key: 'sku', render: (_, row) => <SkuAsin sku={row.sku} asin={row.asin ?? '—'} /> },
   { title: '退货数', dataIndex: 'totalQuantity' },
   {
@@ -41,7 +47,7 @@ const COLUMNS: ColumnsType<ReturnStats> = [
     title: '退款损失',
     key: 'loss',
     render: (_, row) => (
-      <span style={{ color: row.isAbnormal ? toneColor('danger') : undefined }}>{dollar(row.refundLoss)}</span>
+      <span style={{ color: row.isAbnormal ? toneColor('danger') : undefined }}>{lossOf(row)}</span>
     ),
   },
   {
@@ -63,6 +69,12 @@ export default function Returns() {
   );
   const figures = useMemo(() => returnFigures(data.stats), [data.stats]);
   const reasons = useMemo(() => topReasons(data.records), [data.records]);
+  const { currency, currencyOf } = scope;
+  const losses = useMemo(() => refundLoss(data.records, currencyOf), [data.records, currencyOf]);
+  const tableColumns = useMemo(
+    () => columns((row) => lossText(losses.bySku.get(row.sku), row, currency)),
+    [losses, currency],
+  );
   const rowMenu = useRecordMenu<ReturnStats>(scope.stores, menuKeys);
 
   return (
@@ -74,7 +86,7 @@ export default function Returns() {
       storeWidth={160}
       cards={[
         { title: '综合退货率', value: figures.returnRate },
-        { title: '退款损失', value: dollar(figures.refundLoss), tone: 'danger' },
+        { title: '退款损失', value: moneyTotals(losses.total, currency), tone: 'danger' },
         { title: '可售回库', value: figures.sellable },
         { title: '不可售（损耗）', value: figures.unsellable },
       ]}
@@ -110,7 +122,7 @@ export default function Returns() {
           <FinanceTable<ReturnStats>
             testId="returns-table"
             rowKey="sku"
-            columns={COLUMNS}
+            columns={tableColumns}
             data={data.stats}
             loading={loading}
             paging={{ pageSize: 10, total: (count) => `共 ${count} 个 SKU` }}

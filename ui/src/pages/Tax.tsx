@@ -2,13 +2,13 @@ import { Alert, Button, Card, Select, Tag } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { FileDown } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
-import { taxAmount } from '../lib/currency';
+import { moneyTotals, taxAmount } from '../lib/currency';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
 import { useStoreScope } from '../lib/useStoreScope';
 import { taxApi, type TaxBasis, type TaxRegionView, type TaxSummary } from '../services/api';
 import { FinancePage, FinanceTable, toneColor } from './finance/FinancePage';
-import { BASIS_OPTIONS, nextDueDate, salesTitle, taxRateText } from './finance/tax';
+import { BASIS_OPTIONS, nextDueDate, salesTitle, taxRateText, vatByCurrency } from './finance/tax';
 
 const EMPTY: TaxSummary = { totalVat: 0, facilitatedVat: 0, selfDeclareVat: 0, regions: [] };
 
@@ -43,6 +43,8 @@ export default function Tax() {
   );
   const columns = useMemo(() => regionColumns(basis), [basis]);
   const dueDate = useMemo(() => nextDueDate(summary.regions), [summary.regions]);
+  const vat = useMemo(() => vatByCurrency(summary.regions), [summary.regions]);
+  const vatText = (totals: typeof vat.total) => moneyTotals(totals, scope.currency, { fallbackSign: '€' });
 
   return (
     <FinancePage
@@ -66,9 +68,9 @@ export default function Tax() {
         </>
       }
       cards={[
-        { title: '应申报 VAT 合计', value: taxAmount(summary.totalVat) },
-        { title: '平台已代扣', value: taxAmount(summary.facilitatedVat), tone: 'success' },
-        { title: '需自行申报', value: taxAmount(summary.selfDeclareVat), tone: 'warning' },
+        { title: '应申报 VAT 合计', value: vatText(vat.total) },
+        { title: '平台已代扣', value: vatText(vat.facilitated), tone: 'success' },
+        { title: '需自行申报', value: vatText(vat.selfDeclare), tone: 'warning' },
         { title: '申报截止', value: dueDate },
       ]}
     >

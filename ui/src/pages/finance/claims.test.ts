@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ReimbursementClaim } from '../../services/records/finance';
-import { claimFigures, claimStatusTag, claimTypeTag, filterClaims, windowView } from './claims';
+import { claimAmounts, claimFigures, claimStatusTag, claimTypeTag, filterClaims, windowView } from './claims';
 
 function claim(id: string, status: string, claimAmount: number, windowDaysLeft: number | null): ReimbursementClaim {
   return {
@@ -82,5 +82,26 @@ describe('claim tags', () => {
     [claimStatusTag, 'pending', 'pending', 'default'],
   ])('%o %s', (tag, value, text, color) => {
     expect(tag(value)).toEqual({ text, color });
+  });
+});
+
+describe('claim amounts per currency', () => {
+  it('sums pending and recovered claims per store currency', () => {
+    const currencies: Record<string, string> = { s1: 'USD', s2: 'EUR' };
+    const claims = [
+      ...CLAIMS,
+      { ...claim('h', 'discovered', 50, 20), storeId: 's2' },
+      { ...claim('i', 'reimbursed', 9, null), storeId: 's2' },
+    ];
+    expect(claimAmounts(claims, (storeId) => currencies[storeId])).toEqual({
+      pending: [
+        { currency: 'EUR', amount: 50 },
+        { currency: 'USD', amount: 105 },
+      ],
+      recovered: [
+        { currency: 'EUR', amount: 9 },
+        { currency: 'USD', amount: 40.5 },
+      ],
+    });
   });
 });

@@ -1,4 +1,5 @@
 // Figures, filters and display words of the reimbursement page.
+import { sumByCurrency, type CurrencyAmount } from '../../lib/currency';
 import type { ReimbursementClaim } from '../../services/records/finance';
 import { sumOf, tagOf, type TagView } from './common';
 
@@ -39,14 +40,32 @@ export interface ClaimFigures {
   closing: number;
 }
 
+// Claims still to be won, and those paid out.
+const PENDING = ['discovered', 'filed'];
+const RECOVERED = ['reimbursed'];
+
 export function claimFigures(claims: readonly ReimbursementClaim[]): ClaimFigures {
   const inStatus = (...statuses: string[]) => claims.filter((claim) => statuses.includes(claim.status));
   return {
-    pendingAmount: sumOf(inStatus('discovered', 'filed'), (claim) => claim.claimAmount),
-    recovered: sumOf(inStatus('reimbursed'), (claim) => claim.claimAmount),
+    pendingAmount: sumOf(inStatus(...PENDING), (claim) => claim.claimAmount),
+    recovered: sumOf(inStatus(...RECOVERED), (claim) => claim.claimAmount),
     inProgress: inStatus('filed', 'approved').length,
     closing: claims.filter(closingSoon).length,
   };
+}
+
+// The two amount figures summed per currency (`currencyOf` gives a claim's store currency).
+export function claimAmounts(
+  claims: readonly ReimbursementClaim[],
+  currencyOf: (storeId: string) => string,
+): { pending: CurrencyAmount[]; recovered: CurrencyAmount[] } {
+  const sum = (statuses: readonly string[]) =>
+    sumByCurrency(
+      claims.filter((claim) => statuses.includes(claim.status)),
+      (claim) => currencyOf(claim.storeId),
+      (claim) => claim.claimAmount,
+    );
+  return { pending: sum(PENDING), recovered: sum(RECOVERED) };
 }
 
 export type ClaimFilter = 'all' | 'discovered' | 'closing';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ReturnRecord, ReturnStats } from '../../services/records/finance';
-import { rateTone, reasonLabel, returnFigures, topReasons } from './returns';
+import { rateTone, reasonLabel, refundLoss, returnFigures, topReasons } from './returns';
 
 function stats(overrides: Partial<ReturnStats>): ReturnStats {
   return {
@@ -90,5 +90,34 @@ describe('rate tone', () => {
     [{ returnRate: null, isAbnormal: false }, undefined],
   ])('%o', (row, expected) => {
     expect(rateTone(row)).toBe(expected);
+  });
+});
+
+describe('refund loss per currency', () => {
+  it('sums refunds per store currency, in all and per SKU (a missing SKU counts as UNKNOWN)', () => {
+    const currencies: Record<string, string> = { us: 'USD', de: 'EUR', jp: 'JPY' };
+    const refund = (storeId: string, sku: string | null, refundAmount: number) => ({
+      ...record('defective', 1),
+      storeId,
+      sku,
+      refundAmount,
+    });
+    const loss = refundLoss(
+      [refund('us', 'A', 10), refund('de', 'A', 20), refund('de', 'B', 5), refund('jp', null, 300), refund('us', 'A', 1.5)],
+      (storeId) => currencies[storeId],
+    );
+    expect(loss.total).toEqual([
+      { currency: 'EUR', amount: 25 },
+      { currency: 'JPY', amount: 300 },
+      { currency: 'USD', amount: 11.5 },
+    ]);
+    expect(Object.fromEntries(loss.bySku)).toEqual({
+      A: [
+        { currency: 'EUR', amount: 20 },
+        { currency: 'USD', amount: 11.5 },
+      ],
+      B: [{ currency: 'EUR', amount: 5 }],
+      UNKNOWN: [{ currency: 'JPY', amount: 300 }],
+    });
   });
 });

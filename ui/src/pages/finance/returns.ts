@@ -1,4 +1,5 @@
 // Figures and the reason ranking of the returns page.
+import { sumByCurrency, type CurrencyAmount } from '../../lib/currency';
 import type { ReturnRecord, ReturnStats } from '../../services/records/finance';
 import { sumOf } from './common';
 
@@ -38,6 +39,35 @@ export function returnFigures(stats: readonly ReturnStats[]): ReturnFigures {
     refundLoss: sumOf(stats, (row) => row.refundLoss),
     sellable: sellablePct === null ? '—' : `${sellablePct}%`,
     unsellable: sellablePct === null ? '—' : `${100 - sellablePct}%`,
+  };
+}
+
+// The SKU a return record is counted under in the per-SKU statistics.
+function statsKey(record: Pick<ReturnRecord, 'sku'>): string {
+  return record.sku ?? 'UNKNOWN';
+}
+
+export interface RefundLoss {
+  // All records' refunds, per currency.
+  total: CurrencyAmount[];
+  // Each SKU's refunds, per currency (one SKU may be sold in stores of several currencies).
+  bySku: Map<string, CurrencyAmount[]>;
+}
+
+// Refund losses per currency (`currencyOf` gives a record's store currency):
+// the statistics add refunds of every store into one number.
+export function refundLoss(records: readonly ReturnRecord[], currencyOf: (storeId: string) => string): RefundLoss {
+  const currency = (record: ReturnRecord) => currencyOf(record.storeId);
+  const amount = (record: ReturnRecord) => record.refundAmount;
+  const perSku = new Map<string, ReturnRecord[]>();
+  for (const record of records) {
+    const list = perSku.get(statsKey(record));
+    if (list) list.push(record);
+    else perSku.set(statsKey(record), [record]);
+  }
+  return {
+    total: sumByCurrency(records, currency, amount),
+    bySku: new Map([...perSku].map(([sku, list]) => [sku, sumByCurrency(list, currency, amount)])),
   };
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { TaxRegionView } from '../../services/records/finance';
-import { nextDueDate, salesTitle, taxRateText } from './tax';
+import { nextDueDate, salesTitle, taxRateText, vatByCurrency } from './tax';
 
 function region(id: string, facilitated: boolean, dueDate: string | null): TaxRegionView {
   return {
@@ -47,5 +47,32 @@ describe('next due date', () => {
   it('is "—" when every region is facilitated or has no due date', () => {
     expect(nextDueDate([region('a', true, '2026-01-31'), region('b', false, null), region('c', false, '')])).toBe('—');
     expect(nextDueDate([])).toBe('—');
+  });
+});
+
+describe('VAT per currency', () => {
+  it('sums each figure per region currency, never across currencies', () => {
+    const regions = [
+      { ...region('us', false, null), currency: 'USD', vatAmount: 1676.4 },
+      { ...region('de', true, null), currency: 'EUR', vatAmount: 3959.7 },
+      { ...region('jp', true, null), currency: 'JPY', vatAmount: 2254.5 },
+      { ...region('fr', false, null), currency: 'EUR', vatAmount: 40.3 },
+    ];
+    expect(vatByCurrency(regions)).toEqual({
+      total: [
+        { currency: 'EUR', amount: 4000 },
+        { currency: 'JPY', amount: 2254.5 },
+        { currency: 'USD', amount: 1676.4 },
+      ],
+      facilitated: [
+        { currency: 'EUR', amount: 3959.7 },
+        { currency: 'JPY', amount: 2254.5 },
+      ],
+      selfDeclare: [
+        { currency: 'EUR', amount: 40.3 },
+        { currency: 'USD', amount: 1676.4 },
+      ],
+    });
+    expect(vatByCurrency([])).toEqual({ total: [], facilitated: [], selfDeclare: [] });
   });
 });

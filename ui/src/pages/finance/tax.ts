@@ -1,4 +1,5 @@
 // Display words and figures of the tax page.
+import { sumByCurrency, type CurrencyAmount } from '../../lib/currency';
 import type { TaxBasis, TaxRegionView } from '../../services/records/finance';
 
 export const BASIS_OPTIONS: readonly { value: TaxBasis; label: string }[] = [
@@ -23,4 +24,22 @@ export function nextDueDate(regions: readonly TaxRegionView[]): string {
     if (earliest === undefined || region.dueDate < earliest) earliest = region.dueDate;
   }
   return earliest ?? '—';
+}
+
+export interface VatByCurrency {
+  total: CurrencyAmount[];
+  facilitated: CurrencyAmount[];
+  selfDeclare: CurrencyAmount[];
+}
+
+// The summary's three VAT figures, each summed per currency of the regions
+// (the command adds every region's VAT into one number, whatever its currency).
+export function vatByCurrency(regions: readonly TaxRegionView[]): VatByCurrency {
+  const vat = (selected: readonly TaxRegionView[]) =>
+    sumByCurrency(selected, (region) => region.currency, (region) => region.vatAmount);
+  return {
+    total: vat(regions),
+    facilitated: vat(regions.filter((region) => region.facilitated)),
+    selfDeclare: vat(regions.filter((region) => !region.facilitated)),
+  };
 }
