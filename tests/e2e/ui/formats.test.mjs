@@ -51,13 +51,16 @@ test('a search box shows only its own clear button', async () => {
   await driver.navigate('#/stores');
   await waitPage('return !!document.querySelector("main input[type=search]");', (v) => v === true);
   await page('T.type(document.querySelector("main input[type=search]"), "演示"); return true;');
+  // The component's clear button shows; WebKit's own is hidden by the stylesheet (computed
+  // styles of that part cannot be read from the page; the screenshot shows it).
   const state = await waitPage(
     `const input = document.querySelector("main input[type=search]");
      const own = input.closest(".ant-input-affix-wrapper")?.querySelector(".ant-input-clear-icon");
-     return { own: !!own && getComputedStyle(own).visibility !== "hidden",
-       webkit: getComputedStyle(input, "::-webkit-search-cancel-button").display };`,
+     const hidden = [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
+       .some((rule) => rule.selectorText?.includes("::-webkit-search-cancel-button") && rule.style.display === "none");
+     return { own: !!own && getComputedStyle(own).visibility !== "hidden", webkitHidden: hidden };`,
     (v) => v.own === true,
   );
-  assert.deepEqual(state, { own: true, webkit: 'none' });
+  assert.deepEqual(state, { own: true, webkitHidden: true });
   await driver.screenshot('search-box');
 });

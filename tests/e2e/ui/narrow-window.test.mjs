@@ -30,7 +30,11 @@ after(async () => {
   await driver.end().catch(() => {});
 });
 
+const sidebarWidth = 'return Math.round(document.querySelector("[data-tour=sidebar]").getBoundingClientRect().width);';
+
 test('with the longest store name chosen, every header button stays inside a 900 px window', async () => {
+  // The sidebar folds by itself in a narrow window.
+  await waitPage(sidebarWidth, (width) => width === 60);
   await page('T.click("[data-testid=store-switcher]"); return true;');
   await waitPage(`return T.click(".ant-dropdown-menu-item", ${JSON.stringify(longest)});`, (ok) => ok === true);
   await waitPage('return document.querySelector("[data-testid=store-switcher-label]").textContent;', (t) => t === longest);
@@ -43,7 +47,6 @@ test('with the longest store name chosen, every header button stays inside a 900
       labels: buttons.map((b) => b.getAttribute("aria-label") || b.textContent.trim()),
       outside: buttons.filter((b) => !inView(b)).map((b) => b.getAttribute("aria-label") || b.textContent.trim()),
       pageOverflow: document.documentElement.scrollWidth - window.innerWidth,
-      sidebar: Math.round(document.querySelector("[data-tour=sidebar]").getBoundingClientRect().width),
       cut: label.scrollWidth > label.clientWidth,
       title: label.title,
     };`);
@@ -52,20 +55,21 @@ test('with the longest store name chosen, every header button stays inside a 900
   }
   assert.deepEqual(header.outside, []);
   assert.equal(header.pageOverflow, 0);
-  assert.equal(header.sidebar, 60, 'the sidebar folds by itself in a narrow window');
   assert.equal(header.cut, true, 'the long label is cut');
   assert.equal(header.title, longest, 'the full name shows on hover');
   await driver.screenshot('narrow-header');
 
   // Opened by hand, the sidebar floats over the page and the header keeps its place.
   await page('T.click("button[aria-label=切换侧栏]"); return true;');
-  const floating = await waitPage(`${IN_VIEW}
-    return { sidebar: Math.round(document.querySelector("[data-tour=sidebar]").getBoundingClientRect().width),
-      close: inView(document.querySelector("button[aria-label=关闭]")) };`, (v) => v.sidebar === 220);
-  assert.equal(floating.close, true);
+  await waitPage(sidebarWidth, (width) => width === 220);
+  const floating = await page(`${IN_VIEW}
+    return { close: inView(document.querySelector("button[aria-label=关闭]")),
+      overflow: document.documentElement.scrollWidth - window.innerWidth,
+      main: Math.round(document.querySelector("main").getBoundingClientRect().left) };`);
+  assert.deepEqual(floating, { close: true, overflow: 0, main: 60 });
   await driver.screenshot('narrow-sidebar-open');
   await page('T.click("button[aria-label=切换侧栏]"); return true;');
-  await waitPage('return Math.round(document.querySelector("[data-tour=sidebar]").getBoundingClientRect().width);', (w) => w === 60);
+  await waitPage(sidebarWidth, (width) => width === 60);
 });
 
 test('no page scrolls sideways at 900 px: wide tables scroll inside their card', async () => {
@@ -117,4 +121,18 @@ test('the listing page\'s store select shows whole store names in its dropdown',
   assert.ok(options.every(([, whole]) => whole), JSON.stringify(options));
   await driver.screenshot('narrow-listing-store');
   await page('document.activeElement?.blur(); document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;');
+});
+
+test('in the dark theme the cards stand apart from the page behind them', async () => {
+  await driver.navigate('#/tax');
+  await waitPage('return document.querySelectorAll("[data-testid=tax-table] tbody tr.ant-table-row").length;', (n) => n === 3);
+  await waitPage(`if (document.documentElement.dataset.theme !== "dark") T.click("[data-testid=theme-button]");
+    return document.documentElement.dataset.theme;`, (theme) => theme === 'dark');
+  const [pageBackground, cardBackground] = await waitPage(
+    `return [getComputedStyle(document.querySelector("main").parentElement.parentElement).backgroundColor,
+      getComputedStyle(document.querySelector("main .ant-card")).backgroundColor];`,
+    (colors) => colors[1] === 'rgb(35, 35, 37)',
+  );
+  assert.notEqual(pageBackground, cardBackground);
+  await driver.screenshot('narrow-tax-dark');
 });

@@ -1,6 +1,7 @@
 // A small figure card: a grey title over a large value.
 import { Card } from 'antd';
 import type { ReactNode } from 'react';
+import { figureSize } from '../lib/currency';
 
 interface StatCardProps {
   title: string;
@@ -17,7 +18,7 @@ export function StatCard({ title, children, testId, color, size = 24 }: StatCard
   return (
     <Card size="small">
       <div style={{ color: 'var(--text-secondary)' }}>{title}</div>
-      <div className="mt-2" data-testid={testId} style={{ fontSize: size, fontWeight: 600, color }}>
+      <div className="mt-2" data-testid={testId} style={{ fontSize: figureSize(children, size), fontWeight: 600, color }}>
         {children}
       </div>
     </Card>

@@ -80,8 +80,14 @@ function useNarrowWindow(): boolean {
   useEffect(() => {
     const media = window.matchMedia(NARROW_WINDOW);
     const onChange = () => setNarrow(media.matches);
+    // The window may have changed size before this listener was in place.
+    onChange();
     media.addEventListener('change', onChange);
-    return () => media.removeEventListener('change', onChange);
+    window.addEventListener('resize', onChange);
+    return () => {
+      media.removeEventListener('change', onChange);
+      window.removeEventListener('resize', onChange);
+    };
   }, []);
   return narrow;
 }

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { currencySign, money, moneyTotals, scopeCurrency, storeCurrency, sumByCurrency, type MoneyOptions } from './currency';
+import {
+  currencySign,
+  figureSize,
+  money,
+  moneyTotals,
+  scopeCurrency,
+  storeCurrency,
+  sumByCurrency,
+  type MoneyOptions,
+} from './currency';
 
 describe('money', () => {
   it.each([
@@ -87,5 +96,13 @@ describe('store currencies', () => {
     expect(scopeCurrency([], undefined)).toBeUndefined();
     expect(storeCurrency(stores, 'us2')).toBe('USD');
     expect(storeCurrency(stores, undefined)).toBeUndefined();
+  });
+});
+
+describe('figure size', () => {
+  it('shrinks a figure of several currencies only', () => {
+    expect(figureSize('€3,960 · ¥2,255', 24)).toBe(18);
+    expect(figureSize('€3,960', 24)).toBe(24);
+    expect(figureSize(7, 24)).toBe(24);
   });
 });

@@ -74,6 +74,14 @@ export function sumByCurrency<T>(
     .map(([currency, amount]) => ({ currency, amount }));
 }
 
+// Between the amounts of a figure over several currencies.
+export const AMOUNT_SEPARATOR = ' · ';
+
+// A figure smaller than `size` when it holds amounts of several currencies, so they fit a card's line.
+export function figureSize(value: unknown, size: number): number {
+  return typeof value === 'string' && value.includes(AMOUNT_SEPARATOR) ? Math.round(size * 0.75) : size;
+}
+
 // One amount per currency, joined by " · " ("€3,960 · ¥2,255 · $1,676").
 // Currencies whose sum is 0 are left out; with none left the figure is 0 in
 // `zeroCurrency`.
@@ -84,7 +92,7 @@ export function moneyTotals(
 ): string {
   const shown = totals.filter((total) => total.amount !== 0);
   if (shown.length === 0) return money(0, zeroCurrency, options);
-  return shown.map((total) => money(total.amount, total.currency, options)).join(' · ');
+  return shown.map((total) => money(total.amount, total.currency, options)).join(AMOUNT_SEPARATOR);
 }
 
 // The currency of the store with this id, when the list holds it.

@@ -2,7 +2,15 @@ import { Button, Card, Empty, Table, Tag, Tooltip, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Activity, Bell, RefreshCw } from 'lucide-react';
 import { useEffect, useMemo, useState } from 'react';
-import { DEFAULT_CURRENCY, money, moneyTotals, scopeCurrency, storeCurrency, sumByCurrency } from '../lib/currency';
+import {
+  DEFAULT_CURRENCY,
+  figureSize,
+  money,
+  moneyTotals,
+  scopeCurrency,
+  storeCurrency,
+  sumByCurrency,
+} from '../lib/currency';
 import { onStoresChanged } from '../lib/events';
 import { freshnessView, type FreshnessTone } from '../lib/freshness';
 import { rate } from '../lib/format';
@@ -55,7 +63,7 @@ function MetricCard({ title, value, pending }: { title: string; value: string; p
     <Card size="small">
       <div style={{ color: 'var(--text-secondary)' }}>{title}</div>
       <div className="mt-2 flex items-baseline gap-2">
-        <span data-testid="metric-value" style={{ fontSize: 24, fontWeight: 600 }}>
+        <span data-testid="metric-value" style={{ fontSize: figureSize(value, 24), fontWeight: 600 }}>
           {value}
         </span>
         {pending && (
