@@ -105,6 +105,24 @@ test('the store authorization dialog fits a 600 px high window with its title an
   assert.deepEqual(fit, { title: true, save: true, cancel: true, scrolls: true });
   await driver.screenshot('narrow-authorization-dialog');
   await page(`return T.click("button", "取消", ${dialog});`);
+  await waitPage(`return !${dialog};`, (v) => v === true);
+
+  // The connect wizard keeps its step buttons in view on its longest step.
+  await page('T.click("[data-tour=help] button"); return true;');
+  await waitPage('return T.click(".ant-dropdown-menu-item", "接入亚马逊店铺");', (ok) => ok === true);
+  const wizard = 'document.querySelector("[data-testid=connect-wizard]")';
+  await waitPage(`return T.visible(${wizard});`, (v) => v === true);
+  for (let i = 0; i < 3; i += 1) assert.equal(await page(`return T.click("button", "下一步", ${wizard});`), true);
+  await page(`return T.click("button", "保存并接入", ${wizard});`);
+  await waitPage(`return T.errors(${wizard}).length;`, (n) => n >= 3);
+  const steps = await page(`${IN_VIEW}
+    const m = ${wizard}.closest(".ant-modal");
+    return { title: inView(m.querySelector(".ant-modal-title")), save: inView(T.byText("button", "保存并接入", m)),
+      back: inView(T.byText("button", "上一步", m)) };`);
+  assert.deepEqual(steps, { title: true, save: true, back: true });
+  await driver.screenshot('narrow-connect-wizard');
+  await page(`${wizard}.closest(".ant-modal").querySelector(".ant-modal-close").click(); return true;`);
+  await waitPage(`return T.visible(${wizard});`, (v) => v === false);
 });
 
 test('the listing page\'s store select shows whole store names in its dropdown', async () => {

@@ -1,4 +1,4 @@
-import { Alert, Button, Form, Input, Modal, Result, Steps, Typography } from 'antd';
+import { Alert, Button, Form, Input, Modal, Result, Steps, theme, Typography } from 'antd';
 import { Link2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
@@ -33,6 +33,7 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
   const [form] = Form.useForm<AuthFormValues>();
   const [step, setStep] = useState(0);
   const [saving, setSaving] = useState(false);
+  const { token } = theme.useToken();
   const [succeeded, setSucceeded] = useState(false);
   const [marketplaces, setMarketplaces] = useState<Marketplace[]>([]);
 
@@ -192,7 +193,11 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
                 </div>
               ))}
             </div>
-            <div className="mt-4 flex justify-end gap-2">
+            {/* The step buttons stay in view while a long step scrolls in a low window. */}
+            <div
+              className="sticky bottom-0 z-10 mt-4 flex justify-end gap-2 pt-2"
+              style={{ background: token.colorBgElevated }}
+            >
               <Button disabled={step === 0} onClick={() => setStep(step - 1)}>
                 上一步
               </Button>
