@@ -30,10 +30,24 @@ namespace orvanta::commands {
 
 using ipc::Json;
 
+// A value already written as JSON text (see ipc::encode_to), sent on as it is.
+struct JsonText {
+    std::string text;
+};
+
 // The answer to one request: resolve (ok) or reject with a JSON value.
+// Command results arrive as text written straight from their records; small
+// answers (argument errors, error payloads, plugin answers) as trees.
 struct Answer {
     bool ok;
-    Json value;
+    std::variant<Json, JsonText> value;
+
+    // The value as a tree, whichever form it came in (for callers that inspect answers).
+    Json json() const
+    {
+        if (auto const* text = std::get_if<JsonText>(&value)) return Json::parse(text->text);
+        return std::get<Json>(value);
+    }
 };
 using Responder = std::function<void(Answer)>;
 
@@ -138,9 +152,9 @@ Answer answer(R&& result)
             else return {false, serialize_error_payload(make_error_payload(result.error()))};
         }
         if constexpr (std::is_void_v<typename T::value_type>) return {true, Json(nullptr)};
-        else return {true, ipc::encode(*result)};
+        else return {true, JsonText{ipc::encode_text(*result)}};
     } else {
-        return {true, ipc::encode(result)};
+        return {true, JsonText{ipc::encode_text(result)}};
     }
 }
 

@@ -11,31 +11,36 @@ namespace orvanta::commands {
 
 namespace {
 
-// A small pool for the network-bound commands. Its threads live as long as
-// the process; a task blocked on the network never holds up the main loop.
+// Threads that take tasks in arrival order. With one thread the tasks run one
+// at a time in that order. The threads live as long as the process.
 class WorkerPool {
 public:
-    static WorkerPool& instance()
+    explicit WorkerPool(int threads)
     {
-        static auto* pool = new WorkerPool(4);  // never destroyed: workers may still be waiting at exit
-        return *pool;
+        for (int i = 0; i < threads; ++i) std::thread([this] { work(); }).detach();
     }
 
     void post(std::function<void()> task)
     {
         {
             std::lock_guard lock(m_mutex);
+            if (m_stopped) return;
             m_tasks.push_back(std::move(task));
         }
         m_ready.notify_one();
     }
 
-private:
-    explicit WorkerPool(int threads)
+    // Takes no further task, drops the queued ones and waits for those running.
+    void stop()
     {
-        for (int i = 0; i < threads; ++i) std::thread([this] { work(); }).detach();
+        std::deque<std::function<void()>> dropped;
+        std::unique_lock lock(m_mutex);
+        m_stopped = true;
+        dropped.swap(m_tasks);
+        m_idle.wait(lock, [&] { return m_running == 0; });
     }
 
+private:
     void work()
     {
         for (;;) {
@@ -45,15 +50,41 @@ private:
                 m_ready.wait(lock, [&] { return !m_tasks.empty(); });
                 task = std::move(m_tasks.front());
                 m_tasks.pop_front();
+                ++m_running;
             }
             task();
+            task = nullptr;
+            {
+                std::lock_guard lock(m_mutex);
+                --m_running;
+            }
+            m_idle.notify_all();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_ready;
+    std::condition_variable m_idle;
     std::deque<std::function<void()>> m_tasks;
+    int m_running = 0;
+    bool m_stopped = false;
 };
+
+// The network-bound commands: a task blocked on the network never holds up
+// the database commands or the main loop.
+WorkerPool& network_pool()
+{
+    static auto* pool = new WorkerPool(4);  // never destroyed: workers may still be waiting at exit
+    return *pool;
+}
+
+// Every other command, one at a time in arrival order, as the single
+// connection implies anyway; the caller's thread (the main loop) never waits.
+WorkerPool& database_worker()
+{
+    static auto* worker = new WorkerPool(1);
+    return *worker;
+}
 
 // Runs one command; nothing thrown inside may leave the request unanswered.
 Answer run_guarded(Command const& command, Context const& context, Payload const& payload)
@@ -74,17 +105,15 @@ bool dispatch(Context const& context, std::string_view name, Payload payload, Re
 {
     for (auto const& command : command_table()) {
         if (command.name != name) continue;
-        if (command.mode == Mode::Async) {
-            WorkerPool::instance().post(
-                [&command, context, payload = std::move(payload), responder = std::move(responder)] {
-                    responder(run_guarded(command, context, payload));
-                });
-        } else {
+        auto& workers = command.mode == Mode::Async ? network_pool() : database_worker();
+        workers.post([&command, context, payload = std::move(payload), responder = std::move(responder)] {
             responder(run_guarded(command, context, payload));
-        }
+        });
         return true;
     }
     return false;
 }
+
+void stop_database_worker() { database_worker().stop(); }
 
 }  // namespace orvanta::commands

@@ -16,7 +16,13 @@ std::span<Command const> command_table();
 std::span<std::string_view const> command_names();
 
 // False when `name` is no command (nothing is answered; the shell answers
-// "Command {} not found"). Asynchronous commands answer later from a worker.
+// "Command {} not found"). Every command answers later, from another thread:
+// the network-bound ones from a small pool, all others from one serial
+// worker that runs them one at a time in the order they were dispatched.
 bool dispatch(Context const& context, std::string_view name, Payload payload, Responder responder);
+
+// For shutdown, before the state goes away: waits for the command the serial
+// worker is running and drops those still queued (they are never answered).
+void stop_database_worker();
 
 }  // namespace orvanta::commands

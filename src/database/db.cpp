@@ -62,62 +62,69 @@ Result<std::unique_ptr<Connection>> open(std::filesystem::path const& path)
     });
 }
 
-Result<void> Row::expect(int index, int sqlite_type, bool allow_null) const
+Row::Columns Row::columns_of(SQLite::Statement& statement)
 {
-    return guarded([&]() -> Result<void> {
-        auto column = m_statement.getColumn(index);
-        int actual = column.getType();
-        if (actual == sqlite_type) return {};
-        if (actual == SQLITE_NULL && allow_null) return {};
-        if (sqlite_type == SQLITE_FLOAT && actual == SQLITE_INTEGER) return {};
-        if (actual == SQLITE_NULL)
-            return fail(AppError::database(fmt::format("Invalid column type Null at index: {}, name: {}", index,
-                                                       column.getName())));
-        return fail(AppError::database(fmt::format("Invalid column type {} at index: {}, name: {}",
-                                                   type_name(actual), index, column.getName())));
-    });
+    Columns columns;
+    int const count = statement.getColumnCount();
+    columns.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) columns.push_back(statement.getColumn(i));
+    return columns;
+}
+
+Result<SQLite::Column const*> Row::expect(int index, int sqlite_type, bool allow_null) const
+{
+    // The words of the wrapper's own exception, which this check stands in for.
+    if (index < 0 || static_cast<size_t>(index) >= m_columns.size())
+        return fail(AppError::database("Column index out of range."));
+    auto const& column = m_columns[static_cast<size_t>(index)];
+    int actual = column.getType();
+    if (actual == sqlite_type) return &column;
+    if (actual == SQLITE_NULL && allow_null) return &column;
+    if (sqlite_type == SQLITE_FLOAT && actual == SQLITE_INTEGER) return &column;
+    if (actual == SQLITE_NULL)
+        return fail(AppError::database(fmt::format("Invalid column type Null at index: {}, name: {}", index,
+                                                   column.getName())));
+    return fail(AppError::database(fmt::format("Invalid column type {} at index: {}, name: {}", type_name(actual),
+                                               index, column.getName())));
 }
 
 Result<std::string> Row::text(int index) const
 {
-    TRY_VOID(expect(index, SQLITE_TEXT, false));
-    return m_statement.getColumn(index).getString();
+    auto const* column = TRY(expect(index, SQLITE_TEXT, false));
+    char const* text = column->getText();  // before the size, as SQLite asks
+    return std::string(text, static_cast<size_t>(column->getBytes()));
 }
 
 Result<std::optional<std::string>> Row::opt_text(int index) const
 {
-    TRY_VOID(expect(index, SQLITE_TEXT, true));
-    auto column = m_statement.getColumn(index);
-    if (column.isNull()) return std::nullopt;
-    return column.getString();
+    auto const* column = TRY(expect(index, SQLITE_TEXT, true));
+    if (column->isNull()) return std::nullopt;
+    char const* text = column->getText();
+    return std::string(text, static_cast<size_t>(column->getBytes()));
 }
 
 Result<int64_t> Row::integer(int index) const
 {
-    TRY_VOID(expect(index, SQLITE_INTEGER, false));
-    return m_statement.getColumn(index).getInt64();
+    return TRY(expect(index, SQLITE_INTEGER, false))->getInt64();
 }
 
 Result<std::optional<int64_t>> Row::opt_integer(int index) const
 {
-    TRY_VOID(expect(index, SQLITE_INTEGER, true));
-    auto column = m_statement.getColumn(index);
-    if (column.isNull()) return std::nullopt;
-    return column.getInt64();
+    auto const* column = TRY(expect(index, SQLITE_INTEGER, true));
+    if (column->isNull()) return std::nullopt;
+    return column->getInt64();
 }
 
 Result<double> Row::real(int index) const
 {
-    TRY_VOID(expect(index, SQLITE_FLOAT, false));
-    return m_statement.getColumn(index).getDouble();
+    return TRY(expect(index, SQLITE_FLOAT, false))->getDouble();
 }
 
 Result<std::optional<double>> Row::opt_real(int index) const
 {
-    TRY_VOID(expect(index, SQLITE_FLOAT, true));
-    auto column = m_statement.getColumn(index);
-    if (column.isNull()) return std::nullopt;
-    return column.getDouble();
+    auto const* column = TRY(expect(index, SQLITE_FLOAT, true));
+    if (column->isNull()) return std::nullopt;
+    return column->getDouble();
 }
 
 Result<bool> Row::boolean(int index) const
@@ -127,10 +134,9 @@ Result<bool> Row::boolean(int index) const
 
 Result<std::vector<uint8_t>> Row::blob(int index) const
 {
-    TRY_VOID(expect(index, SQLITE_BLOB, false));
-    auto column = m_statement.getColumn(index);
-    auto const* data = static_cast<uint8_t const*>(column.getBlob());
-    return std::vector<uint8_t>(data, data + column.getBytes());
+    auto const* column = TRY(expect(index, SQLITE_BLOB, false));
+    auto const* data = static_cast<uint8_t const*>(column->getBlob());
+    return std::vector<uint8_t>(data, data + column->getBytes());
 }
 
 Result<void> with_statement(Connection& connection, std::string_view sql, std::vector<Param> const& params,

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -38,7 +39,12 @@ Result<std::unique_ptr<Connection>> open(std::filesystem::path const& path);
 // reader asks for an optional value. REAL readers accept INTEGER storage.
 class Row {
 public:
-    explicit Row(SQLite::Statement& statement) : m_statement(statement) {}
+    // A statement's result columns, taken once (at its first row) and read
+    // again for every row, so reading a value makes no column object of its own.
+    using Columns = std::vector<SQLite::Column>;
+    static Columns columns_of(SQLite::Statement& statement);
+
+    explicit Row(Columns const& columns) : m_columns(columns) {}
 
     Result<std::string> text(int index) const;
     Result<std::optional<std::string>> opt_text(int index) const;
@@ -50,8 +56,9 @@ public:
     Result<std::vector<uint8_t>> blob(int index) const;
 
 private:
-    Result<void> expect(int index, int sqlite_type, bool allow_null) const;
-    SQLite::Statement& m_statement;
+    // The column at `index` once its storage type is one the reader accepts.
+    Result<SQLite::Column const*> expect(int index, int sqlite_type, bool allow_null) const;
+    Columns const& m_columns;
 };
 
 template <typename T>
@@ -120,8 +127,10 @@ Result<std::vector<T>> query(Connection& connection, std::string_view sql, std::
 {
     std::vector<T> rows;
     TRY_VOID(with_statement(connection, sql, params, [&](SQLite::Statement& statement) -> Result<void> {
+        Row::Columns columns;
         while (statement.executeStep()) {
-            rows.push_back(TRY(reader(Row(statement))));
+            if (columns.empty()) columns = Row::columns_of(statement);
+            rows.push_back(TRY(reader(Row(columns))));
         }
         return {};
     }));
@@ -134,7 +143,7 @@ Result<std::optional<T>> query_optional(Connection& connection, std::string_view
 {
     std::optional<T> first;
     TRY_VOID(with_statement(connection, sql, params, [&](SQLite::Statement& statement) -> Result<void> {
-        if (statement.executeStep()) first = TRY(reader(Row(statement)));
+        if (statement.executeStep()) first = TRY(reader(Row(Row::columns_of(statement))));
         return {};
     }));
     return first;

@@ -27,12 +27,22 @@ std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view 
     return request;
 }
 
-std::string bridge_reply(commands::Answer const& answer)
+std::string bridge_reply(commands::Answer answer)
 {
-    ipc::Json reply = ipc::Json::object();
-    reply["ok"] = answer.ok;
-    reply["value"] = ipc::without_markers(answer.value);
-    return json_text(reply);
+    std::string_view const head = answer.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"value":)";
+    if (auto* text = std::get_if<commands::JsonText>(&answer.value)) {
+        // Written from records, so free of parser markers: the text itself
+        // becomes the reply (moved within its own buffer, not copied anew).
+        std::string reply = std::move(text->text);
+        reply.reserve(reply.size() + head.size() + 1);
+        reply.insert(0, head);
+        reply += '}';
+        return reply;
+    }
+    std::string reply(head);
+    reply += json_text(ipc::without_markers(std::get<ipc::Json>(answer.value)));
+    reply += '}';
+    return reply;
 }
 
 std::optional<std::string> url_origin(std::string_view url)

@@ -28,7 +28,7 @@ struct BridgeRequest {
 std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view text);
 
 // The reply text for one answer. Invalid UTF-8 in texts is replaced, never thrown.
-std::string bridge_reply(commands::Answer const& answer);
+std::string bridge_reply(commands::Answer answer);
 
 // JSON text of a value for the page (never throws on invalid UTF-8).
 std::string json_text(ipc::Json const& value);

@@ -25,13 +25,13 @@ TEST_F(BadArgs, EveryCommandAnswersCleanly)
         for (auto const& shape : wrong_shapes) {
             auto answer = call(command.name, shape);
             if (answer.ok) continue;
-            if (answer.value.is_string()) {
-                EXPECT_TRUE(answer.value.get<std::string>().starts_with("invalid args `"))
-                    << command.name << ": " << answer.value.dump();
+            if (answer.json().is_string()) {
+                EXPECT_TRUE(answer.json().get<std::string>().starts_with("invalid args `"))
+                    << command.name << ": " << answer.json().dump();
             } else {
-                ASSERT_TRUE(answer.value.is_object()) << command.name;
-                EXPECT_EQ(answer.value.size(), 2u) << command.name;
-                EXPECT_EQ(answer.value.begin().key(), "code") << command.name;
+                ASSERT_TRUE(answer.json().is_object()) << command.name;
+                EXPECT_EQ(answer.json().size(), 2u) << command.name;
+                EXPECT_EQ(answer.json().begin().key(), "code") << command.name;
             }
         }
     }

@@ -1,3 +1,9 @@
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "commands/dispatch.hpp"
@@ -9,6 +15,16 @@ namespace {
 using commands::Json;
 
 class Dispatch : public AppFixture {};
+
+// Dispatches and waits for the one answer (commands answer from a worker).
+commands::Answer answer_of(commands::Context const& context, std::string_view name, commands::Payload payload)
+{
+    std::promise<commands::Answer> answered;
+    auto future = answered.get_future();
+    EXPECT_TRUE(commands::dispatch(context, name, std::move(payload),
+                                   [&](commands::Answer answer) { answered.set_value(std::move(answer)); }));
+    return future.get();
+}
 
 TEST_F(Dispatch, UnknownNamesAreDeclinedAsSent)
 {
@@ -36,9 +52,8 @@ TEST_F(Dispatch, ArgumentErrorsAreTextsAndTheBodyDoesNotRun)
     EXPECT_EQ(err("get_config", {{"key", 5}}),
               Json("invalid args `key` for command `get_config`: invalid type: integer `5`, expected a string"));
     auto bytes = commands::Payload{commands::Bytes{{1, 2}}};
-    commands::Answer answer{true, nullptr};
-    commands::dispatch(m_context, "get_config", bytes, [&](commands::Answer a) { answer = std::move(a); });
-    EXPECT_EQ(answer.value, Json("invalid args `key` for command `get_config`: command get_config expected a value "
+    auto answer = answer_of(m_context, "get_config", bytes);
+    EXPECT_EQ(answer.json(), Json("invalid args `key` for command `get_config`: command get_config expected a value "
                                  "for key key but the IPC call used a bytes payload"));
     EXPECT_EQ(err("set_current_role", {{"role", "Boss"}}),
               Json("invalid args `role` for command `set_current_role`: unknown variant `Boss`, expected one of "
@@ -51,10 +66,9 @@ TEST_F(Dispatch, ArgumentErrorsAreTextsAndTheBodyDoesNotRun)
 TEST_F(Dispatch, StateMustBeManaged)
 {
     commands::Context bare{};
-    commands::Answer answer{true, nullptr};
-    commands::dispatch(bare, "get_all_config", Json::object(), [&](commands::Answer a) { answer = std::move(a); });
+    auto answer = answer_of(bare, "get_all_config", Json::object());
     EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.value, Json("state not managed for field `state` on command `get_all_config`. You must call "
+    EXPECT_EQ(answer.json(), Json("state not managed for field `state` on command `get_all_config`. You must call "
                                  "`.manage()` before using this command"));
 }
 
@@ -128,7 +142,61 @@ TEST_F(Dispatch, DuplicateKeysInTheTopLevelPayload)
 {
     auto answer = call_text("get_config", R"({"key":"theme","key":"language"})");
     EXPECT_TRUE(answer.ok);
-    EXPECT_EQ(answer.value, Json("zh-CN"));
+    EXPECT_EQ(answer.json(), Json("zh-CN"));
+}
+
+}  // namespace
+}  // namespace orvanta::test
+
+namespace orvanta::test {
+namespace {
+
+// The test holds the database lock, as a long backup would: dispatching
+// still returns at once, a network-bound command still answers, and the
+// held-up commands answer in the order they were sent once the lock is free.
+TEST_F(Dispatch, CommandsAnswerInOrderAndNeverHoldUpTheCaller)
+{
+    struct Sent {
+        std::string name;
+        Json args;
+    };
+    std::vector<Sent> sent;
+    for (int i = 0; i < 10; ++i) {
+        auto value = std::to_string(i);
+        sent.push_back({"set_config", {{"key", "k"}, {"value", value}}});
+        sent.push_back({"greet", {{"name", value}}});  // touches no database, still waits its turn
+        sent.push_back({"get_config", {{"key", "k"}}});
+    }
+
+    std::mutex mutex;
+    std::vector<std::pair<size_t, commands::Answer>> answers;
+    std::promise<void> finished;
+    {
+        auto guard = lock_db(m_state->db);
+        ASSERT_TRUE(guard.has_value());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            ASSERT_TRUE(commands::dispatch(m_context, sent[i].name, sent[i].args, [&, i](commands::Answer answer) {
+                std::lock_guard lock(mutex);
+                answers.emplace_back(i, std::move(answer));
+                if (answers.size() == sent.size()) finished.set_value();
+            }));
+        }
+        auto network = answer_of(m_context, "test_model_connection", Json::object());
+        EXPECT_FALSE(network.ok);
+        EXPECT_EQ(network.json(), Json("invalid args `modelId` for command `test_model_connection`: command "
+                                      "test_model_connection missing required key modelId"));
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(answers.empty());
+    }
+    finished.get_future().get();
+
+    ASSERT_EQ(answers.size(), sent.size());
+    for (size_t i = 0; i < answers.size(); ++i) {
+        auto const& [index, answer] = answers[i];
+        EXPECT_EQ(index, i);
+        EXPECT_TRUE(answer.ok) << sent[index].name << ": " << answer.json().dump();
+        if (sent[index].name == "get_config") EXPECT_EQ(answer.json(), Json(std::to_string(i / 3)));
+    }
 }
 
 }  // namespace

@@ -71,6 +71,45 @@ test('the window opens at its configured size without native decorations', async
   assert.deepEqual(await session.invoke('plugin:window|is_maximized'), { ok: false });
 });
 
+test('window and plugin calls answer while a backup of a large database runs, and commands keep their order', async () => {
+  // Ballast of about 64 MB, written beside the running program, so the backup takes a while.
+  const db = join(DATA, 'app.db');
+  execFileSync('sqlite3', [db, `CREATE TABLE e2e_ballast (b BLOB);
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 64)
+    INSERT INTO e2e_ballast SELECT randomblob(1048576) FROM n;`]);
+  try {
+    // Everything is sent at once; the answers are noted in the order they arrive.
+    await session.execute(`const bridge = window.__ORVANTA__;
+      const log = [];
+      window.__e2eAnswers = log;
+      const note = (label) => (value) => log.push([label, value]);
+      const failed = (label) => (error) => log.push([label, 'rejected', error]);
+      bridge.invoke('backup_database', { name: 'e2e-large' }).then(note('backup'), failed('backup'));
+      bridge.invoke('plugin:app|version').then(note('version'), failed('version'));
+      bridge.invoke('plugin:window|is_decorated').then(note('window'), failed('window'));
+      for (let i = 0; i < 5; i++) {
+        bridge.invoke('set_config', { key: 'e2e-order', value: String(i) }).then(note('set ' + i), failed('set ' + i));
+        bridge.invoke('get_config', { key: 'e2e-order' }).then(note('get ' + i), failed('get ' + i));
+      }`);
+    const log = await session.waitFor('return window.__e2eAnswers;', (answers) => answers.length === 13, 300000);
+    const labels = log.map(([label]) => label);
+    assert.deepEqual(labels.slice(0, 2).sort(), ['version', 'window'], JSON.stringify(log));
+    assert.deepEqual(Object.fromEntries(log.slice(0, 2)), { version: '0.1.0', window: false });
+    assert.equal(labels[2], 'backup', JSON.stringify(log));
+    assert.equal(typeof log[2][1], 'string', JSON.stringify(log[2]));
+    const rest = log.slice(3);
+    assert.deepEqual(
+      rest.map(([label]) => label),
+      [0, 1, 2, 3, 4].flatMap((i) => [`set ${i}`, `get ${i}`]),
+    );
+    rest.filter(([label]) => label.startsWith('get')).forEach(([label, value]) => assert.equal(value, label.slice(4)));
+    const name = log[2][1].split('/').pop();
+    assert.deepEqual(await session.invoke('delete_backup', { name }), { ok: null });
+  } finally {
+    execFileSync('sqlite3', [db, 'DROP TABLE IF EXISTS e2e_ballast; VACUUM; PRAGMA wal_checkpoint(TRUNCATE);']);
+  }
+});
+
 test('events travel from the page through the native side and back', async () => {
   const payload = await session.executeAsync(`const done = arguments[arguments.length - 1];
     window.__ORVANTA__.listen('e2e:ping', (event) => done(event.payload))

@@ -230,9 +230,9 @@ TEST_F(Generation, SynchronousCommandsRunWhileTheCallIsStalled)
 
     server.release().open();
     auto answer = future.get();
-    ASSERT_TRUE(answer.ok) << answer.value;
-    EXPECT_EQ(answer.value["genTitle"], "Late");
-    EXPECT_NE(answer.value["id"], saved);
+    ASSERT_TRUE(answer.ok) << answer.json();
+    EXPECT_EQ(answer.json()["genTitle"], "Late");
+    EXPECT_NE(answer.json()["id"], saved);
     EXPECT_EQ(drafts().size(), 2u);
 }
 

@@ -42,6 +42,20 @@ TEST(BridgeProtocol, RepliesCarryTheRejectionAsItIs)
     EXPECT_EQ(bridge_reply({true, ipc::Json("角色\u2028")}), R"({"ok":true,"value":"\u89d2\u8272\u2028"})");
 }
 
+// A result written as text goes out as it is, with the same bytes a tree of
+// the same value would give; a tree still loses the parser's hidden members.
+TEST(BridgeProtocol, TextAnswersAreSentAsTheyAre)
+{
+    std::vector<std::optional<std::string>> const value{std::string("角色\u2028\x01"), std::nullopt, std::string("a\xff")};
+    auto text = ipc::encode_text(value);
+    EXPECT_EQ(bridge_reply({true, commands::JsonText{text}}), bridge_reply({true, ipc::Json::parse(text)}));
+    EXPECT_EQ(bridge_reply({true, commands::JsonText{text}}), R"({"ok":true,"value":["\u89d2\u8272\u2028\u0001",null,"a\ufffd"]})");
+
+    auto parsed = ipc::parse_payload(R"({"a":1,"a":2})");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(bridge_reply({true, *parsed}), R"({"ok":true,"value":{"a":2}})");
+}
+
 TEST(BridgeProtocol, OriginsOfUrls)
 {
     EXPECT_EQ(url_origin("orvanta://localhost/index.html"), "orvanta://localhost");

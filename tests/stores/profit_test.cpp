@@ -277,7 +277,7 @@ TEST_F(Profit, InputDecodingErrors)
     EXPECT_EQ(err("compute_profit", {{"input", Json::array({1, Json::object(), 3})}}),
               Json(prefix + "invalid length 3, expected fewer elements in array"));
     auto duplicated = call_text("compute_profit", R"({"input": {"revenue": 1, "revenue": 2}})");
-    EXPECT_EQ(duplicated.value, Json(prefix + "duplicate field `revenue`"));
+    EXPECT_EQ(duplicated.json(), Json(prefix + "duplicate field `revenue`"));
 }
 
 TEST_F(Profit, ActiveFormulaChoiceAndFailures)

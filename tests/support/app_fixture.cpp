@@ -47,15 +47,15 @@ commands::Answer AppFixture::call_text(std::string_view name, std::string_view t
 commands::Json AppFixture::ok(std::string_view name, commands::Json const& args)
 {
     auto answer = call(name, args);
-    EXPECT_TRUE(answer.ok) << name << " rejected: " << answer.value.dump();
-    return answer.value;
+    EXPECT_TRUE(answer.ok) << name << " rejected: " << answer.json().dump();
+    return answer.json();
 }
 
 commands::Json AppFixture::err(std::string_view name, commands::Json const& args)
 {
     auto answer = call(name, args);
-    EXPECT_FALSE(answer.ok) << name << " resolved: " << answer.value.dump();
-    return answer.value;
+    EXPECT_FALSE(answer.ok) << name << " resolved: " << answer.json().dump();
+    return answer.json();
 }
 
 db::Connection& AppFixture::connection()

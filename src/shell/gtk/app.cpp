@@ -13,6 +13,7 @@
 #include <fmt/core.h>
 
 #include "codec.hpp"
+#include "commands/dispatch.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
 #include "random.hpp"
@@ -78,10 +79,16 @@ struct PendingReply {
     GRef<JSCContext> context;
 };
 
-void send_reply(std::shared_ptr<PendingReply> const& pending, commands::Answer const& answer)
+void send_reply(std::shared_ptr<PendingReply> const& pending, commands::Answer answer)
 {
-    auto text = bridge_reply(answer);
-    GRef<JSCValue> value = GRef<JSCValue>::adopt(jsc_value_new_string(pending->context.get(), text.c_str()));
+    // The reply text is handed to WebKit as it is, without a copy of our own;
+    // reading it from bytes of known size is also quicker for large answers
+    // than from a C string.
+    auto* text = new std::string(bridge_reply(std::move(answer)));
+    GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
+                                               [](gpointer owned) { delete static_cast<std::string*>(owned); }, text);
+    GRef<JSCValue> value = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(pending->context.get(), bytes));
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(pending->reply, value.get());
 }
 
@@ -337,6 +344,7 @@ void App::run()
     // process without running static destructors under live worker threads.
     m_tray.reset();
     m_main.reset();
+    commands::stop_database_worker();  // no command may still be using the state below
     m_state.reset();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -392,8 +400,8 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
 {
     auto pending = std::make_shared<PendingReply>(reply, GRef<JSCContext>::retain(jsc_value_get_context(value)));
     Reply respond = [pending](commands::Answer answer) {
-        if (on_main_thread()) send_reply(pending, answer);
-        else post_to_main([pending, answer = std::move(answer)] { send_reply(pending, answer); });
+        if (on_main_thread()) send_reply(pending, std::move(answer));
+        else post_to_main([pending, answer = std::move(answer)]() mutable { send_reply(pending, std::move(answer)); });
     };
     try {
         if (!self->m_view || !self->is_trusted_url(webkit_web_view_get_uri(self->m_view))) {
