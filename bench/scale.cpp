@@ -135,11 +135,12 @@ Call call(orvanta::commands::Context const& context, std::string const& name, Js
     Answer answer = future.get();
     result.handler_ms = ms_since(start);
     auto encode_start = Clock::now();
-    std::string text = orvanta::shell::bridge_reply(answer);
+    bool const ok = answer.ok;
+    std::string text = orvanta::shell::bridge_reply(std::move(answer));
     result.reply_ms = ms_since(encode_start);
     result.bytes = text.size();
-    result.ok = answer.ok;
-    if (keep_text || !answer.ok) result.text = std::move(text);
+    result.ok = ok;
+    if (keep_text || !ok) result.text = std::move(text);
     return result;
 }
 
