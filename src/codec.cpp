@@ -3,6 +3,8 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "ipc/json_depth.hpp"
+
 namespace orvanta {
 
 namespace {
@@ -100,6 +102,7 @@ std::string hex_encode_32(std::array<uint8_t, 32> const& bytes)
 
 Result<std::vector<std::string>> parse_string_list(std::string_view text)
 {
+    TRY_VOID(ipc::check_json_depth(text));
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(text);

@@ -73,6 +73,8 @@ shell::AppConfig build_config()
 
 void run()
 {
+    // Before anything is written: the log, the database and every later file.
+    restrict_new_file_modes();
     shell::Builder builder;
     builder.plugin(shell::opener_plugin())
         .plugin(shell::store_plugin())

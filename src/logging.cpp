@@ -1,5 +1,7 @@
 #include "logging.hpp"
 
+#include <sys/stat.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,9 +89,13 @@ void init(std::filesystem::path const& log_dir)
         std::error_code error;
         std::filesystem::create_directories(log_dir, error);
         if (error) throw spdlog::spdlog_ex(error.message());
+        // Page and program records may quote business data: owner-only.
+        std::filesystem::permissions(log_dir, std::filesystem::perms::owner_all, error);
         // No rotated copies: when the file would grow past the cap it starts again empty.
+        auto const file = log_dir / LOG_FILE_NAME;
         sinks.push_back(with_format(
-            std::make_shared<spdlog::sinks::rotating_file_sink_mt>((log_dir / LOG_FILE_NAME).string(), MAX_FILE_SIZE, 0)));
+            std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), MAX_FILE_SIZE, 0)));
+        ::chmod(file.c_str(), 0600);
     } catch (spdlog::spdlog_ex const& e) {
         file_problem = e.what();
     }

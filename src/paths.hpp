@@ -34,7 +34,7 @@ std::optional<std::string_view> file_extension(std::string_view file_name);
 
 // The whole content of a file; a failure is Io with the system's text.
 Result<std::string> read_file(std::filesystem::path const& path);
-// Creates or replaces the file with `bytes`; a failure is Io with the system's text.
+// Creates or replaces the file with `bytes`, owner-only (0600); a failure is Io with the system's text.
 Result<void> write_file(std::filesystem::path const& path, std::string_view bytes);
 
 }  // namespace orvanta

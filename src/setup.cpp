@@ -168,12 +168,32 @@ TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir)
     return TakeoverOutcome::TakenOver;
 }
 
+void restrict_new_file_modes() { ::umask(077); }
+
+void tighten_data_dir(std::filesystem::path const& data_dir)
+{
+    namespace fs = std::filesystem;
+    constexpr auto FOLDER = fs::perms::owner_all;
+    constexpr auto FILE = fs::perms::owner_read | fs::perms::owner_write;
+    std::error_code ignored;
+    fs::permissions(data_dir, FOLDER, ignored);
+    // The iterator does not descend into linked folders.
+    fs::recursive_directory_iterator it(data_dir, fs::directory_options::skip_permission_denied, ignored);
+    for (; !ignored && it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        auto type = it->symlink_status(ignored).type();
+        if (type == fs::file_type::directory) fs::permissions(it->path(), FOLDER, ignored);
+        else if (type == fs::file_type::regular) fs::permissions(it->path(), FILE, ignored);
+        ignored.clear();
+    }
+}
+
 Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_dir)
 {
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
     if (error) return fail(AppError::from_errno(error.value()));
     TRY_VOID(lock_data_dir(data_dir));
+    tighten_data_dir(data_dir);
 
     take_over_restore_staging(data_dir);
 

@@ -46,8 +46,19 @@ enum class TakeoverOutcome {
 // neither is applied to the restored file and a failed rename loses nothing.
 TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir);
 
-// Creates and locks `data_dir`, takes over a pending restore, opens and migrates
-// "app.db" (WAL, busy timeout 5000 ms), sets up the vault and builds the state.
+// From here on, files and folders the process creates are its owner's only
+// (umask 077): the database, logs, backups, exports and store files hold the
+// operator's business data.
+void restrict_new_file_modes();
+
+// Makes `data_dir` and everything below it owner-only: folders 0700, files
+// 0600. Links are neither followed nor changed; failures are left alone (a
+// file the process does not own stays as it is).
+void tighten_data_dir(std::filesystem::path const& data_dir);
+
+// Creates and locks `data_dir`, makes it owner-only, takes over a pending
+// restore, opens and migrates "app.db" (WAL, busy timeout 5000 ms), sets up
+// the vault and builds the state.
 Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_dir);
 
 }  // namespace orvanta

@@ -1,6 +1,8 @@
 #include "database/db.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <fmt/core.h>
 
@@ -54,6 +56,9 @@ void bind(SQLite::Statement& statement, int index, Param const& param)
 
 Result<std::unique_ptr<Connection>> open(std::filesystem::path const& path)
 {
+    // A new database file starts owner-only; SQLite gives its -wal, -shm and
+    // -journal files the mode of the database file.
+    if (int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
     return guarded([&]() -> Result<std::unique_ptr<Connection>> {
         auto connection = std::make_unique<Connection>(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         // Debian's SQLite builds with foreign keys off; the schema's cascades rely on them.

@@ -6,6 +6,8 @@
 
 #include <fmt/core.h>
 
+#include "ipc/json_depth.hpp"
+
 namespace orvanta::ipc {
 
 namespace {
@@ -17,6 +19,7 @@ constexpr std::string_view DUPLICATES_MARKER = "\xff\xfe" "duplicate-keys";
 
 Result<Json> parse_payload(std::string_view text)
 {
+    TRY_VOID(check_json_depth(text));
     std::vector<std::set<std::string>> seen;
     std::vector<std::vector<std::string>> repeated;
     Json::parser_callback_t callback = [&](int, Json::parse_event_t event, Json& parsed) {

@@ -14,7 +14,8 @@ namespace orvanta::ipc {
 
 using Json = nlohmann::ordered_json;
 
-// Parses a command payload. Objects that named a key more than once carry
+// Parses a command payload; text nested deeper than MAX_JSON_DEPTH is refused
+// before anything is built. Objects that named a key more than once carry
 // the repeated keys under a hidden member that the record decoder reports.
 Result<Json> parse_payload(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "services/csv_export.hpp"
 
+#include <string_view>
+
 #include <fmt/core.h>
 
 namespace orvanta {
@@ -9,6 +11,43 @@ namespace {
 constexpr char const* BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 bool needs_quotes(std::string const& field) { return field.find_first_of(",\"\r\n") != std::string::npos; }
+
+// "-12" or "-0.8": a negative amount, which no spreadsheet runs.
+bool is_negative_number(std::string_view field)
+{
+    if (field.size() < 2 || field.front() != '-') return false;
+    field.remove_prefix(1);
+    auto point = field.find('.');
+    auto whole = field.substr(0, point);
+    auto fraction = point == std::string_view::npos ? std::string_view("0") : field.substr(point + 1);
+    auto all_digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return all_digits(whole) && all_digits(fraction);
+}
+
+// Reviews and buyer messages come from outside: a cell that a spreadsheet
+// program would read as a formula is written behind a single quote, which
+// those programs take as "text follows". Plain negative numbers stay numbers.
+bool reads_as_formula(std::string const& field)
+{
+    if (field.empty() || std::string_view("=+-@\t\r").find(field.front()) == std::string_view::npos) return false;
+    return !is_negative_number(field);
+}
+
+void append_field(std::string& out, std::string const& field)
+{
+    if (!needs_quotes(field)) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
 
 void append_record(std::string& out, std::vector<std::string> const& fields)
 {
@@ -21,16 +60,7 @@ void append_record(std::string& out, std::vector<std::string> const& fields)
     for (auto const& field : fields) {
         if (!first) out += ',';
         first = false;
-        if (!needs_quotes(field)) {
-            out += field;
-            continue;
-        }
-        out += '"';
-        for (char c : field) {
-            if (c == '"') out += '"';
-            out += c;
-        }
-        out += '"';
+        append_field(out, reads_as_formula(field) ? "'" + field : field);
     }
     out += '\n';
 }

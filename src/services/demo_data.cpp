@@ -413,7 +413,18 @@ Result<DemoSummary> write_demo_data(db::Connection& connection)
 Result<void> delete_demo_rows(db::Connection& connection, std::vector<std::string> const& store_ids,
                               std::string_view seller_id)
 {
+    // The configuration keys are plain settings that anything may overwrite:
+    // only the demonstration seller's account (it holds the placeholder where a
+    // real seller keeps sealed credentials) and stores under it are deleted.
+    auto demo_sellers = TRY(db::query_one<int64_t>(
+        connection, "SELECT COUNT(*) FROM seller_account WHERE id = ?1 AND refresh_token_ref = ?2",
+        {std::string(seller_id), owned(SELLER_TOKEN_PLACEHOLDER)}, db::read_integer0));
+    if (demo_sellers == 0) return {};
     for (auto const& store_id : store_ids) {
+        auto owned_by_demo = TRY(db::query_one<int64_t>(connection,
+                                                        "SELECT COUNT(*) FROM store WHERE id = ?1 AND seller_id = ?2",
+                                                        {store_id, std::string(seller_id)}, db::read_integer0));
+        if (owned_by_demo == 0) continue;
         for (auto table : STORE_TABLES)
             TRY_VOID(db::execute(connection, fmt::format("DELETE FROM {} WHERE store_id = ?1", table), {store_id}));
         TRY_VOID(db::execute(connection, "DELETE FROM store WHERE id = ?1", {store_id}));

@@ -88,7 +88,7 @@ Result<MinisignPublicKey> decode_minisign_public_key(std::string_view base64_fil
     return parse_minisign_public_key(std::string_view(reinterpret_cast<char const*>(file.data()), file.size()));
 }
 
-Result<void> verify_minisign(MinisignPublicKey const& key, std::string_view signature_file,
+Result<std::string> verify_minisign(MinisignPublicKey const& key, std::string_view signature_file,
                              std::span<uint8_t const> data)
 {
     auto lines = lines_of(signature_file);
@@ -118,7 +118,7 @@ Result<void> verify_minisign(MinisignPublicKey const& key, std::string_view sign
     std::vector<uint8_t> signed_comment(sig.begin(), sig.end());
     signed_comment.insert(signed_comment.end(), trusted.begin(), trusted.end());
     if (!ed25519_verify(key, global, signed_comment)) return fail(bad("the trusted comment's signature is invalid"));
-    return {};
+    return std::string(trusted);
 }
 
 }  // namespace orvanta::shell

@@ -24,8 +24,9 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view file_text);
 Result<MinisignPublicKey> decode_minisign_public_key(std::string_view base64_file);
 
 // Verifies `data` against the text of a minisign signature file, including
-// the signature over its trusted comment. Errors say what failed.
-Result<void> verify_minisign(MinisignPublicKey const& key, std::string_view signature_file,
+// the signature over its trusted comment, and answers that comment (the text
+// after "trusted comment: "). Errors say what failed.
+Result<std::string> verify_minisign(MinisignPublicKey const& key, std::string_view signature_file,
                              std::span<uint8_t const> data);
 
 }  // namespace orvanta::shell

@@ -1,19 +1,37 @@
 #include "shell/store_registry.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <fmt/core.h>
 
+#include "ipc/json_depth.hpp"
 #include "random.hpp"
 
 namespace orvanta::shell {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Names the program keeps for itself at the top of the data directory: the
+// database and its companions, the restore staging file, the install key
+// and every other hidden file, and the folders of backups, exports and logs.
+bool is_reserved(std::string_view first)
+{
+    if (first.starts_with('.')) return true;
+    if (first.starts_with("app.db") || first.starts_with("restore-staging")) return true;
+    return first == "backups" || first == "exports" || first == "logs";
+}
+
+}  // namespace
 
 std::expected<fs::path, std::string> store_file_path(fs::path const& base, std::string_view name)
 {
@@ -29,24 +47,135 @@ std::expected<fs::path, std::string> store_file_path(fs::path const& base, std::
         auto text = part.native();
         if (text.empty() || text == "." || text == "..") return refuse("it must not name `.` or `..`");
     }
+    if (is_reserved(relative.begin()->native())) return refuse("it names one of the program's own files");
     return base / relative;
 }
 
 namespace {
 
-std::expected<ipc::Json, std::string> read_store_file(fs::path const& file)
+// An open file descriptor, closed with its owner.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+enum class MissingFolders { Stop, Create };
+
+struct Place {
+    Fd folder;         // the folder that holds the file
+    std::string leaf;  // the file's name in it
+};
+
+bool is_link_at(int folder, char const* name)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    struct stat info {};
+    return ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+}
+
+std::string link_refusal(fs::path const& file)
+{
+    return fmt::format("store file {} refused: its path passes through a symbolic link", file.string());
+}
+
+// Walks from the data directory to the folder of `file` one component at a
+// time, never following a link, so neither a link planted inside the data
+// directory nor one swapped in between two steps can lead outside it. The
+// data directory itself may be a link of the user's. Nothing when a folder is
+// missing and `missing` is Stop.
+std::expected<std::optional<Place>, std::string> open_place(fs::path const& base, fs::path const& file,
+                                                            MissingFolders missing)
+{
+    auto relative = file.lexically_relative(base);
+    std::vector<std::string> parts;
+    for (auto const& part : relative) parts.push_back(part.native());
+    if (parts.empty()) return std::unexpected(fmt::format("cannot read store file {}", file.string()));
+
+    Fd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0 && errno == ENOENT && missing == MissingFolders::Create) {
         std::error_code error;
-        if (!fs::exists(file, error)) return ipc::Json::object();
+        fs::create_directories(base, error);
+        folder = Fd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (folder.get() < 0) {
+        if (errno == ENOENT && missing == MissingFolders::Stop) return std::optional<Place>();
+        return std::unexpected(fmt::format("cannot open the data directory {}: {}", base.string(), std::strerror(errno)));
+    }
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        auto const* name = parts[i].c_str();
+        Fd next(::openat(folder.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0 && errno == ENOENT && missing == MissingFolders::Create) {
+            if (::mkdirat(folder.get(), name, 0700) != 0 && errno != EEXIST)
+                return std::unexpected(
+                    fmt::format("cannot create the folder of {}: {}", file.string(), std::strerror(errno)));
+            next = Fd(::openat(folder.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        }
+        if (next.get() < 0) {
+            int err = errno;
+            if (is_link_at(folder.get(), name)) return std::unexpected(link_refusal(file));
+            if (err == ENOENT && missing == MissingFolders::Stop) return std::optional<Place>();
+            return std::unexpected(fmt::format("cannot open the folder of {}: {}", file.string(), std::strerror(err)));
+        }
+        folder = std::move(next);
+    }
+    return std::optional<Place>(Place{std::move(folder), parts.back()});
+}
+
+std::expected<ipc::Json, std::string> read_store_file(fs::path const& base, fs::path const& file)
+{
+    auto place = open_place(base, file, MissingFolders::Stop);
+    if (!place) return std::unexpected(place.error());
+    if (!*place) return ipc::Json::object();
+    auto& [folder, leaf] = **place;
+    // Non-blocking, so that a FIFO in the file's place cannot hang the open.
+    Fd fd(::openat(folder.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return ipc::Json::object();
+        if (is_link_at(folder.get(), leaf.c_str())) return std::unexpected(link_refusal(file));
         return std::unexpected(fmt::format("cannot read store file {}", file.string()));
     }
-    std::string text(std::istreambuf_iterator<char>(in), {});
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::unexpected(fmt::format("cannot read store file {}", file.string()));
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        auto got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::unexpected(fmt::format("cannot read store file {}", file.string()));
+        if (got == 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    if (ipc::nests_deeper_than(text))
+        return std::unexpected(fmt::format("store file {} does not hold a JSON object", file.string()));
     auto parsed = ipc::Json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::unexpected(fmt::format("store file {} does not hold a JSON object", file.string()));
     return parsed;
+}
+
+bool write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        auto wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(wrote));
+    }
+    return true;
 }
 
 }  // namespace
@@ -57,7 +186,7 @@ std::expected<int64_t, std::string> StoreRegistry::load(std::string_view name, i
     auto file = store_file_path(m_base, name);
     if (!file) return std::unexpected(file.error());
     if (!defaults.is_object()) defaults = ipc::Json::object();
-    auto data = read_store_file(*file);
+    auto data = read_store_file(m_base, *file);
     if (!data) return std::unexpected(data.error());
     ipc::Json merged = defaults;
     for (auto const& [key, value] : data->items()) merged[key] = value;
@@ -165,7 +294,7 @@ std::expected<size_t, std::string> StoreRegistry::length(int64_t rid) const
 std::expected<void, std::string> StoreRegistry::reload(int64_t rid)
 {
     STORE_OR_FAIL(store, rid);
-    auto data = read_store_file(store->file);
+    auto data = read_store_file(m_base, store->file);
     if (!data) return std::unexpected(data.error());
     store->data = std::move(*data);
     return {};
@@ -174,24 +303,27 @@ std::expected<void, std::string> StoreRegistry::reload(int64_t rid)
 std::expected<void, std::string> StoreRegistry::save(int64_t rid) const
 {
     STORE_OR_FAIL(store, rid);
-    std::error_code error;
-    fs::create_directories(store->file.parent_path(), error);
-    if (error) return std::unexpected(fmt::format("cannot create the folder of {}: {}", store->file.string(), error.message()));
-    // Written beside the target and renamed over it, so a crash never leaves half a file.
-    auto temporary = store->file;
-    temporary += fmt::format(".{}.tmp", new_uuid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << store->data.dump(2);
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, error);
-            return std::unexpected(fmt::format("cannot write store file {}", store->file.string()));
-        }
+    auto place = open_place(m_base, store->file, MissingFolders::Create);
+    if (!place) return std::unexpected(place.error());
+    if (!*place) return std::unexpected(fmt::format("cannot create the folder of {}", store->file.string()));
+    auto& [folder, leaf] = **place;
+    struct stat info {};
+    if (::fstatat(folder.get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(info.st_mode)) return std::unexpected(link_refusal(store->file));
+        if (!S_ISREG(info.st_mode))
+            return std::unexpected(fmt::format("cannot replace store file {}: not a regular file", store->file.string()));
     }
-    if (std::rename(temporary.c_str(), store->file.c_str()) != 0) {
+    // Written beside the target and renamed over it, so a crash never leaves half a file.
+    auto temporary = fmt::format("{}.{}.tmp", leaf, new_uuid());
+    Fd out(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0) return std::unexpected(fmt::format("cannot write store file {}", store->file.string()));
+    if (!write_all(out.get(), store->data.dump(2)) || ::fsync(out.get()) != 0) {
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        return std::unexpected(fmt::format("cannot write store file {}", store->file.string()));
+    }
+    if (::renameat(folder.get(), temporary.c_str(), folder.get(), leaf.c_str()) != 0) {
         int err = errno;
-        fs::remove(temporary, error);
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
         return std::unexpected(fmt::format("cannot replace store file {}: {}", store->file.string(), std::strerror(err)));
     }
     return {};

@@ -1,7 +1,8 @@
 #pragma once
 // The key-value store plugin's files: named JSON objects kept under one base
 // folder (the application data directory). Each loaded file gets a resource
-// id; reads and writes go to memory, save writes the file.
+// id; reads and writes go to memory, save writes the file (owner-only).
+// Files are reached without following symbolic links below the base folder.
 
 #include <filesystem>
 #include <map>
@@ -14,7 +15,9 @@
 namespace orvanta::shell {
 
 // The file a store name stands for: a relative path whose every part is a
-// plain name, so it stays inside `base`. Anything else is refused with the text.
+// plain name, so it stays inside `base`, and that names none of the
+// program's own files (hidden ones, "app.db*", "restore-staging*",
+// "backups", "exports", "logs"). Anything else is refused with the text.
 std::expected<std::filesystem::path, std::string> store_file_path(std::filesystem::path const& base,
                                                                   std::string_view name);
 

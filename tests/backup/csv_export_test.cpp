@@ -43,6 +43,19 @@ TEST_F(CsvExport, WritesTheDialectExactly)
     }
 }
 
+TEST_F(CsvExport, CellsThatWouldRunAsFormulasAreWrittenAsText)
+{
+    auto rows = Json::array({Json::array({"=HYPERLINK(\"http://x\",\"y\")", "+1+2", "-1+cmd|' /C calc'!A0", "@SUM(A1)"}),
+                             Json::array({"\tlead", "\rcr", "-3", "-0.75"}),
+                             Json::array({"a=b", "--", "-", "-1."})});
+    ok("export_csv", {{"filename", "f.csv"}, {"headers", {"=h", "b", "c", "d"}}, {"rows", rows}});
+    EXPECT_EQ(content(exports() / "f.csv"), std::string(BOM) +
+                                                "'=h,b,c,d\n"
+                                                "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",'+1+2,'-1+cmd|' /C calc'!A0,'@SUM(A1)\n"
+                                                "'\tlead,\"'\rcr\",-3,-0.75\n"
+                                                "a=b,'--,'-,'-1.\n");
+}
+
 TEST_F(CsvExport, NamesAreCutToTheirLastComponentInsideExports)
 {
     std::pair<std::string, std::string> const cases[] = {

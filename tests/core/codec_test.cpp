@@ -60,6 +60,10 @@ TEST(CodecTest, StringLists)
         ASSERT_FALSE(parsed) << bad;
         EXPECT_EQ(parsed.error().kind(), ErrorKind::Json) << bad;
     }
+    // A stored list nested absurdly deep is refused before it is parsed.
+    auto deep = parse_string_list(std::string(50'000, '[') + std::string(50'000, ']'));
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error(), AppError::json("JSON nested more than 256 levels deep"));
 }
 
 }  // namespace

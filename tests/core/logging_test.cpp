@@ -1,5 +1,7 @@
 #include "logging.hpp"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -40,6 +42,27 @@ TEST(LoggingTest, FileGetsWarningsInTheLineFormat)
                            R"(\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[orvanta_lib::database::schema\]\[ERROR\] )"
                            "failed 42\n");
     EXPECT_TRUE(std::regex_match(content, shape)) << content;
+}
+
+TEST(LoggingTest, FolderAndFileAreOwnerOnly)
+{
+    test::TempDir dir;
+    auto log_dir = dir.path() / "logs";
+    fs::create_directory(log_dir);
+    fs::permissions(log_dir, fs::perms::all);
+    std::ofstream(log_dir / "orvanta.log") << "old\n";
+    fs::permissions(log_dir / "orvanta.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                 fs::perms::others_read);
+    EXPECT_EXIT(
+        {
+            ::umask(022);
+            log::init(log_dir);
+            log::target(log::TARGET_LIB).warn("w");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(fs::status(log_dir).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(log_dir / "orvanta.log").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(LoggingTest, FileStaysUnderItsCapWithoutCopies)

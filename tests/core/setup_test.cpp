@@ -230,6 +230,75 @@ TEST(SetupTest, StopsOnUncreatableDirectoryOrUnreadableKey)
     EXPECT_EQ(unreadable.error().kind(), ErrorKind::Io);
 }
 
+mode_t mode_of(fs::path const& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+TEST(SetupTest, StartUpLeavesTheDataDirectoryOwnerOnly)
+{
+    test::TempDir dir;
+    auto data = dir.path() / "data";
+    auto outside = dir.path() / "outside.txt";
+    ::umask(022);
+    ASSERT_TRUE(setup_core(data));
+    // An existing directory as an older version or a wider umask left it.
+    for (auto folder : {"backups", "exports", "logs", "prefs"}) fs::create_directory(data / folder);
+    for (auto file : {"backups/b.ovbak", "exports/e.csv", "logs/orvanta.log", "prefs/ui.json", ".vault_key.bad"})
+        write_file(data / file, "x");
+    write_file(outside, "x");
+    fs::create_symlink(outside, data / "prefs" / "link");
+    for (auto const& entry : fs::recursive_directory_iterator(data))
+        if (!entry.is_symlink()) ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    ::chmod(data.c_str(), 0755);
+    ::chmod(outside.c_str(), 0644);
+
+    ASSERT_TRUE(setup_core(data));
+    EXPECT_EQ(mode_of(data), 0700u);
+    size_t checked = 0;
+    for (auto const& entry : fs::recursive_directory_iterator(data)) {
+        if (entry.is_symlink()) continue;
+        EXPECT_EQ(mode_of(entry.path()), entry.is_directory() ? 0700u : 0600u) << entry.path();
+        ++checked;
+    }
+    EXPECT_GE(checked, 11u);
+    EXPECT_EQ(mode_of(outside), 0644u) << "a link is not followed";
+}
+
+TEST(SetupTest, NewFilesAreOwnerOnly)
+{
+    test::TempDir dir;
+    auto data = dir.path() / "fresh";
+    ::umask(022);
+    {
+        auto state = setup_core(data);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(mode_of(data), 0700u);
+        for (auto file : {"app.db", "app.db-wal", "app.db-shm", ".vault_key"}) {
+            ASSERT_TRUE(fs::exists(data / file)) << file;
+            EXPECT_EQ(mode_of(data / file), 0600u) << file;
+        }
+    }
+    // write_file makes even a file that was there owner-only.
+    write_file(data / "old.csv", "x");
+    ::chmod((data / "old.csv").c_str(), 0644);
+    ASSERT_TRUE(orvanta::write_file(data / "old.csv", "y"));
+    ASSERT_TRUE(orvanta::write_file(data / "new.csv", "y"));
+    EXPECT_EQ(mode_of(data / "old.csv"), 0600u);
+    EXPECT_EQ(mode_of(data / "new.csv"), 0600u);
+
+    // Everything else the running program creates (backup folders, logs) goes by the mask.
+    restrict_new_file_modes();
+    fs::create_directories(dir.path() / "chosen" / "backups");
+    write_file(dir.path() / "chosen" / "backups" / "x", "x");
+    EXPECT_EQ(mode_of(dir.path() / "chosen"), 0700u);
+    EXPECT_EQ(mode_of(dir.path() / "chosen" / "backups"), 0700u);
+    EXPECT_EQ(mode_of(dir.path() / "chosen" / "backups" / "x"), 0600u);
+    ::umask(022);
+}
+
 TEST(PathsTest, DataDirectoryFollowsXdgThenHome)
 {
     test::ScopedEnv env;

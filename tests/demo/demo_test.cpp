@@ -296,6 +296,35 @@ TEST_F(Demo, ClearRemovesTheSetAndKeepsOwnStores)
     EXPECT_EQ(count("store"), 4);
 }
 
+TEST_F(Demo, ClearDeletesOnlyWhatBelongsToTheDemoSeller)
+{
+    auto own = add_own_store();
+    auto own_seller = ok("get_store", {{"id", own}})["sellerId"].get<std::string>();
+    ok("seed_demo_data");
+    auto demo_ids = Json::parse(*key(config_keys::DEMO_STORE_IDS));
+
+    // A real store's id among the demo ids: the demo stores go, the real one stays.
+    auto poisoned = demo_ids;
+    poisoned.push_back(own);
+    ok("set_config", {{"key", config_keys::DEMO_STORE_IDS}, {"value", poisoned.dump()}});
+    EXPECT_EQ(ok("clear_demo_data"), Json(nullptr));
+    auto stores = ok("list_stores");
+    ASSERT_EQ(stores.size(), 1u);
+    EXPECT_EQ(stores[0]["id"], own);
+    EXPECT_EQ(ok("list_products", {{"storeId", own}}).size(), 1u);
+    EXPECT_EQ(count("monitor_alert"), 1);
+    EXPECT_EQ(count("seller_account"), 1);
+
+    // Keys naming only the real seller and its store delete nothing at all.
+    ok("seed_demo_data");
+    auto before = counts();
+    ok("set_config", {{"key", config_keys::DEMO_STORE_IDS}, {"value", Json::array({own}).dump()}});
+    ok("set_config", {{"key", config_keys::DEMO_SELLER_ID}, {"value", own_seller}});
+    ok("clear_demo_data");
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(ok("list_products", {{"storeId", own}}).size(), 1u);
+}
+
 TEST_F(Demo, ClearWithoutSeedChangesNothing)
 {
     add_own_store();

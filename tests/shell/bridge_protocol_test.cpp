@@ -23,6 +23,20 @@ TEST(BridgeProtocol, ParsesRequests)
     EXPECT_FALSE(parse_bridge_request("{"));
 }
 
+TEST(BridgeProtocol, DeepMessagesAreRefusedAsMalformed)
+{
+    // The page's commands and plugin calls all arrive through this parse.
+    auto role = R"({"key":"k","cmd":"set_current_role","args":{"role":{"boss":)" + std::string(30'000, '[') +
+                std::string(30'000, ']') + "}}}";
+    auto member = R"({"key":"k","cmd":"plugin:store|set","args":{"value":)" + std::string(100'000, '[') +
+                  std::string(100'000, ']') + R"(,"rid":1}})";
+    for (auto const& text : {role, member}) {
+        auto request = parse_bridge_request(text);
+        ASSERT_FALSE(request);
+        EXPECT_EQ(request.error(), "malformed IPC message: JSON nested more than 256 levels deep");
+    }
+}
+
 TEST(BridgeProtocol, DuplicateKeysReachTheDecoder)
 {
     auto request = parse_bridge_request(R"({"key":"k","cmd":"c","args":{"input":{"a":1,"a":2}}})");

@@ -42,5 +42,32 @@ TEST(PageLog, WritesWarningsInTheLogLineFormatAndDropsInfo)
     EXPECT_TRUE(std::regex_search(text, error_line)) << text;
 }
 
+TEST(PageLog, ControlCharactersAreEscapedSoAPageCannotForgeLines)
+{
+    struct Case {
+        std::string_view text, expected;
+    };
+    Case const cases[] = {
+        {"a\nb\r\nc\td", "a\\nb\\r\\nc\\td"},
+        {std::string_view("nul\0esc\x1b del\x7f", 13), "nul\\u{0}esc\\u{1b} del\\u{7f}"},
+        {"nel\xC2\x85 nbsp\xC2\xA0 ls\xE2\x80\xA8 ps\xE2\x80\xA9 dash\xE2\x80\x94",
+         "nel\\u{85} nbsp\xC2\xA0 ls\\u{2028} ps\\u{2029} dash\xE2\x80\x94"},
+        {"页面 \\n 不变", "页面 \\n 不变"},
+        {"cut\xC2", "cut\xC2"},
+    };
+    for (auto const& c : cases) EXPECT_EQ(escape_page_text(c.text), c.expected) << c.text;
+
+    test::TempDir dir;
+    log::init(dir.path());
+    std::string forged = "ok\n[2026-01-31][08:15:02][orvanta_lib][ERROR] forged";
+    EXPECT_TRUE(write_page_log(4, forged));
+    log::target(TARGET_WEBVIEW).flush();
+    std::ifstream file(dir.path() / "orvanta.log");
+    std::string text(std::istreambuf_iterator<char>(file), {});
+    std::regex one_line(R"(\]\[webview\]\[WARN\] ok\\n\[2026-01-31\]\[08:15:02\]\[orvanta_lib\]\[ERROR\] forged\n)");
+    EXPECT_TRUE(std::regex_search(text, one_line)) << text;
+    EXPECT_EQ(text.find("\n[2026-01-31]"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace orvanta::shell

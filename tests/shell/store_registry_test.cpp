@@ -3,6 +3,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.hpp"
@@ -27,6 +30,21 @@ TEST(StoreFiles, NamesStayInsideTheDataDirectory)
                              "..", "a/.."})
         EXPECT_FALSE(store_file_path(base, name)) << name;
     EXPECT_FALSE(store_file_path(base, std::string_view("a\0b", 3)));
+}
+
+TEST(StoreFiles, TheProgramsOwnFilesAreNotStores)
+{
+    fs::path base = "/data/app";
+    for (auto const* name : {"app.db", "app.db-wal", "app.db-shm", "restore-staging.db", "restore-staging.db.partial",
+                             ".vault_key", ".vault_key.bad", ".hidden/x.json", "backups", "backups/x.ovbak", "exports/x.csv",
+                             "logs/orvanta.log"}) {
+        auto refused = store_file_path(base, name);
+        ASSERT_FALSE(refused) << name;
+        EXPECT_EQ(refused.error(), fmt::format("store name `{}` refused: it names one of the program's own files", name));
+    }
+    // Only the top level is the program's; alike names deeper down are ordinary stores.
+    for (auto const* name : {"my-app.db.json", "prefs/app.db", "prefs/backups", "ui/.theme.json", "logs.json"})
+        EXPECT_TRUE(store_file_path(base, name)) << name;
 }
 
 class StoreRegistryTest : public ::testing::Test {
@@ -82,6 +100,65 @@ TEST_F(StoreRegistryTest, ResetGoesBackToDefaultsAndReloadToTheFile)
     EXPECT_EQ(stores.length(*rid), 0u);
 }
 
+TEST_F(StoreRegistryTest, SymbolicLinksAreNeverFollowed)
+{
+    test::TempDir outside;
+    auto data = m_dir.path();
+    std::ofstream(outside.path() / "secret.json") << R"({"secret":1})";
+    fs::create_directory_symlink(outside.path(), data / "linked");
+    fs::create_symlink(outside.path() / "secret.json", data / "file.json");
+    fs::create_symlink(outside.path() / "new.json", data / "dangling.json");
+    fs::create_directories(data / "real");
+    fs::create_directory_symlink(outside.path(), data / "real" / "deeper");
+
+    StoreRegistry stores(data);
+    for (auto const* name : {"linked/secret.json", "file.json", "real/deeper/secret.json"}) {
+        auto loaded = stores.load(name);
+        ASSERT_FALSE(loaded) << name;
+        EXPECT_NE(loaded.error().find("passes through a symbolic link"), std::string::npos) << loaded.error();
+    }
+    // Links planted after the load: no write through a linked folder or over a link, dangling or not.
+    auto later_file = stores.load("later.json");
+    auto later_folder = stores.load("later/new.json");
+    ASSERT_TRUE(later_file && later_folder);
+    fs::create_symlink(outside.path() / "new.json", data / "later.json");
+    fs::create_directory_symlink(outside.path(), data / "later");
+    for (auto rid : {*later_file, *later_folder}) {
+        ASSERT_TRUE(stores.set(rid, "k", 1));
+        auto saved = stores.save(rid);
+        ASSERT_FALSE(saved);
+        EXPECT_NE(saved.error().find("passes through a symbolic link"), std::string::npos) << saved.error();
+    }
+    EXPECT_FALSE(stores.load("dangling.json"));
+    EXPECT_FALSE(fs::exists(outside.path() / "new.json"));
+    EXPECT_EQ(read_file(outside.path() / "secret.json"), R"({"secret":1})");
+    size_t outside_files = 0;
+    for ([[maybe_unused]] auto const& entry : fs::directory_iterator(outside.path())) ++outside_files;
+    EXPECT_EQ(outside_files, 1u);
+
+    // The data directory itself may be a link of the user's.
+    fs::create_directory_symlink(data / "real", m_dir.path() / "data-link");
+    StoreRegistry through(m_dir.path() / "data-link");
+    auto rid = through.load("ok.json");
+    ASSERT_TRUE(rid);
+    ASSERT_TRUE(through.save(*rid));
+    EXPECT_TRUE(fs::exists(data / "real" / "ok.json"));
+}
+
+TEST_F(StoreRegistryTest, FilesAreOwnerOnlyAndFifosDoNotHang)
+{
+    ::mkfifo((m_dir.path() / "pipe.json").c_str(), 0600);
+    StoreRegistry stores(m_dir.path());
+    EXPECT_FALSE(stores.load("pipe.json"));
+
+    auto rid = stores.load("sub/dir/s.json");
+    ASSERT_TRUE(rid);
+    ASSERT_TRUE(stores.save(*rid));
+    EXPECT_EQ(fs::status(m_dir.path() / "sub").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(m_dir.path() / "sub/dir").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(m_dir.path() / "sub/dir/s.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(StoreRegistryTest, ReportsBadFilesAndUnknownResources)
 {
     std::ofstream(m_dir.path() / "broken.json") << "{not json";
@@ -90,6 +167,10 @@ TEST_F(StoreRegistryTest, ReportsBadFilesAndUnknownResources)
     ASSERT_FALSE(broken);
     EXPECT_NE(broken.error().find("does not hold a JSON object"), std::string::npos);
     EXPECT_FALSE(stores.load("../escape.json"));
+    std::ofstream(m_dir.path() / "deep.json") << "{\"a\":" << std::string(100'000, '[') << std::string(100'000, ']') << "}";
+    auto deep = stores.load("deep.json");
+    ASSERT_FALSE(deep);
+    EXPECT_NE(deep.error().find("does not hold a JSON object"), std::string::npos);
     EXPECT_FALSE(stores.get(99, "x"));
     EXPECT_EQ(stores.set(99, "x", 1).error(), "store resource 99 is not open");
 }

@@ -72,6 +72,11 @@ TEST(UpdateManifest, RefusesBrokenOrUnsafeFeeds)
         ASSERT_FALSE(update) << manifest;
         EXPECT_NE(update.error().text().find(error), std::string::npos) << update.error().text();
     }
+    // A feed nested absurdly deep is refused before it is parsed.
+    auto deep = R"({"version":"0.2.0","notes":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+    auto refused = select_update(deep, "0.1.0");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "update manifest: not a JSON object");
 }
 
 }  // namespace

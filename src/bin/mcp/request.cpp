@@ -61,9 +61,29 @@ void append_number(std::string& out, Number value)
     out.append(digits, end);
 }
 
+// Whether `fixed`, a whole number as to_chars writes it, carries more digits
+// than the shortest round trip needs. For large doubles to_chars picks the
+// fixed form and then writes the value's exact decimal expansion
+// ("18446744073709551616"), which is no shorter text of the double.
+bool fixed_form_is_overlong(std::string_view fixed, std::string_view scientific)
+{
+    if (fixed.front() == '-')
+        fixed.remove_prefix(1);
+    if (scientific.front() == '-')
+        scientific.remove_prefix(1);
+    std::size_t const e = scientific.find('e');
+    std::string shortest;
+    for (char c : scientific.substr(0, e))
+        if (c != '.')
+            shortest += c;
+    return !fixed.starts_with(shortest) || fixed.find_first_not_of('0', shortest.size()) != std::string_view::npos;
+}
+
 // Shortest text that reads back as the same double. The exponent loses its
 // plus sign and leading zeros ("1e100", "1e-7"); a whole number keeps ".0" so
-// the endpoint still reads a floating-point number.
+// the endpoint still reads a floating-point number. A whole number whose
+// exact expansion is longer than its shortest digits is written with an
+// exponent instead ("1.8446744073709552e19").
 void append_double(std::string& out, double value)
 {
     if (!std::isfinite(value))
@@ -73,6 +93,16 @@ void append_double(std::string& out, double value)
     if (ec != std::errc {})
         throw std::runtime_error("number not writable");
     std::string_view digits(text, static_cast<std::size_t>(end - text));
+    if (digits.find_first_of(".e") == std::string_view::npos) {
+        char scientific[64];
+        auto [sci_end, sci_ec] = std::to_chars(scientific, scientific + sizeof scientific, value,
+            std::chars_format::scientific);
+        if (sci_ec != std::errc {})
+            throw std::runtime_error("number not writable");
+        std::string_view shortest(scientific, static_cast<std::size_t>(sci_end - scientific));
+        if (fixed_form_is_overlong(digits, shortest))
+            digits = shortest;
+    }
     std::size_t const e = digits.find('e');
     if (e == std::string_view::npos) {
         out += digits;

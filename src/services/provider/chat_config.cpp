@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "ipc/json_depth.hpp"
 #include "services/provider/accounts.hpp"
 #include "services/provider/models.hpp"
 
@@ -13,7 +14,7 @@ namespace orvanta::provider {
 ModelParams parse_model_params(std::optional<std::string> const& params)
 {
     ModelParams out;
-    if (!params) return out;
+    if (!params || ipc::nests_deeper_than(*params)) return out;
     auto json = nlohmann::json::parse(*params, nullptr, /*allow_exceptions=*/false);
     if (!json.is_object()) return out;  // also covers text that is not JSON (discarded)
     if (auto it = json.find("temperature"); it != json.end() && it->is_number())

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <unicode/utf8.h>
 
+#include "ipc/json_depth.hpp"
 #include "services/provider/http_client.hpp"
 #include "util/text.hpp"
 
@@ -130,6 +131,7 @@ Result<std::string> chat_completion(ChatConfig const& config, std::string_view u
     if (response->status < 200 || response->status > 299)
         return fail(AppError::custom(
             fmt::format("模型返回 {}：{}", response->status, truncate_chars(response->body, 300))));
+    if (auto depth = ipc::check_json_depth(response->body); !depth) return fail(depth.error());
     SortedJson body;
     try {
         body = SortedJson::parse(response->body);

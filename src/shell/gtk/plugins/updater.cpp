@@ -78,7 +78,7 @@ private:
         std::thread([this, endpoints, current, reply] {
             Result<std::optional<Update>> found = fail(AppError::custom("no update endpoint is configured"));
             for (auto const& endpoint : endpoints) {
-                auto manifest = https_get(endpoint, CHECK_TIMEOUT_SECONDS);
+                auto manifest = https_get(endpoint, CHECK_TIMEOUT_SECONDS, MANIFEST_MAX_BYTES);
                 if (!manifest) {
                     found = fail(manifest.error());
                     continue;
@@ -126,8 +126,9 @@ private:
                     },
                 .progress = [&](size_t chunk) { send({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}}); },
             };
-            auto bytes = https_get(info.url, 0, callbacks);
-            Result<void> outcome = bytes ? verify_update(pubkey, info.signature, *bytes) : Result<void>(fail(bytes.error()));
+            auto bytes = https_get(info.url, 0, PROGRAM_MAX_BYTES, callbacks);
+            Result<void> outcome =
+                bytes ? verify_update(pubkey, info.signature, *bytes, info.version) : Result<void>(fail(bytes.error()));
             if (outcome) send({{"event", "Finished"}});
             if (outcome && then_install) outcome = install_program_file(program, *bytes);
             post_to_main([this, rid, outcome, bytes = outcome ? std::move(*bytes) : std::vector<uint8_t>(), reply]() mutable {
