@@ -25,14 +25,13 @@ Result<SystemInfo> get_system_info(AppHandle const& app)
 Result<std::vector<AppConfig>> get_all_config(AppState& state)
 {
     auto connection = TRY(lock_db(state.db));
-    return db::query<AppConfig>(*connection,
-                                "SELECT key, value FROM app_config WHERE deleted_at IS NULL ORDER BY key", {},
-                                read_app_config_row);
+    return list_config(*connection);
 }
 
 Result<std::string> get_config(AppState& state, std::string key)
 {
-    auto value = TRY(config_get(state.db, key));
+    auto connection = TRY(lock_db(state.db));
+    auto value = TRY(config_get(*connection, key));
     if (!value) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
     return std::move(*value);
 }
@@ -40,28 +39,27 @@ Result<std::string> get_config(AppState& state, std::string key)
 Result<void> set_config(AppState& state, std::string key, std::string value)
 {
     if (key.empty()) return fail(AppError::invalid_input("配置键不能为空"));
-    return config_set(state.db, key, value);
+    auto connection = TRY(lock_db(state.db));
+    return config_set(*connection, key, value);
 }
 
 Result<void> delete_config(AppState& state, std::string key)
 {
     auto connection = TRY(lock_db(state.db));
-    auto changed = TRY(db::execute(*connection,
-                                   "UPDATE app_config SET deleted_at = datetime('now', 'localtime') "
-                                   "WHERE key = ?1 AND deleted_at IS NULL",
-                                   {key}));
-    if (changed == 0) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
+    if (!TRY(config_delete(*connection, key))) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
     return {};
 }
 
 Result<Role> get_current_role(AppState& state)
 {
-    return role_from_stored(TRY(config_get(state.db, config_keys::CURRENT_ROLE)));
+    auto connection = TRY(lock_db(state.db));
+    return role_from_stored(TRY(config_get(*connection, config_keys::CURRENT_ROLE)));
 }
 
 Result<void> set_current_role(AppState& state, Role role)
 {
-    return config_set(state.db, config_keys::CURRENT_ROLE, ipc::enum_name(role));
+    auto connection = TRY(lock_db(state.db));
+    return config_set(*connection, config_keys::CURRENT_ROLE, ipc::enum_name(role));
 }
 
 std::vector<Command> config_commands()

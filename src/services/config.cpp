@@ -26,6 +26,21 @@ Result<void> config_set(db::Connection& connection, std::string_view key, std::s
     return {};
 }
 
+Result<std::vector<AppConfig>> list_config(db::Connection& connection)
+{
+    return db::query<AppConfig>(connection, "SELECT key, value FROM app_config WHERE deleted_at IS NULL ORDER BY key", {},
+                                read_app_config_row);
+}
+
+Result<bool> config_delete(db::Connection& connection, std::string_view key)
+{
+    auto changed = TRY(db::execute(connection,
+                                   "UPDATE app_config SET deleted_at = datetime('now', 'localtime') "
+                                   "WHERE key = ?1 AND deleted_at IS NULL",
+                                   {key}));
+    return changed != 0;
+}
+
 Result<std::optional<std::string>> config_get(DbMutex& db, std::string_view key)
 {
     auto connection = TRY(lock_db(db));

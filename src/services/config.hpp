@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/db.hpp"
 #include "error.hpp"
@@ -32,6 +33,11 @@ inline constexpr std::string_view LLM_API_KEY_REF = "llm_api_key_ref";
 Result<std::optional<std::string>> config_get(db::Connection& connection, std::string_view key);
 // Creates or replaces the entry; an entry deleted before is live again.
 Result<void> config_set(db::Connection& connection, std::string_view key, std::string_view value);
+
+// Every live entry, by key.
+Result<std::vector<AppConfig>> list_config(db::Connection& connection);
+// Marks the live entry deleted; false when there was none.
+Result<bool> config_delete(db::Connection& connection, std::string_view key);
 
 // The same, taking and releasing the database lock themselves.
 Result<std::optional<std::string>> config_get(DbMutex& db, std::string_view key);

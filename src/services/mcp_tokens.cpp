@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 
 #include "codec.hpp"
+#include "ipc/json.hpp"
 #include "random.hpp"
 
 namespace orvanta {
@@ -22,6 +23,11 @@ std::array<Capability, 7> const CAPABILITIES = {{
     {"listing_generate", "生成 Listing", "AI 生成/优化 Listing 草稿（人工确认后回填）", true},
     {"ppc_apply_optimization", "应用广告优化", "执行否词/调价等广告变更（审批+模拟+回滚）", true},
 }};
+
+std::string compact_json_list(std::vector<std::string> const& items)
+{
+    return ipc::Json(items).dump(-1, ' ', false, ipc::Json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -62,6 +68,45 @@ McpToken to_mcp_token(McpTokenRow row)
         .created_at = std::move(row.created_at),
         .last_used_at = std::move(row.last_used_at),
     };
+}
+
+Result<std::vector<McpToken>> list_mcp_tokens(db::Connection& connection)
+{
+    auto rows = TRY(db::query<McpTokenRow>(connection,
+                                           "SELECT id, name, capabilities, store_scope, revoked, created_at, "
+                                           "last_used_at FROM mcp_token ORDER BY created_at DESC",
+                                           {}, read_mcp_token_row));
+    std::vector<McpToken> tokens;
+    tokens.reserve(rows.size());
+    for (auto& row : rows) tokens.push_back(to_mcp_token(std::move(row)));
+    return tokens;
+}
+
+Result<IssuedToken> insert_mcp_token(db::Connection& connection, std::string name,
+                                     std::vector<std::string> const& capabilities,
+                                     std::optional<std::vector<std::string>> const& store_scope)
+{
+    auto token = new_mcp_token_text();
+    auto id = new_uuid();
+    std::optional<std::string> scope;
+    if (store_scope) scope = compact_json_list(*store_scope);
+    TRY_VOID(db::execute(connection,
+                         "INSERT INTO mcp_token (id, name, token_hash, capabilities, store_scope, ip_whitelist) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                         {id, name, mcp_token_hash(token), compact_json_list(capabilities), db::opt(scope), nullptr}));
+    return IssuedToken{std::move(id), std::move(name), std::move(token)};
+}
+
+Result<bool> revoke_mcp_token(db::Connection& connection, std::string_view id)
+{
+    auto changed = TRY(db::execute(connection, "UPDATE mcp_token SET revoked = 1 WHERE id = ?1 AND revoked = 0", {id}));
+    return changed != 0;
+}
+
+Result<int64_t> count_mcp_audit_entries(db::Connection& connection)
+{
+    return db::query_one<int64_t>(connection, "SELECT COUNT(*) FROM audit_log WHERE source = ?1",
+                                  {std::string_view{"mcp"}}, db::read_integer0);
 }
 
 std::string new_mcp_token_text()

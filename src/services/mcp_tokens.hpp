@@ -60,6 +60,21 @@ Result<McpTokenRow> read_mcp_token_row(db::Row const& row);
 // Unparsable capabilities list as empty; an unparsable or NULL scope as null.
 McpToken to_mcp_token(McpTokenRow row);
 
+// Every token, newest first.
+Result<std::vector<McpToken>> list_mcp_tokens(db::Connection& connection);
+
+// Stores a new token for `name` (already trimmed) and answers it with its text;
+// only its digest is kept.
+Result<IssuedToken> insert_mcp_token(db::Connection& connection, std::string name,
+                                     std::vector<std::string> const& capabilities,
+                                     std::optional<std::vector<std::string>> const& store_scope);
+
+// Revokes a live token; false when there is no such token or it was revoked already.
+Result<bool> revoke_mcp_token(db::Connection& connection, std::string_view id);
+
+// How many audit entries the MCP bridge has written.
+Result<int64_t> count_mcp_audit_entries(db::Connection& connection);
+
 // A new token: 32 secure random bytes as 64 lowercase hex digits.
 std::string new_mcp_token_text();
 
