@@ -1,5 +1,6 @@
 #include "commands/ads.hpp"
 
+#include "clock.hpp"
 #include "random.hpp"
 #include "util/text.hpp"
 

@@ -4,7 +4,7 @@
 // decoder and encoder read this description.
 //
 //   ORVANTA_RECORD(StoreInput,
-//       ipc::field("name", &StoreInput::name),
+//       ipc::field("displayName", &StoreInput::display_name),
 //       ipc::field("groupId", &StoreInput::group_id));   // optional<> members are optional
 //
 // Enumerations exchanged as their names use ORVANTA_ENUM(Role, "boss", "operator", ...)

@@ -10,9 +10,9 @@
 
 #include <fmt/core.h>
 
+#include "clock.hpp"
 #include "codec.hpp"
 #include "paths.hpp"
-#include "random.hpp"
 #include "services/config.hpp"
 #include "setup.hpp"
 #include "util/text.hpp"

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "clock.hpp"
 #include "random.hpp"
 #include "services/store_filter.hpp"
 #include "services/workflow.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "random.hpp"
+#include "clock.hpp"
 #include "support/app_fixture.hpp"
 
 namespace orvanta::test {

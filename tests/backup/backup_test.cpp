@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "backup/backup_fixture.hpp"
+#include "clock.hpp"
 #include "codec.hpp"
-#include "random.hpp"
 
 namespace orvanta::test {
 namespace {

@@ -22,16 +22,5 @@ TEST(RandomTest, UuidsAreVersion4AndDistinct)
     EXPECT_NE(random_bytes(16), random_bytes(16));
 }
 
-TEST(RandomTest, ClockCanBeFixed)
-{
-    set_clock_override(LocalTime{2026, 1, 5, 8, 7, 9});
-    EXPECT_EQ(now_local(), "2026-01-05 08:07:09");
-    EXPECT_EQ(today_local(), "2026-01-05");
-    EXPECT_EQ(local_now().date(), std::chrono::year{2026} / 1 / 5);
-    set_clock_override(std::nullopt);
-    std::regex const shape(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
-    EXPECT_TRUE(std::regex_match(now_local(), shape)) << now_local();
-}
-
 }  // namespace
 }  // namespace orvanta

@@ -9,7 +9,7 @@
 
 #include <fmt/core.h>
 
-#include "random.hpp"
+#include "clock.hpp"
 #include "support/app_fixture.hpp"
 
 namespace orvanta::test {
