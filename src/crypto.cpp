@@ -98,11 +98,7 @@ std::array<uint8_t, 32> derive_key(std::span<uint8_t const> key_file, std::strin
 {
     std::vector<uint8_t> material(key_file.begin(), key_file.end());
     material.insert(material.end(), identity.begin(), identity.end());
-    std::array<uint8_t, 32> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(material.data(), material.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
-        length != digest.size())
-        must_not_happen("SHA-256 failed");
+    auto digest = sha256(material);
     OPENSSL_cleanse(material.data(), material.size());
     return digest;
 }
@@ -162,6 +158,16 @@ Result<std::vector<uint8_t>> create_key_file(std::filesystem::path const& path)
 }
 
 }  // namespace
+
+std::array<uint8_t, 32> sha256(std::span<uint8_t const> bytes)
+{
+    std::array<uint8_t, 32> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+        length != digest.size())
+        must_not_happen("SHA-256 failed");
+    return digest;
+}
 
 Result<CredentialVault> CredentialVault::open(std::filesystem::path const& data_dir)
 {

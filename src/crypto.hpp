@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,13 @@
 namespace orvanta {
 
 using VaultText = std::string;
+
+// The SHA-256 digest of `bytes`.
+std::array<uint8_t, 32> sha256(std::span<uint8_t const> bytes);
+inline std::array<uint8_t, 32> sha256(std::string_view text)
+{
+    return sha256(std::span(reinterpret_cast<uint8_t const*>(text.data()), text.size()));
+}
 
 class CredentialVault {
 public:

@@ -134,4 +134,10 @@ Result<void> write_file(std::filesystem::path const& path, std::string_view byte
     return {};
 }
 
+std::filesystem::path with_suffix(std::filesystem::path path, std::string_view suffix)
+{
+    path += suffix;
+    return path;
+}
+
 }  // namespace orvanta

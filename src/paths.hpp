@@ -32,6 +32,9 @@ std::optional<std::string> last_path_component(std::string_view name);
 // only dot leads the name (".ovbak") and for "..".
 std::optional<std::string_view> file_extension(std::string_view file_name);
 
+// `path` with `suffix` appended to its last component ("app.db" + "-wal").
+std::filesystem::path with_suffix(std::filesystem::path path, std::string_view suffix);
+
 // The whole content of a file; a failure is Io with the system's text.
 Result<std::string> read_file(std::filesystem::path const& path);
 // Creates or replaces the file with `bytes`, owner-only (0600); a failure is Io with the system's text.

@@ -39,17 +39,10 @@ bool has_sqlite_header(std::filesystem::path const& path)
     return std::memcmp(header, SQLITE_HEADER, sizeof header) == 0;
 }
 
-Result<int64_t> read_user_version(std::filesystem::path const& path)
+Result<int32_t> read_user_version(std::filesystem::path const& path)
 {
     auto connection = TRY(db::open(path));
-    return db::query_one<int64_t>(*connection, "PRAGMA user_version", {}, db::read_integer0);
-}
-
-std::filesystem::path with_suffix(std::filesystem::path const& path, std::string_view suffix)
-{
-    std::filesystem::path result = path;
-    result += suffix;
-    return result;
+    return schema::read_user_version(*connection);
 }
 
 bool exists_no_follow(std::filesystem::path const& path)

@@ -7,7 +7,6 @@
 #include <fmt/core.h>
 
 #include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace orvanta::db {
 

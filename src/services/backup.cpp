@@ -29,12 +29,6 @@ constexpr char const* WRITE_PROBE_NAME = ".ov_write_probe";
 // checks, so a half-written or unsound file never becomes the pending restore.
 constexpr char const* STAGING_PARTIAL_NAME = ".restore-staging.db.partial";
 
-fs::path with_suffix(fs::path path, std::string_view suffix)
-{
-    path += suffix;
-    return path;
-}
-
 // A database file and its SQLite side files, removed when this goes out of
 // scope, whichever way the operation ends.
 class TransientDbFile {

@@ -4,9 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include <openssl/evp.h>
-
 #include "codec.hpp"
+#include "crypto.hpp"
 #include "ipc/json.hpp"
 #include "random.hpp"
 
@@ -119,12 +118,7 @@ std::string new_mcp_token_text()
 
 std::string mcp_token_hash(std::string_view token_text)
 {
-    std::array<uint8_t, 32> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(token_text.data(), token_text.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
-        length != digest.size())
-        must_not_happen("SHA-256 failed");
-    return hex_encode_32(digest);
+    return hex_encode_32(sha256(token_text));
 }
 
 }  // namespace orvanta

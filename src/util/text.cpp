@@ -1,6 +1,5 @@
 #include "util/text.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 namespace orvanta::text {
@@ -13,7 +12,7 @@ bool space_at(std::string_view value, size_t i, size_t& length)
     UChar32 c;
     U8_NEXT(reinterpret_cast<uint8_t const*>(value.data()), offset, static_cast<int32_t>(value.size()), c);
     length = static_cast<size_t>(offset) - i;
-    return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+    return c >= 0 && is_white_space(static_cast<char32_t>(c));
 }
 
 }  // namespace

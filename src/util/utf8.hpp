@@ -19,6 +19,9 @@ inline bool is_valid_utf8(std::string_view bytes) { return !utf8_error(bytes); }
 // `bytes` with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
+// True for the code points of Unicode's White_Space property.
+bool is_white_space(char32_t code_point);
+
 // A path as UTF-8 text for logs and messages, undecodable bytes replaced.
 inline std::string path_text(std::filesystem::path const& path) { return utf8_lossy(path.native()); }
 

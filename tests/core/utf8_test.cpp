@@ -1,6 +1,7 @@
 #include "util/utf8.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 namespace orvanta::text {
 namespace {
@@ -32,6 +33,19 @@ TEST(Utf8Test, PathTextReplacesUndecodableBytes)
     EXPECT_EQ(path_text(std::filesystem::path("/数据/a\xFF.db")), "/数据/a\uFFFD.db");
     EXPECT_TRUE(is_valid_utf8("数据"));
     EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));
+}
+
+// The bridge cannot link ICU, so the white-space table is written out; it
+// must agree with ICU's property on every code point.
+TEST(Utf8Test, WhiteSpaceTableMatchesUnicode)
+{
+    int spaces = 0;
+    for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+        bool expected = u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+        ASSERT_EQ(is_white_space(static_cast<char32_t>(c)), expected) << std::hex << c;
+        spaces += expected;
+    }
+    EXPECT_EQ(spaces, 25);
 }
 
 }  // namespace

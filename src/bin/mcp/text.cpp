@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "util/utf8.hpp"
+
 namespace orvanta::mcp {
 
 namespace {
@@ -23,20 +25,13 @@ char32_t next_code_point(std::string_view text, std::size_t& pos)
     return cp;
 }
 
-bool is_white_space(char32_t cp)
-{
-    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680
-        || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F
-        || cp == 0x205F || cp == 0x3000;
-}
-
 }
 
 bool is_blank(std::string_view text)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        if (!is_white_space(next_code_point(text, pos)))
+        if (!text::is_white_space(next_code_point(text, pos)))
             return false;
     }
     return true;
