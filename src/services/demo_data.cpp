@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include "clock.hpp"
 #include "codec.hpp"
 #include "random.hpp"
 #include "services/ads.hpp"

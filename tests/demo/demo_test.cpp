@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include "clock.hpp"
 #include "random.hpp"
 #include "services/alerts.hpp"
 #include "services/config.hpp"
