@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include "clock.hpp"
 #include "codec.hpp"
 #include "paths.hpp"
 #include "logging.hpp"
@@ -28,16 +30,13 @@ namespace orvanta {
 namespace {
 
 constexpr size_t KEY_FILE_SIZE = 32;
-constexpr size_t NONCE_SIZE = 12;
-constexpr size_t TAG_SIZE = 16;
+constexpr size_t NONCE_SIZE = VAULT_NONCE_SIZE;
+constexpr size_t TAG_SIZE = VAULT_TAG_SIZE;
+// The cipher takes lengths as int: longer input goes through in pieces.
+constexpr size_t CIPHER_PIECE = INT_MAX / 2;
 constexpr char const* KEY_FILE_NAME = ".vault_key";
 constexpr char const* BAD_KEY_FILE_NAME = ".vault_key.bad";
 constexpr char const* DECRYPT_FAILED = "解密失败（密钥不匹配或数据被篡改）";
-
-struct CipherContextDeleter {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
-};
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
 std::string openssl_error_text()
 {
@@ -47,6 +46,11 @@ std::string openssl_error_text()
     char buffer[256];
     ERR_error_string_n(code, buffer, sizeof buffer);
     return buffer;
+}
+
+std::unexpected<AppError> cipher_failure()
+{
+    return fail(AppError::custom(fmt::format("加密失败: {}", openssl_error_text())));
 }
 
 // An environment value that is set and valid UTF-8 (an empty value counts as set).
@@ -157,6 +161,25 @@ Result<std::vector<uint8_t>> create_key_file(std::filesystem::path const& path)
     return key;
 }
 
+// Moves a wrong-length key file to a name no earlier one took: ".vault_key.bad"
+// the first time, then that name with the local time, and a counter within
+// the same second.
+Result<std::filesystem::path> set_bad_key_aside(std::filesystem::path const& data_dir, std::filesystem::path const& path)
+{
+    constexpr int MAX_ATTEMPTS = 1000;
+    auto const now = local_now();
+    std::string const stamped = fmt::format("{}.{:04}{:02}{:02}_{:02}{:02}{:02}", BAD_KEY_FILE_NAME, now.year, now.month,
+                                            now.day, now.hour, now.minute, now.second);
+    for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
+        std::string name = attempt == 0   ? std::string(BAD_KEY_FILE_NAME)
+                           : attempt == 1 ? stamped
+                                          : fmt::format("{}_{}", stamped, attempt);
+        auto target = data_dir / name;
+        if (TRY(rename_no_replace(path, target))) return target;
+    }
+    return fail(AppError::from_errno(EEXIST));
+}
+
 }  // namespace
 
 std::array<uint8_t, 32> sha256(std::span<uint8_t const> bytes)
@@ -175,10 +198,15 @@ Result<CredentialVault> CredentialVault::open(std::filesystem::path const& data_
     std::vector<uint8_t> key_file;
     auto read = TRY(read_key_file(path, key_file));
     if (read == KeyFileRead::Read && key_file.size() != KEY_FILE_SIZE) {
-        log::target(log::TARGET_CRYPTO).warn("安装密钥文件长度异常，重建: {}", text::path_text(path));
-        // Keep the damaged file beside the new one: it may still be recoverable by hand.
-        if (::rename(path.c_str(), (data_dir / BAD_KEY_FILE_NAME).c_str()) != 0)
-            return fail(AppError::from_errno(errno));
+        // Keep the damaged file beside the new one: it may still be recoverable
+        // by hand, and so may every one set aside before it.
+        auto saved = set_bad_key_aside(data_dir, path);
+        if (!saved) {
+            log::target(log::TARGET_CRYPTO).warn("安装密钥文件长度异常，重建: {}", text::path_text(path));
+            return fail(saved.error());
+        }
+        log::target(log::TARGET_CRYPTO)
+            .warn("安装密钥文件长度异常，重建: {}（原文件已保存为 {}）", text::path_text(path), text::path_text(*saved));
         read = KeyFileRead::Missing;
     }
     if (read == KeyFileRead::Missing) key_file = TRY(create_key_file(path));
@@ -190,29 +218,95 @@ Result<CredentialVault> CredentialVault::open(std::filesystem::path const& data_
     return vault;
 }
 
-Result<VaultText> CredentialVault::encrypt(std::string_view plaintext) const
-{
-    auto cipher_failure = [] { return fail(AppError::custom(fmt::format("加密失败: {}", openssl_error_text()))); };
-    std::vector<uint8_t> sealed = random_bytes(NONCE_SIZE);
-    sealed.resize(NONCE_SIZE + plaintext.size() + TAG_SIZE);
+void CipherContextDeleter::operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 
-    CipherContext context(EVP_CIPHER_CTX_new());
-    if (!context ||
-        EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, m_key.data(), sealed.data()) != 1)
+Result<VaultSealer> VaultSealer::begin(CredentialVault const& vault)
+{
+    VaultSealer sealer;
+    auto nonce = random_bytes(NONCE_SIZE);
+    std::copy(nonce.begin(), nonce.end(), sealer.m_nonce.begin());
+    sealer.m_context.reset(EVP_CIPHER_CTX_new());
+    if (!sealer.m_context ||
+        EVP_EncryptInit_ex(sealer.m_context.get(), EVP_aes_256_gcm(), nullptr, vault.m_key.data(),
+                           sealer.m_nonce.data()) != 1)
         return cipher_failure();
-    auto const* in = reinterpret_cast<unsigned char const*>(plaintext.data());
-    unsigned char* out = sealed.data() + NONCE_SIZE;
+    return sealer;
+}
+
+Result<void> VaultSealer::update(std::span<uint8_t const> plaintext, uint8_t* out)
+{
     size_t done = 0;
     while (done < plaintext.size()) {
-        int chunk = static_cast<int>(std::min<size_t>(plaintext.size() - done, INT_MAX / 2));
+        int chunk = static_cast<int>(std::min(plaintext.size() - done, CIPHER_PIECE));
         int produced = 0;
-        if (EVP_EncryptUpdate(context.get(), out + done, &produced, in + done, chunk) != 1 || produced != chunk)
+        if (EVP_EncryptUpdate(m_context.get(), out + done, &produced, plaintext.data() + done, chunk) != 1 ||
+            produced != chunk)
             return cipher_failure();
         done += static_cast<size_t>(chunk);
     }
+    return {};
+}
+
+Result<std::array<uint8_t, VAULT_TAG_SIZE>> VaultSealer::finish()
+{
+    std::array<uint8_t, TAG_SIZE> tag{};
     int final_length = 0;
-    if (EVP_EncryptFinal_ex(context.get(), out + done, &final_length) != 1 || final_length != 0) return cipher_failure();
-    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TAG_SIZE, out + done) != 1) return cipher_failure();
+    if (EVP_EncryptFinal_ex(m_context.get(), tag.data(), &final_length) != 1 || final_length != 0)
+        return cipher_failure();
+    if (EVP_CIPHER_CTX_ctrl(m_context.get(), EVP_CTRL_GCM_GET_TAG, TAG_SIZE, tag.data()) != 1) return cipher_failure();
+    return tag;
+}
+
+std::optional<VaultOpener> VaultOpener::begin(CredentialVault const& vault,
+                                              std::span<uint8_t const, VAULT_NONCE_SIZE> nonce)
+{
+    VaultOpener opener;
+    opener.m_context.reset(EVP_CIPHER_CTX_new());
+    bool ok = opener.m_context && EVP_DecryptInit_ex(opener.m_context.get(), EVP_aes_256_gcm(), nullptr,
+                                                     vault.m_key.data(), nonce.data()) == 1;
+    ERR_clear_error();
+    if (!ok) return std::nullopt;
+    return opener;
+}
+
+bool VaultOpener::update(std::span<uint8_t const> sealed, uint8_t* out)
+{
+    size_t done = 0;
+    while (done < sealed.size()) {
+        int chunk = static_cast<int>(std::min(sealed.size() - done, CIPHER_PIECE));
+        int produced = 0;
+        if (EVP_DecryptUpdate(m_context.get(), out + done, &produced, sealed.data() + done, chunk) != 1 ||
+            produced != chunk) {
+            ERR_clear_error();
+            return false;
+        }
+        done += static_cast<size_t>(chunk);
+    }
+    return true;
+}
+
+bool VaultOpener::finish(std::span<uint8_t const, VAULT_TAG_SIZE> tag)
+{
+    // The cipher takes the tag through a non-const pointer but only reads it.
+    std::array<uint8_t, TAG_SIZE> expected{};
+    std::copy(tag.begin(), tag.end(), expected.begin());
+    uint8_t none[16];
+    int final_length = 0;
+    bool ok = EVP_CIPHER_CTX_ctrl(m_context.get(), EVP_CTRL_GCM_SET_TAG, TAG_SIZE, expected.data()) == 1 &&
+              EVP_DecryptFinal_ex(m_context.get(), none, &final_length) == 1;
+    ERR_clear_error();
+    return ok;
+}
+
+Result<VaultText> CredentialVault::encrypt(std::string_view plaintext) const
+{
+    auto sealer = TRY(VaultSealer::begin(*this));
+    std::vector<uint8_t> sealed(NONCE_SIZE + plaintext.size() + TAG_SIZE);
+    std::copy(sealer.nonce().begin(), sealer.nonce().end(), sealed.begin());
+    TRY_VOID(sealer.update(std::span(reinterpret_cast<uint8_t const*>(plaintext.data()), plaintext.size()),
+                           sealed.data() + NONCE_SIZE));
+    auto tag = TRY(sealer.finish());
+    std::copy(tag.begin(), tag.end(), sealed.begin() + static_cast<ptrdiff_t>(NONCE_SIZE + plaintext.size()));
     return base64_encode(sealed);
 }
 
@@ -224,25 +318,11 @@ Result<std::string> CredentialVault::decrypt(std::string_view text) const
     if (sealed->size() < NONCE_SIZE + TAG_SIZE) return fail(AppError::custom(DECRYPT_FAILED));
 
     size_t const body_size = sealed->size() - NONCE_SIZE - TAG_SIZE;
-    unsigned char const* body = sealed->data() + NONCE_SIZE;
-    unsigned char* tag = sealed->data() + NONCE_SIZE + body_size;
+    std::span<uint8_t const> const all(*sealed);
     std::string plaintext(body_size, '\0');
-    auto* out = reinterpret_cast<unsigned char*>(plaintext.data());
-
-    CipherContext context(EVP_CIPHER_CTX_new());
-    bool ok = context &&
-              EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, m_key.data(), sealed->data()) == 1;
-    size_t done = 0;
-    while (ok && done < body_size) {
-        int chunk = static_cast<int>(std::min<size_t>(body_size - done, INT_MAX / 2));
-        int produced = 0;
-        ok = EVP_DecryptUpdate(context.get(), out + done, &produced, body + done, chunk) == 1 && produced == chunk;
-        done += static_cast<size_t>(chunk);
-    }
-    int final_length = 0;
-    ok = ok && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TAG_SIZE, tag) == 1 &&
-         EVP_DecryptFinal_ex(context.get(), out + done, &final_length) == 1;
-    ERR_clear_error();
+    auto opener = VaultOpener::begin(*this, all.first<NONCE_SIZE>());
+    bool ok = opener && opener->update(all.subspan(NONCE_SIZE, body_size), reinterpret_cast<uint8_t*>(plaintext.data())) &&
+              opener->finish(all.last<TAG_SIZE>());
     if (!ok) {
         // Never hand out a partial plaintext.
         OPENSSL_cleanse(plaintext.data(), plaintext.size());

@@ -1,6 +1,8 @@
 #include "paths.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +82,19 @@ std::optional<std::string> last_path_component(std::string_view name)
     return std::string(last);
 }
 
+bool has_control_character(std::string_view name)
+{
+    for (size_t i = 0; i < name.size(); ++i) {
+        auto const byte = static_cast<unsigned char>(name[i]);
+        if (byte < 0x20 || byte == 0x7F) return true;
+        // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
+        if (byte == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(name[i + 1]) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::string_view> file_extension(std::string_view file_name)
 {
     if (file_name == "..") return std::nullopt;
@@ -138,6 +153,25 @@ std::filesystem::path with_suffix(std::filesystem::path path, std::string_view s
 {
     path += suffix;
     return path;
+}
+
+Result<bool> rename_no_replace(std::filesystem::path const& from, std::filesystem::path const& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail(AppError::from_errno(errno));
+    // A file system without the flag: a hard link cannot replace either.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    // Nor links (FAT and the like): check, then rename.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) return false;
+    if (errno != ENOENT) return fail(AppError::from_errno(errno));
+    if (::rename(from.c_str(), to.c_str()) != 0) return fail(AppError::from_errno(errno));
+    return true;
 }
 
 }  // namespace orvanta

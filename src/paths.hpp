@@ -28,6 +28,10 @@ std::expected<std::filesystem::path, ErrorPayload> app_data_dir(std::optional<st
 // left or the name ends in "..".
 std::optional<std::string> last_path_component(std::string_view name);
 
+// True when `name` holds a control character (C0, DEL or C1), NUL included:
+// no file name of ours may, and the system would cut the name at a NUL.
+bool has_control_character(std::string_view name);
+
 // What follows the last dot of a file name; absent without a dot, when the
 // only dot leads the name (".ovbak") and for "..".
 std::optional<std::string_view> file_extension(std::string_view file_name);
@@ -37,6 +41,10 @@ std::filesystem::path with_suffix(std::filesystem::path path, std::string_view s
 
 // The whole content of a file; a failure is Io with the system's text.
 Result<std::string> read_file(std::filesystem::path const& path);
+// Renames `from` to `to` only when nothing is at `to`: false when it is taken.
+// Atomic where the file system allows it.
+Result<bool> rename_no_replace(std::filesystem::path const& from, std::filesystem::path const& to);
+
 // Creates or replaces the file with `bytes`, owner-only (0600); a failure is Io with the system's text.
 Result<void> write_file(std::filesystem::path const& path, std::string_view bytes);
 

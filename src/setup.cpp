@@ -22,6 +22,7 @@
 #include "database/schema.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
+#include "services/backup.hpp"
 #include "util/utf8.hpp"
 
 namespace orvanta {
@@ -61,6 +62,20 @@ struct HeldLock {
     ino_t inode;
 };
 
+Result<std::string> run_db_check(std::filesystem::path const& path, char const* pragma)
+{
+    auto connection = db::open(path);
+    if (!connection) return fail(AppError::custom(fmt::format("打开待校验 DB 失败: {}", connection.error().text())));
+    auto result = db::query_one<std::string>(**connection, pragma, {}, db::read_text0);
+    if (!result) return fail(AppError::custom(fmt::format("完整性检查失败: {}", result.error().text())));
+    return *result;
+}
+
+Result<std::string> quick_check_db_file(std::filesystem::path const& path)
+{
+    return run_db_check(path, "PRAGMA quick_check");
+}
+
 }  // namespace
 
 Result<void> lock_data_dir(std::filesystem::path const& data_dir)
@@ -97,11 +112,11 @@ Result<void> lock_data_dir(std::filesystem::path const& data_dir)
 
 // An empty file passes the integrity check, so the header and the schema
 // version are checked as well.
-Result<std::optional<std::string>> replacement_db_problem(std::filesystem::path const& path)
+Result<std::optional<std::string>> replacement_db_problem(std::filesystem::path const& path, DbCheck depth)
 {
     using Problem = std::optional<std::string>;
     if (!has_sqlite_header(path)) return Problem("不是 SQLite 数据库文件");
-    auto check = TRY(check_db_file(path));
+    auto check = TRY(depth == DbCheck::Full ? check_db_file(path) : quick_check_db_file(path));
     if (check != "ok") return Problem(std::move(check));
     auto version = TRY(read_user_version(path));
     if (version < 1 || version > schema::SCHEMA_VERSION)
@@ -111,11 +126,7 @@ Result<std::optional<std::string>> replacement_db_problem(std::filesystem::path 
 
 Result<std::string> check_db_file(std::filesystem::path const& path)
 {
-    auto connection = db::open(path);
-    if (!connection) return fail(AppError::custom(fmt::format("打开待校验 DB 失败: {}", connection.error().text())));
-    auto result = db::query_one<std::string>(**connection, "PRAGMA integrity_check", {}, db::read_text0);
-    if (!result) return fail(AppError::custom(fmt::format("完整性检查失败: {}", result.error().text())));
-    return *result;
+    return run_db_check(path, "PRAGMA integrity_check");
 }
 
 TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir)
@@ -188,6 +199,8 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
     TRY_VOID(lock_data_dir(data_dir));
     tighten_data_dir(data_dir);
 
+    // Plain copies of the database that an interrupted backup or restore left behind.
+    remove_stale_backup_copies(data_dir);
     take_over_restore_staging(data_dir);
 
     auto const db_path = data_dir / DB_FILE_NAME;

@@ -28,11 +28,17 @@ Result<void> lock_data_dir(std::filesystem::path const& data_dir);
 // "PRAGMA integrity_check": exactly "ok" for a sound file.
 Result<std::string> check_db_file(std::filesystem::path const& path);
 
+// How deep replacement_db_problem looks. Quick leaves out the comparison of
+// every index with its table, which is most of the time on a large file and
+// cannot fail for a file VACUUM INTO wrote (it builds every index afresh).
+enum class DbCheck { Full, Quick };
+
 // Whether a database file may replace "app.db": it must carry the SQLite
 // header, pass the integrity check and hold a schema version this program
 // opens (1 to the current one). Answers nothing when it may, else the reason;
 // a failure of the check itself is check_db_file's error.
-Result<std::optional<std::string>> replacement_db_problem(std::filesystem::path const& path);
+Result<std::optional<std::string>> replacement_db_problem(std::filesystem::path const& path,
+                                                          DbCheck depth = DbCheck::Full);
 
 enum class TakeoverOutcome {
     NoStaging,   // no "restore-staging.db"

@@ -36,8 +36,9 @@ Result<std::filesystem::path> resolve_backup_dir(DbMutex& db, std::filesystem::p
 // local time): its last path component without one trailing ".ovbak".
 Result<std::string> backup_stem(std::optional<std::string> const& name);
 
-// Writes "<stem>.ovbak" into `dir` (created when missing) and answers its path.
-// The plain snapshot next to it is removed on every way out.
+// Writes "<stem>.ovbak" into `dir` (created when missing), or "<stem>_2.ovbak"
+// and so on when the name is taken, and answers its path. The plain snapshot
+// (in the data directory's private work folder) is removed on every way out.
 Result<std::filesystem::path> write_backup(AppState& state, std::filesystem::path const& dir, std::string const& stem);
 
 // The "*.ovbak" entries of `dir`, newest first; none when `dir` does not exist.
@@ -48,6 +49,10 @@ Result<std::vector<BackupInfo>> list_backup_files(std::filesystem::path const& d
 // a failed restore leaves any earlier staging file as it was.
 Result<std::filesystem::path> stage_restore(CredentialVault const& vault, std::filesystem::path const& data_dir,
                                             std::filesystem::path const& backup_path);
+
+// Removes the plain database copies an interrupted backup or restore left in
+// the data directory. Start-up calls it before anything else can run.
+void remove_stale_backup_copies(std::filesystem::path const& data_dir);
 
 // Removes the backup file `name` (a bare "*.ovbak" file name) from `dir`.
 Result<void> delete_backup_file(std::filesystem::path const& dir, std::string const& name);

@@ -20,6 +20,7 @@ class BackupFixture : public AppFixture {
 protected:
     std::filesystem::path data() const { return m_dir.path(); }
     std::filesystem::path backups() const { return data() / "backups"; }
+    std::filesystem::path workspace() const { return data() / ".backup-work"; }
     static std::string text(std::filesystem::path const& path) { return text::path_text(path); }
     static std::string content(std::filesystem::path const& path) { return read_file(path).value_or("<missing>"); }
 

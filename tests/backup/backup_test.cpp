@@ -1,7 +1,11 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "backup/backup_fixture.hpp"
 #include "clock.hpp"
@@ -21,6 +25,80 @@ struct FixedClock {
 bool is_snapshot_leftover(std::string const& name) { return name.find(".snap.tmp") != std::string::npos; }
 
 class Backups : public BackupFixture {};
+
+// The backup format read the plain way, with OpenSSL alone and the whole file
+// at once: base64, AES-256-GCM under the fixture's key (32 bytes of 7), base64.
+std::string reference_base64_decode(std::string_view text)
+{
+    std::string out(text.size() / 4 * 3, '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<unsigned char const*>(text.data()),
+                            static_cast<int>(text.size()));
+    EXPECT_GE(n, 0);
+    size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
+    out.resize(static_cast<size_t>(std::max(n, 0)) - padding);
+    return out;
+}
+
+std::string reference_open(std::string const& file)
+{
+    auto sealed = reference_base64_decode(file);
+    EXPECT_GE(sealed.size(), 28u);
+    std::array<unsigned char, 32> key{};
+    key.fill(7);
+    auto const* bytes = reinterpret_cast<unsigned char const*>(sealed.data());
+    std::string text(sealed.size() - 28, '\0');
+    std::string tag = sealed.substr(sealed.size() - 16);
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    int length = 0;
+    bool opened = EVP_DecryptInit_ex(context, EVP_aes_256_gcm(), nullptr, key.data(), bytes) == 1 &&
+                  EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(text.data()), &length, bytes + 12,
+                                    static_cast<int>(text.size())) == 1 &&
+                  EVP_CIPHER_CTX_ctrl(context, EVP_CTRL_GCM_SET_TAG, 16, tag.data()) == 1 &&
+                  EVP_DecryptFinal_ex(context, reinterpret_cast<unsigned char*>(text.data()) + length, &length) == 1;
+    EVP_CIPHER_CTX_free(context);
+    EXPECT_TRUE(opened);
+    return reference_base64_decode(text);
+}
+
+std::string marker_in(std::filesystem::path const& database)
+{
+    auto connection = db::open(database);
+    EXPECT_TRUE(connection);
+    return db::query_one<std::string>(**connection, "SELECT value FROM app_config WHERE key = 'marker'", {}, db::read_text0)
+        .value_or("<none>");
+}
+
+TEST_F(Backups, PreviousVersionsBackupStillRestores)
+{
+    // Written by the version before backups were streamed.
+    auto const fixture = fs::path(__FILE__).parent_path() / "fixtures" / "previous_build.ovbak";
+    auto const staging = data() / "restore-staging.db";
+    EXPECT_EQ(ok("restore_database", {{"backupPath", text(fixture)}}), text(staging));
+    EXPECT_EQ(content(staging), reference_open(content(fixture)));
+    EXPECT_EQ(marker_in(staging), "written by the previous build");
+}
+
+TEST_F(Backups, StreamedBackupsReadAsAWhole)
+{
+    // A few megabytes, so the file is written and read in several pieces.
+    ok("set_config", {{"key", "marker"}, {"value", "streamed"}});
+    ASSERT_TRUE(db::execute_batch(connection(), "CREATE TABLE bulk(b BLOB);"
+                                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 37) "
+                                                "INSERT INTO bulk SELECT randomblob(100003) FROM n;"));
+    auto const path = ok("backup_database", {{"name", "big"}}).get<std::string>();
+    auto const file = content(path);
+    auto const snapshot = reference_open(file);
+    ASSERT_GT(snapshot.size(), 3'700'000u);
+    EXPECT_EQ(snapshot.substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(file.size(), (12 + (snapshot.size() + 2) / 3 * 4 + 16 + 2) / 3 * 4);
+    // The vault's whole-text opening, as every earlier version reads a backup.
+    EXPECT_EQ(m_state->vault.decrypt(file), base64_encode(snapshot));
+
+    auto const staging = data() / "restore-staging.db";
+    EXPECT_EQ(ok("restore_database", {{"backupPath", path}}), text(staging));
+    EXPECT_EQ(content(staging), snapshot);
+    EXPECT_EQ(marker_in(staging), "streamed");
+}
 
 TEST_F(Backups, DefaultNameSealsASnapshotAndListsIt)
 {
@@ -64,7 +142,7 @@ TEST_F(Backups, NamesTable)
         {"../x/../../evil.ovbak", "evil.ovbak"},
         {"plain", "plain.ovbak"},
         {"   ", "orvanta_20250102_030405.ovbak"},
-        {nullptr, "orvanta_20250102_030405.ovbak"},
+        {nullptr, "orvanta_20250102_030405_2.ovbak"},  // the same second: never the same file
         {"a.ovbak.ovbak", "a.ovbak.ovbak"},
         {"caps.OVBAK", "caps.OVBAK.ovbak"},
         {"folder/", "folder.ovbak"},
@@ -76,6 +154,12 @@ TEST_F(Backups, NamesTable)
         {"a/..", ""},
         {".ovbak", ""},
         {"x/.ovbak", ""},
+        {std::string("nul\0name", 8), ""},
+        {"x.csv\n.ovbak", ""},
+        {"tab\there", ""},
+        {"del\x7f", ""},
+        {"c1\xc2\x85", ""},
+        {"\x01", ""},
     };
     std::set<std::string> written;
     for (auto const& c : cases) {
@@ -105,23 +189,119 @@ TEST_F(Backups, QuoteInTheFolderPath)
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"q.ovbak"}));
 }
 
+// Writes past `bytes` fail with EFBIG (instead of the signal) while this lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {bytes, m_saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    struct rlimit m_saved {};
+    void (*m_handler)(int) = nullptr;
+};
+
 TEST_F(Backups, PlainSnapshotNeverOutlivesTheCall)
 {
-    // A folder where the sealed file goes makes the last write fail.
-    fs::create_directories(backups() / "blocked.ovbak" / "inside");
-    EXPECT_EQ(err("backup_database", {{"name", "blocked"}}), payload("IO_ERROR", "IO 错误: Is a directory (os error 21)"));
-    for (auto const& name : names_in(backups())) EXPECT_FALSE(is_snapshot_leftover(name)) << name;
+    // A sealed file that cannot be written whole (its size is past the
+    // limit, the snapshot's is not) leaves neither the snapshot nor a part.
+    ok("backup_database", {{"name", "first"}});
+    auto const sealed_size = fs::file_size(backups() / "first.ovbak");
+    {
+        FileSizeLimit limit(sealed_size * 3 / 4);
+        EXPECT_EQ(err("backup_database", {{"name", "blocked"}}), payload("IO_ERROR", "IO 错误: File too large (os error 27)"));
+    }
+    EXPECT_EQ(names_in(backups()), (std::vector<std::string>{"first.ovbak"}));
+    EXPECT_EQ(names_in(workspace()), (std::vector<std::string>{}));
 
-    // A snapshot left over by something else is replaced and removed.
+    // Snapshots that earlier versions left in the backup folder are removed.
     write_file(backups() / ".stale.snap.tmp", "old plain data").value();
     write_file(backups() / ".stale.snap.tmp-wal", "old wal").value();
     ok("backup_database", {{"name", "stale"}});
     for (auto const& name : names_in(backups())) EXPECT_FALSE(is_snapshot_leftover(name)) << name;
 
     // A snapshot path that cannot be cleared stops the backup.
-    fs::create_directories(backups() / ".stuck.snap.tmp" / "inside");
+    fs::create_directories(workspace() / "snapshot.db" / "inside");
     EXPECT_EQ(err("backup_database", {{"name", "stuck"}}), payload("IO_ERROR", "IO 错误: Directory not empty (os error 39)"));
     EXPECT_FALSE(fs::exists(backups() / "stuck.ovbak"));
+}
+
+TEST_F(Backups, SnapshotsLiveOnlyInThePrivateFolder)
+{
+    auto mode = [](fs::path const& path) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    // Left by a backup killed half-way: removed before the next one.
+    fs::create_directories(workspace());
+    ::chmod(workspace().c_str(), 0755);
+    for (auto name : {"snapshot.db", "snapshot.db-wal", "snapshot.db-journal"}) write_file(workspace() / name, "plain").value();
+    ok("backup_database", {{"name", "one"}});
+    EXPECT_EQ(names_in(workspace()), (std::vector<std::string>{}));
+    EXPECT_EQ(mode(workspace()), 0700u);
+
+    // ... and at start-up, whatever is there.
+    write_file(workspace() / "snapshot.db", "plain").value();
+    write_file(workspace() / "restore-staging.db.partial", "plain").value();
+    restart();
+    EXPECT_FALSE(fs::exists(workspace()));
+
+    // Another thing under the folder's name is replaced, never written through.
+    fs::create_directories(data() / "elsewhere");
+    fs::create_symlink(data() / "elsewhere", workspace());
+    ok("backup_database", {{"name", "two"}});
+    EXPECT_EQ(names_in(data() / "elsewhere"), (std::vector<std::string>{}));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(workspace())));
+    EXPECT_EQ(names_in(backups()), (std::vector<std::string>{"one.ovbak", "two.ovbak"}));
+}
+
+TEST_F(Backups, NeverReplacesAnExistingBackup)
+{
+    FixedClock clock({2025, 3, 1, 14, 25, 30});
+    std::vector<std::string> answers;
+    for (int i = 0; i < 3; ++i) answers.push_back(ok("backup_database"));
+    EXPECT_EQ(answers, (std::vector<std::string>{text(backups() / "orvanta_20250301_142530.ovbak"),
+                                                 text(backups() / "orvanta_20250301_142530_2.ovbak"),
+                                                 text(backups() / "orvanta_20250301_142530_3.ovbak")}));
+    std::set<std::string> sealed;
+    for (auto const& answer : answers) sealed.insert(content(answer));
+    EXPECT_EQ(sealed.size(), 3u);  // three files, none written over
+
+    // Whatever holds a name keeps it: a dangling link, a folder.
+    fs::create_symlink(data() / "nowhere", backups() / "taken.ovbak");
+    fs::create_directories(backups() / "taken_2.ovbak");
+    EXPECT_EQ(ok("backup_database", {{"name", "taken"}}), text(backups() / "taken_3.ovbak"));
+    EXPECT_TRUE(fs::is_symlink(backups() / "taken.ovbak"));
+    EXPECT_FALSE(fs::exists(data() / "nowhere"));
+
+    // A half-written file of an interrupted backup is not listed and goes with the next backup.
+    write_file(backups() / ".orvanta-backup-0123456789abcdef.partial", "half").value();
+    std::set<std::string> listed;
+    for (auto const& info : ok("list_backups")) listed.insert(info["name"].get<std::string>());
+    EXPECT_EQ(listed, (std::set<std::string>{"orvanta_20250301_142530.ovbak", "orvanta_20250301_142530_2.ovbak",
+                                             "orvanta_20250301_142530_3.ovbak", "taken.ovbak", "taken_2.ovbak",
+                                             "taken_3.ovbak"}));
+    ok("backup_database", {{"name", "later"}});
+    EXPECT_FALSE(fs::exists(backups() / ".orvanta-backup-0123456789abcdef.partial"));
+
+    EXPECT_EQ(ok("delete_backup", {{"name", "orvanta_20250301_142530_2.ovbak"}}), nullptr);
+    EXPECT_FALSE(fs::exists(answers[1]));
+    EXPECT_TRUE(fs::exists(answers[2]));
+    // A NUL would cut the name: "keep\0.ovbak" must not delete "keep".
+    write_file(backups() / "keep", "not a backup").value();
+    EXPECT_EQ(err("delete_backup", {{"name", std::string("keep\0.ovbak", 11)}}),
+              payload("INVALID_INPUT", "参数无效: 非法备份文件名"));
+    EXPECT_TRUE(fs::exists(backups() / "keep"));
 }
 
 TEST_F(Backups, ListingKeepsOvbakEntriesNewestFirst)

@@ -81,6 +81,21 @@ TEST_F(CsvExport, NamesAreCutToTheirLastComponentInsideExports)
                   payload("INVALID_INPUT", "参数无效: 导出文件名不能为空"));
 }
 
+TEST_F(CsvExport, ControlCharactersInTheNameAreRefused)
+{
+    // "x.csv\0.ovbak" would write "x.csv" while answering another name.
+    std::string const names[] = {std::string("x.csv\0.ovbak", 12), "a\nb.csv", "tab\t.csv", "del\x7f.csv",
+                                 "c1\xc2\x9f.csv", "\x1b[31m.csv"};
+    for (auto const& name : names)
+        EXPECT_EQ(err("export_csv", {{"filename", name}, {"headers", {"h"}}, {"rows", Json::array()}}),
+                  payload("INVALID_INPUT", "参数无效: 非法文件名"))
+            << name;
+    EXPECT_FALSE(fs::exists(exports() / "x.csv"));
+    // Other non-ASCII text is a name like any other.
+    EXPECT_EQ(ok("export_csv", {{"filename", "报表\xc2\xa0.csv"}, {"headers", {"h"}}, {"rows", Json::array()}}),
+              text::path_text(exports() / "报表\xc2\xa0.csv"));
+}
+
 TEST_F(CsvExport, SecondExportReplacesTheFirst)
 {
     ok("export_csv", {{"filename", "r.csv"}, {"headers", {"a", "b"}}, {"rows", Json::parse(R"([["1","2"],["3","4"]])")}});

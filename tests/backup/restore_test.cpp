@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "backup/backup_fixture.hpp"
@@ -49,6 +52,14 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
+    fs::path fifo(std::string const& name)
+    {
+        auto path = data() / "incoming" / name;
+        fs::create_directories(path.parent_path());
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        return path;
+    }
+
     bool no_partial_files()
     {
         for (auto const& name : names_in(data()))
@@ -88,6 +99,8 @@ TEST_F(Restore, RoundTripThroughANewStart)
     EXPECT_EQ(marker(), "after restore");
 }
 
+constexpr char const* MALFORMED = "base64 解码失败: 备份文件不是有效的 base64 文本";
+
 TEST_F(Restore, RefusedBackupsLeaveTheStagingAndTheDatabaseAlone)
 {
     set_marker("live");
@@ -118,6 +131,12 @@ TEST_F(Restore, RefusedBackupsLeaveTheStagingAndTheDatabaseAlone)
         {"missing file", data() / "incoming" / "nothing.ovbak", "读取备份失败: No such file or directory (os error 2)"},
         {"a folder", data() / "incoming", "读取备份失败: Is a directory (os error 21)"},
         {"not text", backup_file("binary.ovbak", invalid_utf8), "读取备份失败: stream did not contain valid UTF-8"},
+        {"a pipe", fifo("pipe.ovbak"), "读取备份失败: 不是普通文件"},
+        {"a device", "/dev/zero", "读取备份失败: 不是普通文件"},
+        // Nothing of a file that is not a backup is quoted back.
+        {"someone's text", backup_file("leak.ovbak", "AAAA!secret=AAAA"), MALFORMED},
+        {"another process file", "/proc/self/environ", MALFORMED},
+        {"not text after a fault", backup_file("late.ovbak", "AAA!" + invalid_utf8), "读取备份失败: stream did not contain valid UTF-8"},
     };
 
     auto check_all = [&](std::string const& staged_before) {
@@ -142,6 +161,17 @@ TEST_F(Restore, RefusedBackupsLeaveTheStagingAndTheDatabaseAlone)
     set_marker("changed");
     restart();
     EXPECT_EQ(marker(), "live");
+}
+
+TEST_F(Restore, FilesLongerThanAnyBackupAreRefusedUnread)
+{
+    // The backup file of the largest database SQLite holds at 4096-byte pages.
+    constexpr off_t LONGEST_BACKUP = 7'818'749'345'832;
+    auto const path = backup_file("huge.ovbak", "");
+    if (::truncate(path.c_str(), LONGEST_BACKUP + 1) != 0) GTEST_SKIP() << "no sparse file that long here";
+    EXPECT_EQ(err("restore_database", {{"backupPath", text(path)}}),
+              payload("INTERNAL", "读取备份失败: File too large (os error 27)"));
+    EXPECT_FALSE(fs::exists(staging()));
 }
 
 }  // namespace

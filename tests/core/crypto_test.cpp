@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "codec.hpp"
+#include "clock.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -154,6 +155,72 @@ TEST(VaultKeyFileTest, WrongLengthIsRebuiltAndTheOldFileKept)
     EXPECT_NE(logged.find("[orvanta_lib::crypto][WARN] 安装密钥文件长度异常，重建: " + key_path.string()),
               std::string::npos)
         << logged;
+}
+
+TEST(VaultKeyFileTest, NoSavedKeyIsEverOverwritten)
+{
+    test::TempDir dir;
+    auto key_path = dir.path() / ".vault_key";
+    set_clock_override(LocalTime{2026, 12, 14, 22, 30, 5});
+    std::vector<std::pair<std::string, std::string>> expected;  // saved name, content
+    for (std::string saved : {".vault_key.bad", ".vault_key.bad.20261214_223005", ".vault_key.bad.20261214_223005_2",
+                              ".vault_key.bad.20261214_223005_3"}) {
+        std::string bad_key(expected.size() + 1, static_cast<char>('a' + expected.size()));
+        write_file(key_path, bad_key);
+        testing::internal::CaptureStderr();
+        auto vault = CredentialVault::open(dir.path());
+        std::string logged = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(vault) << vault.error().debug();
+        EXPECT_NE(logged.find("（原文件已保存为 " + (dir.path() / saved).string() + "）"), std::string::npos) << logged;
+        expected.emplace_back(saved, bad_key);
+    }
+    set_clock_override(std::nullopt);
+    for (auto const& [name, content] : expected) EXPECT_EQ(read_file(dir.path() / name), content) << name;
+    EXPECT_EQ(read_file(key_path).size(), 32u);
+}
+
+TEST(VaultTest, SealingAndOpeningInPieces)
+{
+    auto vault = vault_with_key(7);
+    std::string plaintext;
+    for (int i = 0; i < 5000; ++i) plaintext += static_cast<char>('A' + i % 26);
+    auto bytes = [](std::string_view text) { return std::span(reinterpret_cast<uint8_t const*>(text.data()), text.size()); };
+
+    // Sealed in pieces: the bytes are a VaultText the whole-text opening accepts.
+    auto sealer = VaultSealer::begin(vault);
+    ASSERT_TRUE(sealer);
+    std::vector<uint8_t> sealed(sealer->nonce().begin(), sealer->nonce().end());
+    for (size_t at = 0, size = 1; at < plaintext.size(); at += size, size = size * 3 % 1001 + 1) {
+        size = std::min(size, plaintext.size() - at);
+        std::vector<uint8_t> out(size);
+        ASSERT_TRUE(sealer->update(bytes(plaintext).subspan(at, size), out.data()));
+        sealed.insert(sealed.end(), out.begin(), out.end());
+    }
+    auto tag = sealer->finish();
+    ASSERT_TRUE(tag);
+    sealed.insert(sealed.end(), tag->begin(), tag->end());
+    EXPECT_EQ(vault.decrypt(base64_encode(sealed)), plaintext);
+
+    // Opened in pieces; only the right tag is accepted.
+    auto whole = *base64_decode(*vault.encrypt(plaintext));
+    std::span<uint8_t const> const all(whole);
+    auto body = all.subspan(12, all.size() - 28);
+    for (bool altered : {false, true}) {
+        auto opener = VaultOpener::begin(vault, all.first<12>());
+        ASSERT_TRUE(opener);
+        std::string opened(body.size(), '\0');
+        for (size_t at = 0; at < body.size(); at += 999) {
+            size_t size = std::min<size_t>(999, body.size() - at);
+            ASSERT_TRUE(opener->update(body.subspan(at, size), reinterpret_cast<uint8_t*>(opened.data()) + at));
+        }
+        std::array<uint8_t, 16> tag_bytes{};
+        std::copy(all.end() - 16, all.end(), tag_bytes.begin());
+        tag_bytes[3] ^= altered ? 1 : 0;
+        EXPECT_EQ(opener->finish(tag_bytes), !altered);
+        if (!altered) {
+            EXPECT_EQ(opened, plaintext);
+        }
+    }
 }
 
 std::string system_host()
