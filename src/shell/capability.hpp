@@ -34,6 +34,8 @@ public:
 
     bool allows(PluginCommand const& command) const;
     size_t size() const { return m_allowed.size(); }
+    // Every allowed (plugin, command) pair, in order.
+    std::set<std::pair<std::string, std::string>> const& allowed() const { return m_allowed; }
 
     // The refusal text the page receives for a command outside the capability.
     static std::string refusal(PluginCommand const& command);

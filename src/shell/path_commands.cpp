@@ -79,69 +79,91 @@ std::optional<fs::path> directory_of(PathDirectories const& directories, std::st
     return std::nullopt;
 }
 
-template <typename T>
-std::expected<T, std::string> args_of(ipc::Json const& args, std::string_view command)
+std::string text(fs::path const& path) { return text::path_text(path); }
+
+Answer failure(std::string text) { return std::unexpected(std::move(text)); }
+
+Answer resolve_directory(PathDirectories const& directories, DirectoryArgs a)
 {
-    auto decoded = ipc::decode<T>(args);
-    if (!decoded) return std::unexpected(fmt::format("invalid args for command `plugin:path|{}`: {}", command, decoded.error()));
-    return std::move(*decoded);
+    auto dir = directory_of(directories, a.directory);
+    if (!dir) return failure(fmt::format("unknown path: the directory `{}` is not available", a.directory));
+    return text(a.path ? *dir / *a.path : *dir);
 }
 
-#define PATH_ARGS(Type, var)                              \
-    auto var = args_of<Type>(args, command);              \
-    if (!var) return Answer(std::unexpected(var.error()))
+Answer basename(BasenameArgs a)
+{
+    std::string name = text(fs::path(a.path).filename());
+    if (name.empty()) return failure("Couldn't get the basename");
+    if (a.ext && !a.ext->empty() && name.ends_with(*a.ext) && name.size() > a.ext->size())
+        name.resize(name.size() - a.ext->size());
+    return name;
+}
 
-std::string text(fs::path const& path) { return text::path_text(path); }
+Answer dirname(PathArgs a)
+{
+    auto parent = fs::path(a.path).parent_path();
+    if (parent.empty()) return failure("Couldn't get the parent directory");
+    return text(parent);
+}
+
+Answer extname(PathArgs a)
+{
+    auto extension = fs::path(a.path).extension();
+    if (extension.empty()) return failure("Couldn't get the extension of the file");
+    return text(extension).substr(1);
+}
+
+bool is_absolute(PathArgs a) { return fs::path(a.path).is_absolute(); }
+
+std::string normalize(PathArgs a)
+{
+    if (a.path.empty()) return ".";
+    return text(fs::path(a.path).lexically_normal());
+}
+
+std::string join_from(fs::path joined, std::vector<std::string> const& parts)
+{
+    for (auto const& part : parts) joined /= part;
+    if (joined.empty()) return ".";
+    return text(joined.lexically_normal());
+}
+
+std::string join(PathsArgs a) { return join_from(fs::path(), a.paths); }
+std::string resolve(PathsArgs a) { return join_from(fs::current_path(), a.paths); }
+
+template <typename F>
+PluginRow<PathDirectories const> path_row(std::string_view name, F body)
+{
+    return plugin_row<PathDirectories const>(name, std::move(body));
+}
 
 }  // namespace
 
-std::optional<Answer> run_path_command(PathDirectories const& directories, std::string_view command, ipc::Json const& args)
+PluginTable<PathDirectories const> const& path_commands()
 {
-    if (command == "resolve_directory") {
-        PATH_ARGS(DirectoryArgs, a);
-        auto dir = directory_of(directories, a->directory);
-        if (!dir) return Answer(std::unexpected(fmt::format("unknown path: the directory `{}` is not available", a->directory)));
-        return Answer(text(a->path ? *dir / *a->path : *dir));
-    }
-    if (command == "basename") {
-        PATH_ARGS(BasenameArgs, a);
-        std::string name = text(fs::path(a->path).filename());
-        if (name.empty()) return Answer(std::unexpected(std::string("Couldn't get the basename")));
-        if (a->ext && !a->ext->empty() && name.ends_with(*a->ext) && name.size() > a->ext->size())
-            name.resize(name.size() - a->ext->size());
-        return Answer(name);
-    }
-    if (command == "dirname") {
-        PATH_ARGS(PathArgs, a);
-        auto parent = fs::path(a->path).parent_path();
-        if (parent.empty()) return Answer(std::unexpected(std::string("Couldn't get the parent directory")));
-        return Answer(text(parent));
-    }
-    if (command == "extname") {
-        PATH_ARGS(PathArgs, a);
-        auto extension = fs::path(a->path).extension();
-        if (extension.empty()) return Answer(std::unexpected(std::string("Couldn't get the extension of the file")));
-        return Answer(text(extension).substr(1));
-    }
-    if (command == "is_absolute") {
-        PATH_ARGS(PathArgs, a);
-        return Answer(fs::path(a->path).is_absolute());
-    }
-    if (command == "normalize") {
-        PATH_ARGS(PathArgs, a);
-        if (a->path.empty()) return Answer(".");
-        return Answer(text(fs::path(a->path).lexically_normal()));
-    }
-    if (command == "join" || command == "resolve") {
-        PATH_ARGS(PathsArgs, a);
-        fs::path joined = command == "resolve" ? fs::current_path() : fs::path();
-        for (auto const& part : a->paths) joined /= part;
-        if (joined.empty()) return Answer(".");
-        return Answer(text(joined.lexically_normal()));
-    }
-    return std::nullopt;
+    static PluginTable<PathDirectories const> const table("path", {
+        path_row("resolve_directory", resolve_directory),
+        path_row("basename", basename),
+        path_row("dirname", dirname),
+        path_row("extname", extname),
+        path_row("is_absolute", is_absolute),
+        path_row("normalize", normalize),
+        path_row("join", join),
+        path_row("resolve", resolve),
+    });
+    return table;
 }
 
-#undef PATH_ARGS
+std::optional<Answer> run_path_command(PathDirectories const& directories, std::string_view command, ipc::Json const& args)
+{
+    // Every path command answers at once.
+    std::optional<Answer> answer;
+    path_commands().run(directories, command, args, [&answer](commands::Answer reply) {
+        if (reply.ok) answer = Answer(std::in_place, reply.json());
+        else answer = failure(reply.json().get<std::string>());
+    });
+    return answer;
+}
+
 
 }  // namespace orvanta::shell

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ipc/json.hpp"
+#include "shell/plugin_table.hpp"
 
 namespace orvanta::shell {
 
@@ -20,6 +21,9 @@ struct PathDirectories {
     // The folder of the running program; the MCP bridge lies beside it.
     std::filesystem::path executable_dir = {};
 };
+
+// The path plugin's commands, run in `PathDirectories`.
+PluginTable<PathDirectories const> const& path_commands();
 
 // Nothing when `command` is not one of the path plugin's; otherwise its
 // answer or the rejection text.

@@ -65,6 +65,18 @@ test('a refused plugin command does not break the page', async () => {
   assert.deepEqual(await session.invoke('plugin:app|identifier'), { ok: 'com.halvorn.orvanta' });
 });
 
+test('allowed plugin commands the shell does not carry out, and bad plugin arguments, answer their texts', async () => {
+  for (const cmd of ['plugin:tray|new', 'plugin:menu|popup', 'plugin:app|bundle_type', 'plugin:window|cursor_position',
+    'plugin:webview|internal_toggle_devtools']) {
+    assert.deepEqual(await session.invoke(cmd, {}), { err: `${cmd} is not supported by this shell` });
+  }
+  assert.deepEqual(await session.invoke('plugin:path|basename', { path: 3 }), {
+    err: 'invalid args for command `plugin:path|basename`: invalid type: integer `3`, expected a string',
+  });
+  assert.deepEqual(await session.invoke('plugin:path|basename', { path: '/a/report.csv', ext: '.csv' }), { ok: 'report' });
+  assert.deepEqual(await session.invoke('plugin:store|get', { rid: 999, key: 'k' }), { err: 'store resource 999 is not open' });
+});
+
 test('the window opens at its configured size without native decorations', async () => {
   assert.deepEqual(await session.invoke('plugin:window|inner_size'), { ok: { width: 1330, height: 830 } });
   assert.deepEqual(await session.invoke('plugin:window|is_decorated'), { ok: false });

@@ -2,7 +2,10 @@
 
 #include <glib.h>
 
+#include <expected>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "shell/gtk/app.hpp"
 #include "shell/path_commands.hpp"
@@ -16,54 +19,63 @@ using ipc::Json;
 Json size_json(std::pair<int32_t, int32_t> size) { return {{"width", size.first}, {"height", size.second}}; }
 Json position_json(std::pair<int32_t, int32_t> position) { return {{"x", position.first}, {"y", position.second}}; }
 
+// Every command of the window plugin is refused while the window is missing,
+// so its bodies always find it.
+Window& main_window(App& app) { return *app.get_window("main"); }
+
+bool prefers_dark()
+{
+    gboolean dark = FALSE;
+    if (auto* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    return dark;
+}
+
 class WindowPlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "window"; }
-
-    bool handle(App& app, std::string_view command, Json const&, Reply reply) override
+    WindowPlugin()
+        : Plugin("window", {
+              row("minimize", [](App& app) { main_window(app).minimize(); }),
+              row("maximize", [](App& app) { main_window(app).maximize(); }),
+              row("toggle_maximize", toggle_maximize),
+              row("internal_toggle_maximize", toggle_maximize),
+              row("close", [](App& app) { main_window(app).request_close(); }),
+              row("hide", [](App& app) { main_window(app).hide(); }),
+              row("start_dragging", [](App& app) { main_window(app).start_dragging(); }),
+              row("is_maximized", [](App& app) { return main_window(app).is_maximized(); }),
+              row("is_minimized", [](App& app) { return main_window(app).is_minimized(); }),
+              row("is_visible", [](App& app) { return main_window(app).is_visible(); }),
+              row("is_fullscreen", [](App& app) { return main_window(app).is_fullscreen(); }),
+              row("is_focused", [](App& app) { return main_window(app).is_focused(); }),
+              row("is_resizable", [](App& app) { return main_window(app).is_resizable(); }),
+              row("is_decorated", [](App& app) { return app.config().window.decorations; }),
+              row("is_maximizable", [](App& app) { return app.config().window.maximizable; }),
+              row("is_minimizable", [](App& app) { return app.config().window.minimizable; }),
+              row("is_closable", [](App& app) { return app.config().window.closable; }),
+              row("is_always_on_top", [](App& app) { return app.config().window.always_on_top; }),
+              row("is_enabled", [] { return true; }),
+              row("title", [](App& app) { return main_window(app).title(); }),
+              row("scale_factor", [](App& app) { return main_window(app).scale_factor(); }),
+              row("inner_size", inner_size),
+              row("outer_size", inner_size),
+              row("inner_position", outer_position),
+              row("outer_position", outer_position),
+              row("theme", [] { return prefers_dark() ? "dark" : "light"; }),
+              row("get_all_windows", [](App& app) { return Json::array({main_window(app).label()}); }),
+          })
     {
-        Window* window = app.get_window("main");
-        if (!window) {
-            reply(rejected("window not found"));
-            return true;
-        }
-        auto const& config = app.config().window;
-        auto answer = [&](Json value) { reply(resolved(std::move(value))); };
-        if (command == "minimize") window->minimize(), answer(nullptr);
-        else if (command == "maximize") window->maximize(), answer(nullptr);
-        else if (command == "toggle_maximize" || command == "internal_toggle_maximize") window->toggle_maximize(), answer(nullptr);
-        else if (command == "close") window->request_close(), answer(nullptr);
-        else if (command == "hide") window->hide(), answer(nullptr);
-        else if (command == "start_dragging") window->start_dragging(), answer(nullptr);
-        else if (command == "is_maximized") answer(window->is_maximized());
-        else if (command == "is_minimized") answer(window->is_minimized());
-        else if (command == "is_visible") answer(window->is_visible());
-        else if (command == "is_fullscreen") answer(window->is_fullscreen());
-        else if (command == "is_focused") answer(window->is_focused());
-        else if (command == "is_resizable") answer(window->is_resizable());
-        else if (command == "is_decorated") answer(config.decorations);
-        else if (command == "is_maximizable") answer(config.maximizable);
-        else if (command == "is_minimizable") answer(config.minimizable);
-        else if (command == "is_closable") answer(config.closable);
-        else if (command == "is_always_on_top") answer(config.always_on_top);
-        else if (command == "is_enabled") answer(true);
-        else if (command == "title") answer(window->title());
-        else if (command == "scale_factor") answer(window->scale_factor());
-        else if (command == "inner_size" || command == "outer_size") answer(size_json(window->inner_size()));
-        else if (command == "inner_position" || command == "outer_position") answer(position_json(window->outer_position()));
-        else if (command == "theme") answer(prefers_dark() ? "dark" : "light");
-        else if (command == "get_all_windows") answer(Json::array({window->label()}));
-        else return false;
-        return true;
+    }
+
+protected:
+    std::optional<std::string> unavailable(App& app) const override
+    {
+        if (app.get_window("main")) return std::nullopt;
+        return "window not found";
     }
 
 private:
-    static bool prefers_dark()
-    {
-        gboolean dark = FALSE;
-        if (auto* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
-        return dark;
-    }
+    static void toggle_maximize(App& app) { main_window(app).toggle_maximize(); }
+    static Json inner_size(App& app) { return size_json(main_window(app).inner_size()); }
+    static Json outer_position(App& app) { return position_json(main_window(app).outer_position()); }
 };
 
 struct ListenArgs {
@@ -119,99 +131,96 @@ bool targets_main(Json const& target)
     return target.value("label", std::string{}) == "main";
 }
 
+std::expected<void, std::string> check_event_name(std::string const& event)
+{
+    if (valid_event_name(event)) return {};
+    return std::unexpected(fmt::format("invalid event name `{}`: use letters, digits, -, /, : and _", event));
+}
+
 class EventPlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "event"; }
-
-    bool handle(App& app, std::string_view command, Json const& args, Reply reply) override
+    EventPlugin()
+        : Plugin("event", {
+              row("listen",
+                  [](ListenArgs a) -> std::expected<int64_t, std::string> {
+                      if (auto valid = check_event_name(a.event); !valid) return std::unexpected(valid.error());
+                      return a.handler;
+                  }),
+              row("unlisten", [](UnlistenArgs) {}),
+              row("emit",
+                  [](App& app, EmitArgs a) -> std::expected<void, std::string> {
+                      if (auto valid = check_event_name(a.event); !valid) return valid;
+                      app.emit(a.event, a.payload.value_or(nullptr));
+                      return {};
+                  }),
+              row("emit_to",
+                  [](App& app, EmitToArgs a) -> std::expected<void, std::string> {
+                      if (auto valid = check_event_name(a.event); !valid) return valid;
+                      if (targets_main(a.target)) app.emit(a.event, a.payload.value_or(nullptr));
+                      return {};
+                  }),
+          })
     {
-        auto invalid_name = [&](std::string const& event) {
-            reply(rejected(fmt::format("invalid event name `{}`: use letters, digits, -, /, : and _", event)));
-        };
-        if (command == "listen") {
-            auto decoded = plugin_args<ListenArgs>(args, name(), command);
-            if (!decoded) return reply(rejected(decoded.error())), true;
-            if (!valid_event_name(decoded->event)) return invalid_name(decoded->event), true;
-            reply(resolved(decoded->handler));
-        } else if (command == "unlisten") {
-            auto decoded = plugin_args<UnlistenArgs>(args, name(), command);
-            if (!decoded) return reply(rejected(decoded.error())), true;
-            reply(resolved());
-        } else if (command == "emit") {
-            auto decoded = plugin_args<EmitArgs>(args, name(), command);
-            if (!decoded) return reply(rejected(decoded.error())), true;
-            if (!valid_event_name(decoded->event)) return invalid_name(decoded->event), true;
-            app.emit(decoded->event, decoded->payload.value_or(nullptr));
-            reply(resolved());
-        } else if (command == "emit_to") {
-            auto decoded = plugin_args<EmitToArgs>(args, name(), command);
-            if (!decoded) return reply(rejected(decoded.error())), true;
-            if (!valid_event_name(decoded->event)) return invalid_name(decoded->event), true;
-            if (targets_main(decoded->target)) app.emit(decoded->event, decoded->payload.value_or(nullptr));
-            reply(resolved());
-        } else {
-            return false;
-        }
-        return true;
     }
 };
 
 class AppPlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "app"; }
-
-    bool handle(App& app, std::string_view command, Json const&, Reply reply) override
+    AppPlugin()
+        : Plugin("app", {
+              row("version", [](App& app) { return app.config().version; }),
+              row("name", [](App& app) { return app.config().product_name; }),
+              row("identifier", [](App& app) { return app.config().identifier; }),
+              row("shell_version", [] { return ORVANTA_VERSION; }),
+              row("supports_multiple_windows", [] { return false; }),
+          })
     {
-        auto const& config = app.config();
-        if (command == "version") reply(resolved(config.version));
-        else if (command == "name") reply(resolved(config.product_name));
-        else if (command == "identifier") reply(resolved(config.identifier));
-        else if (command == "shell_version") reply(resolved(ORVANTA_VERSION));
-        else if (command == "supports_multiple_windows") reply(resolved(false));
-        else return false;
-        return true;
     }
 };
 
+PathDirectories directories_of(App& app)
+{
+    return {app.data_dir(), app.log_dir(), app.config().identifier, app.executable_path().parent_path()};
+}
+
+// The path commands run in the application's folders.
+std::vector<PluginCommandRow> path_rows()
+{
+    std::vector<PluginCommandRow> rows;
+    for (auto const& path_row : path_commands().rows())
+        rows.push_back({path_row.name, [&path_row](App* app, std::string_view plugin, Json const& args, Reply reply) {
+                            auto const directories = directories_of(*app);
+                            path_row.run(&directories, plugin, args, std::move(reply));
+                        }});
+    return rows;
+}
+
 class PathPlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "path"; }
-
-    bool handle(App& app, std::string_view command, Json const& args, Reply reply) override
-    {
-        PathDirectories directories{app.data_dir(), app.log_dir(), app.config().identifier,
-                                    app.executable_path().parent_path()};
-        auto result = run_path_command(directories, command, args);
-        if (!result) return false;
-        reply(*result ? resolved(std::move(**result)) : rejected(result->error()));
-        return true;
-    }
+    PathPlugin() : Plugin("path", path_rows()) {}
 };
 
 class WebviewPlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "webview"; }
-
-    bool handle(App& app, std::string_view command, Json const&, Reply reply) override
+    WebviewPlugin()
+        : Plugin("webview", {
+              row("get_all_webviews", [] { return Json::array({"main"}); }),
+              row("webview_position", [] { return position_json({0, 0}); }),
+              row("webview_size",
+                  [](App& app) {
+                      Window* window = app.get_window("main");
+                      if (!window) return rejected(not_supported("webview", "webview_size"));
+                      return resolved(size_json(window->inner_size()));
+                  }),
+          })
     {
-        Window* window = app.get_window("main");
-        if (command == "get_all_webviews") reply(resolved(Json::array({"main"})));
-        else if (command == "webview_position") reply(resolved(position_json({0, 0})));
-        else if (command == "webview_size" && window) reply(resolved(size_json(window->inner_size())));
-        else return false;
-        return true;
     }
 };
 
 // A plugin whose allowed commands this shell does not carry out.
 class UnsupportedPlugin final : public Plugin {
 public:
-    explicit UnsupportedPlugin(std::string name) : m_name(std::move(name)) {}
-    std::string_view name() const override { return m_name; }
-    bool handle(App&, std::string_view, Json const&, Reply) override { return false; }
-
-private:
-    std::string m_name;
+    explicit UnsupportedPlugin(std::string_view name) : Plugin(name) {}
 };
 
 }  // namespace
@@ -224,7 +233,7 @@ std::vector<std::unique_ptr<Plugin>> core_plugins()
     plugins.push_back(std::make_unique<AppPlugin>());
     plugins.push_back(std::make_unique<PathPlugin>());
     plugins.push_back(std::make_unique<WebviewPlugin>());
-    for (char const* name : {"image", "menu", "resources", "tray"})
+    for (std::string_view name : {"image", "menu", "resources", "tray"})
         plugins.push_back(std::make_unique<UnsupportedPlugin>(name));
     return plugins;
 }

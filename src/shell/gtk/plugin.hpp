@@ -1,52 +1,58 @@
 #pragma once
-// A plugin of the shell: a named set of commands the page reaches as
+// A plugin of the shell: a named table of commands the page reaches as
 // "plugin:<name>|<command>", and an optional page script injected after the
 // core bridge.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include <fmt/core.h>
-
-#include "commands/command.hpp"
 #include "error.hpp"
-#include "ipc/decode.hpp"
 #include "ipc/json.hpp"
+#include "shell/plugin_table.hpp"
 
 namespace orvanta::shell {
 
 class App;
 
-using Reply = commands::Responder;
+// A command of a shell plugin; its body may take `App&`.
+using PluginCommandRow = PluginRow<App>;
 
-inline commands::Answer resolved(ipc::Json value = nullptr) { return {true, std::move(value)}; }
-inline commands::Answer rejected(std::string text) { return {false, ipc::Json(std::move(text))}; }
-
-// The text for an allowed command that this shell does not carry out.
-inline std::string not_supported(std::string_view plugin, std::string_view command)
+// A row for `body` (see plugin_row).
+template <typename F>
+PluginCommandRow row(std::string_view name, F body)
 {
-    return fmt::format("plugin:{}|{} is not supported by this shell", plugin, command);
-}
-
-// Decodes a plugin command's arguments into a record.
-template <typename T>
-std::expected<T, std::string> plugin_args(ipc::Json const& args, std::string_view plugin, std::string_view command)
-{
-    auto decoded = ipc::decode<T>(args);
-    if (!decoded)
-        return std::unexpected(fmt::format("invalid args for command `plugin:{}|{}`: {}", plugin, command, decoded.error()));
-    return std::move(*decoded);
+    return plugin_row<App>(name, std::move(body));
 }
 
 class Plugin {
 public:
     virtual ~Plugin() = default;
-    virtual std::string_view name() const = 0;
+    std::string_view name() const { return m_table.plugin(); }
+    PluginTable<App> const& table() const { return m_table; }
     virtual std::string_view page_script() const { return {}; }
     // Called once when the application is built.
     virtual Result<void> init(App&) { return {}; }
+
     // Answers exactly once through `reply`. False when the command is none of this plugin's.
-    virtual bool handle(App& app, std::string_view command, ipc::Json const& args, Reply reply) = 0;
+    bool handle(App& app, std::string_view command, ipc::Json const& args, Reply reply)
+    {
+        if (auto refusal = unavailable(app)) return reply(rejected(std::move(*refusal))), true;
+        return m_table.run(app, command, args, std::move(reply));
+    }
+
+protected:
+    // `name` outlives the plugin (a literal).
+    Plugin(std::string_view name, std::vector<PluginCommandRow> rows = {}) : m_table(name, std::move(rows)) {}
+    // Rows whose bodies reach the plugin's own members.
+    void serve(std::vector<PluginCommandRow> rows) { m_table = PluginTable<App>(name(), std::move(rows)); }
+    // The refusal every command of this plugin gets while it cannot serve, known or not.
+    virtual std::optional<std::string> unavailable(App&) const { return std::nullopt; }
+
+private:
+    PluginTable<App> m_table;
 };
 
 }  // namespace orvanta::shell

@@ -127,72 +127,66 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer)
     reply(resolved(accepted));
 }
 
+void show(GtkWidget* dialog, Reply reply, GCallback on_response, gpointer data)
+{
+    attach_reply(dialog, std::move(reply));
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    g_signal_connect(dialog, "response", on_response, data);
+    gtk_widget_show(dialog);
+}
+
+void open_dialog(App& app, OpenArgs a, Reply reply)
+{
+    auto action = a.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(a.title ? a.title->c_str() : nullptr, parent_of(app), action, "取消",
+                                                    GTK_RESPONSE_CANCEL, "打开", GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_select_multiple(chooser, a.multiple);
+    if (a.default_path) gtk_file_chooser_set_current_folder(chooser, a.default_path->c_str());
+    add_filters(chooser, a.filters);
+    show(dialog, std::move(reply), G_CALLBACK(on_file_response), GINT_TO_POINTER(a.multiple));
+}
+
+void save_dialog(App& app, SaveArgs a, Reply reply)
+{
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(a.title ? a.title->c_str() : nullptr, parent_of(app),
+                                                    GTK_FILE_CHOOSER_ACTION_SAVE, "取消", GTK_RESPONSE_CANCEL, "保存",
+                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (a.default_path) {
+        std::filesystem::path path(*a.default_path);
+        if (path.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+        gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+    }
+    add_filters(chooser, a.filters);
+    show(dialog, std::move(reply), G_CALLBACK(on_file_response), nullptr);
+}
+
+void message_dialog(App& app, MessageArgs a, Reply reply)
+{
+    auto kind = a.kind.value_or("info");
+    auto type = kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent_of(app), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", a.message.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), a.title.value_or(app.config().product_name).c_str());
+    auto buttons = a.buttons.value_or("Ok");
+    if (buttons == "OkCancel" || buttons == "YesNo") {
+        bool yes_no = buttons == "YesNo";
+        gtk_dialog_add_button(GTK_DIALOG(dialog), a.cancel_label.value_or(yes_no ? "否" : "取消").c_str(),
+                              yes_no ? GTK_RESPONSE_NO : GTK_RESPONSE_CANCEL);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), a.ok_label.value_or(yes_no ? "是" : "确定").c_str(),
+                              yes_no ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
+    } else {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), a.ok_label.value_or("确定").c_str(), GTK_RESPONSE_OK);
+    }
+    show(dialog, std::move(reply), G_CALLBACK(on_message_response), nullptr);
+}
+
 class DialogPlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "dialog"; }
+    DialogPlugin() : Plugin("dialog", {row("open", open_dialog), row("save", save_dialog), row("message", message_dialog)}) {}
     std::string_view page_script() const override { return DIALOG_SCRIPT; }
-
-    bool handle(App& app, std::string_view command, ipc::Json const& args, Reply reply) override
-    {
-        if (command == "open") {
-            auto a = plugin_args<OpenArgs>(args, name(), command);
-            if (!a) return reply(rejected(a.error())), true;
-            auto action = a->directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-            GtkWidget* dialog = gtk_file_chooser_dialog_new(a->title ? a->title->c_str() : nullptr, parent_of(app), action,
-                                                            "取消", GTK_RESPONSE_CANCEL, "打开", GTK_RESPONSE_ACCEPT, nullptr);
-            auto* chooser = GTK_FILE_CHOOSER(dialog);
-            gtk_file_chooser_set_select_multiple(chooser, a->multiple);
-            if (a->default_path) gtk_file_chooser_set_current_folder(chooser, a->default_path->c_str());
-            add_filters(chooser, a->filters);
-            show(dialog, std::move(reply), G_CALLBACK(on_file_response), GINT_TO_POINTER(a->multiple));
-        } else if (command == "save") {
-            auto a = plugin_args<SaveArgs>(args, name(), command);
-            if (!a) return reply(rejected(a.error())), true;
-            GtkWidget* dialog = gtk_file_chooser_dialog_new(a->title ? a->title->c_str() : nullptr, parent_of(app),
-                                                            GTK_FILE_CHOOSER_ACTION_SAVE, "取消", GTK_RESPONSE_CANCEL,
-                                                            "保存", GTK_RESPONSE_ACCEPT, nullptr);
-            auto* chooser = GTK_FILE_CHOOSER(dialog);
-            gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-            if (a->default_path) {
-                std::filesystem::path path(*a->default_path);
-                if (path.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
-                gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
-            }
-            add_filters(chooser, a->filters);
-            show(dialog, std::move(reply), G_CALLBACK(on_file_response), nullptr);
-        } else if (command == "message") {
-            auto a = plugin_args<MessageArgs>(args, name(), command);
-            if (!a) return reply(rejected(a.error())), true;
-            auto kind = a->kind.value_or("info");
-            auto type = kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
-            GtkWidget* dialog = gtk_message_dialog_new(parent_of(app), GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
-                                                       a->message.c_str());
-            gtk_window_set_title(GTK_WINDOW(dialog), a->title.value_or(app.config().product_name).c_str());
-            auto buttons = a->buttons.value_or("Ok");
-            if (buttons == "OkCancel" || buttons == "YesNo") {
-                bool yes_no = buttons == "YesNo";
-                gtk_dialog_add_button(GTK_DIALOG(dialog), a->cancel_label.value_or(yes_no ? "否" : "取消").c_str(),
-                                      yes_no ? GTK_RESPONSE_NO : GTK_RESPONSE_CANCEL);
-                gtk_dialog_add_button(GTK_DIALOG(dialog), a->ok_label.value_or(yes_no ? "是" : "确定").c_str(),
-                                      yes_no ? GTK_RESPONSE_YES : GTK_RESPONSE_OK);
-            } else {
-                gtk_dialog_add_button(GTK_DIALOG(dialog), a->ok_label.value_or("确定").c_str(), GTK_RESPONSE_OK);
-            }
-            show(dialog, std::move(reply), G_CALLBACK(on_message_response), nullptr);
-        } else {
-            return false;
-        }
-        return true;
-    }
-
-private:
-    static void show(GtkWidget* dialog, Reply reply, GCallback on_response, gpointer data)
-    {
-        attach_reply(dialog, std::move(reply));
-        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-        g_signal_connect(dialog, "response", on_response, data);
-        gtk_widget_show(dialog);
-    }
 };
 
 }  // namespace

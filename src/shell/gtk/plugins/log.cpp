@@ -24,16 +24,16 @@ namespace {
 
 class LogPlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "log"; }
-
-    bool handle(App&, std::string_view command, ipc::Json const& args, Reply reply) override
+    LogPlugin()
+        : Plugin("log", {
+              row("log",
+                  [](LogArgs a) -> std::expected<void, std::string> {
+                      if (!write_page_log(a.level, a.message))
+                          return std::unexpected(fmt::format("unknown log level {}", a.level));
+                      return {};
+                  }),
+          })
     {
-        if (command != "log") return false;
-        auto a = plugin_args<LogArgs>(args, name(), command);
-        if (!a) return reply(rejected(a.error())), true;
-        if (!write_page_log(a->level, a->message)) return reply(rejected(fmt::format("unknown log level {}", a->level))), true;
-        reply(resolved());
-        return true;
     }
 };
 

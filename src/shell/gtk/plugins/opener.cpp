@@ -63,36 +63,29 @@ void launch(std::string const& uri, Reply reply)
         held);
 }
 
+void open_url(OpenUrlArgs a, Reply reply)
+{
+    if (a.with) return reply(rejected("opening with a chosen program is not supported"));
+    if (!opener_url_allowed(a.url)) return reply(rejected(opener_refusal(a.url)));
+    launch(a.url, std::move(reply));
+}
+
+void reveal_item_in_dir(RevealArgs a, Reply reply)
+{
+    if (a.paths.empty()) return reply(rejected("no path to reveal"));
+    std::filesystem::path path(a.paths.front());
+    std::error_code error;
+    if (!path.is_absolute() || !std::filesystem::exists(path, error))
+        return reply(rejected(fmt::format("cannot reveal {}: not an existing absolute path", path.string())));
+    GText uri(g_filename_to_uri(path.parent_path().c_str(), nullptr, nullptr));
+    if (!uri) return reply(rejected("cannot reveal the path"));
+    launch(uri.get(), std::move(reply));
+}
+
 class OpenerPlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "opener"; }
+    OpenerPlugin() : Plugin("opener", {row("open_url", open_url), row("reveal_item_in_dir", reveal_item_in_dir)}) {}
     std::string_view page_script() const override { return LINK_SCRIPT; }
-
-    bool handle(App&, std::string_view command, ipc::Json const& args, Reply reply) override
-    {
-        if (command == "open_url") {
-            auto decoded = plugin_args<OpenUrlArgs>(args, name(), command);
-            if (!decoded) return reply(rejected(decoded.error())), true;
-            if (decoded->with) return reply(rejected("opening with a chosen program is not supported")), true;
-            if (!opener_url_allowed(decoded->url)) return reply(rejected(opener_refusal(decoded->url))), true;
-            launch(decoded->url, std::move(reply));
-            return true;
-        }
-        if (command == "reveal_item_in_dir") {
-            auto decoded = plugin_args<RevealArgs>(args, name(), command);
-            if (!decoded) return reply(rejected(decoded.error())), true;
-            if (decoded->paths.empty()) return reply(rejected("no path to reveal")), true;
-            std::filesystem::path path(decoded->paths.front());
-            std::error_code error;
-            if (!path.is_absolute() || !std::filesystem::exists(path, error))
-                return reply(rejected(fmt::format("cannot reveal {}: not an existing absolute path", path.string()))), true;
-            GText uri(g_filename_to_uri(path.parent_path().c_str(), nullptr, nullptr));
-            if (!uri) return reply(rejected("cannot reveal the path")), true;
-            launch(uri.get(), std::move(reply));
-            return true;
-        }
-        return false;
-    }
 };
 
 }  // namespace

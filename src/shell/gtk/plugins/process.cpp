@@ -20,22 +20,17 @@ namespace {
 
 class ProcessPlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "process"; }
-
-    bool handle(App& app, std::string_view command, ipc::Json const& args, Reply reply) override
+    ProcessPlugin()
+        : Plugin("process", {
+              row("exit",
+                  [](App& app, ExitArgs a, Reply reply) {
+                      reply(resolved());
+                      app.exit(a.code);
+                  }),
+              // Only returns when the program could not be started again.
+              row("restart", [](App& app) { return rejected(app.restart()); }),
+          })
     {
-        if (command == "exit") {
-            auto a = plugin_args<ExitArgs>(args, name(), command);
-            if (!a) return reply(rejected(a.error())), true;
-            reply(resolved());
-            app.exit(a->code);
-        } else if (command == "restart") {
-            // Only returns when the program could not be started again.
-            reply(rejected(app.restart()));
-        } else {
-            return false;
-        }
-        return true;
     }
 };
 

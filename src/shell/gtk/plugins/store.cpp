@@ -45,17 +45,44 @@ ORVANTA_RECORD(orvanta::shell::SetArgs, orvanta::ipc::field("rid", &orvanta::she
 namespace orvanta::shell {
 namespace {
 
-template <typename T>
-commands::Answer answer_of(std::expected<T, std::string> result)
-{
-    if (!result) return rejected(result.error());
-    if constexpr (std::is_void_v<T>) return resolved();
-    else return resolved(ipc::Json(std::move(*result)));
-}
-
 class StorePlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "store"; }
+    StorePlugin() : Plugin("store")
+    {
+        serve({
+            row("load",
+                [this](LoadArgs a) {
+                    ipc::Json defaults = ipc::Json::object();
+                    if (a.options && a.options->is_object() && a.options->contains("defaults"))
+                        defaults = (*a.options)["defaults"];
+                    return stores().load(a.path, defaults);
+                }),
+            row("get_store",
+                [this](PathOnlyArgs a) {
+                    auto rid = stores().find(a.path);
+                    return rid ? ipc::Json(*rid) : ipc::Json(nullptr);
+                }),
+            row("get",
+                [this](KeyArgs a) {
+                    auto value = stores().get(a.rid, a.key);
+                    auto exists = stores().has(a.rid, a.key);
+                    if (!value) return rejected(value.error());
+                    // [value, exists], so a stored null and a missing key stay apart.
+                    return resolved(ipc::Json::array({*value, exists.value_or(false)}));
+                }),
+            row("has", [this](KeyArgs a) { return stores().has(a.rid, a.key); }),
+            row("delete", [this](KeyArgs a) { return stores().remove(a.rid, a.key); }),
+            row("set", [this](SetArgs a) { return stores().set(a.rid, a.key, std::move(a.value)); }),
+            row("clear", [this](RidArgs a) { return stores().clear(a.rid); }),
+            row("reset", [this](RidArgs a) { return stores().reset(a.rid); }),
+            row("keys", [this](RidArgs a) { return stores().keys(a.rid); }),
+            row("values", [this](RidArgs a) { return stores().values(a.rid); }),
+            row("entries", [this](RidArgs a) { return stores().entries(a.rid); }),
+            row("length", [this](RidArgs a) { return stores().length(a.rid); }),
+            row("reload", [this](RidArgs a) { return stores().reload(a.rid); }),
+            row("save", [this](RidArgs a) { return stores().save(a.rid); }),
+        });
+    }
 
     Result<void> init(App& app) override
     {
@@ -63,59 +90,17 @@ public:
         return {};
     }
 
-    bool handle(App&, std::string_view command, ipc::Json const& args, Reply reply) override
+protected:
+    std::optional<std::string> unavailable(App&) const override
     {
-        if (!m_registry) return reply(rejected("store: the data directory is not available")), true;
-        auto& stores = *m_registry;
-        auto fail_args = [&](std::string const& error) { reply(rejected(error)); };
-        if (command == "load") {
-            auto a = plugin_args<LoadArgs>(args, name(), command);
-            if (!a) return fail_args(a.error()), true;
-            ipc::Json defaults = ipc::Json::object();
-            if (a->options && a->options->is_object() && a->options->contains("defaults")) defaults = (*a->options)["defaults"];
-            reply(answer_of(stores.load(a->path, defaults)));
-        } else if (command == "get_store") {
-            auto a = plugin_args<PathOnlyArgs>(args, name(), command);
-            if (!a) return fail_args(a.error()), true;
-            auto rid = stores.find(a->path);
-            reply(resolved(rid ? ipc::Json(*rid) : ipc::Json(nullptr)));
-        } else if (command == "get" || command == "has" || command == "delete") {
-            auto a = plugin_args<KeyArgs>(args, name(), command);
-            if (!a) return fail_args(a.error()), true;
-            if (command == "get") {
-                auto value = stores.get(a->rid, a->key);
-                auto exists = stores.has(a->rid, a->key);
-                if (!value) return reply(rejected(value.error())), true;
-                // [value, exists], so a stored null and a missing key stay apart.
-                reply(resolved(ipc::Json::array({*value, exists.value_or(false)})));
-            } else if (command == "has") {
-                reply(answer_of(stores.has(a->rid, a->key)));
-            } else {
-                reply(answer_of(stores.remove(a->rid, a->key)));
-            }
-        } else if (command == "set") {
-            auto a = plugin_args<SetArgs>(args, name(), command);
-            if (!a) return fail_args(a.error()), true;
-            reply(answer_of(stores.set(a->rid, a->key, std::move(a->value))));
-        } else if (command == "clear" || command == "reset" || command == "keys" || command == "values" ||
-                   command == "entries" || command == "length" || command == "reload" || command == "save") {
-            auto a = plugin_args<RidArgs>(args, name(), command);
-            if (!a) return fail_args(a.error()), true;
-            if (command == "clear") reply(answer_of(stores.clear(a->rid)));
-            else if (command == "reset") reply(answer_of(stores.reset(a->rid)));
-            else if (command == "keys") reply(answer_of(stores.keys(a->rid)));
-            else if (command == "values") reply(answer_of(stores.values(a->rid)));
-            else if (command == "entries") reply(answer_of(stores.entries(a->rid)));
-            else if (command == "length") reply(answer_of(stores.length(a->rid)));
-            else if (command == "reload") reply(answer_of(stores.reload(a->rid)));
-            else reply(answer_of(stores.save(a->rid)));
-        } else {
-            return false;
-        }
-        return true;
+        if (m_registry) return std::nullopt;
+        return "store: the data directory is not available";
     }
 
 private:
+    // Every command is refused while there is no registry, so the bodies always find it.
+    StoreRegistry& stores() { return *m_registry; }
+
     std::optional<StoreRegistry> m_registry;
 };
 

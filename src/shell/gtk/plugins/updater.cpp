@@ -58,16 +58,15 @@ ipc::Json update_json(int64_t rid, Update const& update)
 
 class UpdaterPlugin final : public Plugin {
 public:
-    std::string_view name() const override { return "updater"; }
-
-    bool handle(App& app, std::string_view command, ipc::Json const& args, Reply reply) override
+    UpdaterPlugin() : Plugin("updater")
     {
-        if (command == "check") check(app, std::move(reply));
-        else if (command == "download") download(app, args, false, std::move(reply));
-        else if (command == "download_and_install") download(app, args, true, std::move(reply));
-        else if (command == "install") install(app, args, std::move(reply));
-        else return false;
-        return true;
+        serve({
+            row("check", [this](App& app, Reply reply) { check(app, std::move(reply)); }),
+            row("download", [this](App& app, DownloadArgs a, Reply reply) { download(app, a, false, std::move(reply)); }),
+            row("download_and_install",
+                [this](App& app, DownloadArgs a, Reply reply) { download(app, a, true, std::move(reply)); }),
+            row("install", [this](App& app, RidArgs a, Reply reply) { install(app, a, std::move(reply)); }),
+        });
     }
 
 private:
@@ -103,19 +102,17 @@ private:
         return it == m_updates.end() ? nullptr : &it->second;
     }
 
-    void download(App& app, ipc::Json const& args, bool then_install, Reply reply)
+    void download(App& app, DownloadArgs const& a, bool then_install, Reply reply)
     {
-        auto a = plugin_args<DownloadArgs>(args, name(), then_install ? "download_and_install" : "download");
-        if (!a) return reply(rejected(a.error()));
-        auto* update = held(a->rid);
+        auto* update = held(a.rid);
         if (!update) return reply(rejected("update not found: check for updates first"));
         if (update->busy) return reply(rejected("this update is already being downloaded or installed"));
         update->busy = true;
-        auto channel = a->on_event ? std::optional<int64_t>(a->on_event->id) : std::nullopt;
+        auto channel = a.on_event ? std::optional<int64_t>(a.on_event->id) : std::nullopt;
         auto send = [&app, channel](ipc::Json event) {
             if (channel) post_to_main([&app, id = *channel, event = std::move(event)] { app.send_channel(id, event); });
         };
-        std::thread([this, &app, rid = a->rid, info = update->update, pubkey = app.config().updater.pubkey,
+        std::thread([this, &app, rid = a.rid, info = update->update, pubkey = app.config().updater.pubkey,
                      program = app.executable_path(), send, then_install, reply] {
             DownloadCallbacks callbacks{
                 .started =
@@ -146,15 +143,13 @@ private:
         }).detach();
     }
 
-    void install(App& app, ipc::Json const& args, Reply reply)
+    void install(App& app, RidArgs const& a, Reply reply)
     {
-        auto a = plugin_args<RidArgs>(args, name(), "install");
-        if (!a) return reply(rejected(a.error()));
-        auto* update = held(a->rid);
+        auto* update = held(a.rid);
         if (!update || !update->verified) return reply(rejected("no verified download of this update: download it first"));
         if (update->busy) return reply(rejected("this update is already being downloaded or installed"));
         update->busy = true;
-        std::thread([this, rid = a->rid, bytes = *update->verified, program = app.executable_path(), reply] {
+        std::thread([this, rid = a.rid, bytes = *update->verified, program = app.executable_path(), reply] {
             auto outcome = install_program_file(program, bytes);
             post_to_main([this, rid, outcome, reply] {
                 if (auto* update = held(rid)) update->busy = false;
