@@ -31,5 +31,7 @@ export default defineConfig({
   test: {
     environment: 'node',
     include: ['src/**/*.test.ts', 'scripts/**/*.test.ts'],
+    // The stylesheet's text reaches the tests: the kit's palette is read from it.
+    css: { include: [/\/src\/index\.css\b/] },
   },
 });

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { PALETTES, effectiveTheme, nextTheme } from './theme';
+import { PALETTES, effectiveTheme, nextTheme, paletteOf, themeVariables } from './theme';
 
 describe('theme', () => {
   it.each([
@@ -75,5 +75,32 @@ describe('palette contrast', () => {
     expect(vars['--text-primary']).toBe(PALETTES[name].text);
     expect(vars['--text-secondary']).toBe(PALETTES[name].textSecondary);
     expect(vars['--text-muted']).toBe(PALETTES[name].textTertiary);
+  });
+});
+
+describe('palette from the stylesheet', () => {
+  it.each(['light', 'dark'] as const)('%s: every kit colour is a full hex colour of the stylesheet', (name) => {
+    for (const value of Object.values(PALETTES[name])) expect(value).toMatch(/^#[0-9a-f]{6}$/);
+  });
+
+  it('reads one block per theme and resolves references within it', () => {
+    const css = `:root { --a: #111111; --b: var(--a); --c: var(--b); }
+      :root[data-theme='light'] { --a: #eeeeee; --b: var(--a); }`;
+    expect(themeVariables(css, 'dark')).toEqual({ '--a': '#111111', '--b': '#111111', '--c': '#111111' });
+    expect(themeVariables(css, 'light')).toEqual({ '--a': '#eeeeee', '--b': '#eeeeee' });
+  });
+
+  it.each([
+    [':root { --a: var(--missing); }', 'dark', 'lacks --missing'],
+    [':root { --a: #111111; }', 'light', 'no light theme block'],
+  ] as const)('%s as %s fails: %s', (css, theme, message) => {
+    expect(() => themeVariables(css, theme)).toThrow(message);
+  });
+
+  it('a palette names the variable it misses', () => {
+    const variables = { ...cssVariables('dark') };
+    expect(() => paletteOf(variables)).not.toThrow();
+    delete variables['--tooltip-text'];
+    expect(() => paletteOf(variables)).toThrow('--tooltip-text');
   });
 });

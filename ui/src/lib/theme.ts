@@ -1,4 +1,6 @@
-// The theme choice cycle and the theme it resolves to.
+// The theme choice cycle, the theme it resolves to and its palette.
+import stylesheet from '../index.css?raw';
+
 export type ThemeChoice = 'dark' | 'light' | 'system';
 export type EffectiveTheme = 'dark' | 'light';
 
@@ -19,55 +21,58 @@ export const THEME_LABELS: Record<ThemeChoice, string> = {
   system: '跟随系统',
 };
 
-interface Palette {
-  primary: string;
-  success: string;
-  warning: string;
-  error: string;
-  container: string;
-  elevated: string;
-  layout: string;
-  text: string;
-  textSecondary: string;
-  textTertiary: string;
-  border: string;
-  borderSecondary: string;
-  tooltipBg: string;
-  tooltipText: string;
+// The colours the component kit is given; each is a variable of the
+// stylesheet's block for the theme, so the pages and the kit share one palette.
+const KIT_COLOURS = {
+  primary: '--accent',
+  success: '--success',
+  warning: '--warning',
+  error: '--danger',
+  container: '--bg-container',
+  elevated: '--bg-elevated',
+  layout: '--bg-layout',
+  text: '--text-primary',
+  textSecondary: '--text-secondary',
+  textTertiary: '--text-muted',
+  border: '--border',
+  borderSecondary: '--border-secondary',
+  tooltipBg: '--tooltip-bg',
+  tooltipText: '--tooltip-text',
+} as const;
+
+export type Palette = Record<keyof typeof KIT_COLOURS, string>;
+
+const THEME_BLOCKS: Record<EffectiveTheme, string> = {
+  dark: ':root {',
+  light: ":root[data-theme='light'] {",
+};
+
+// The variables declared in a stylesheet's block for one theme; a value that
+// is just `var(--other)` takes the other variable's value in the same block.
+export function themeVariables(css: string, theme: EffectiveTheme): Record<string, string> {
+  const start = css.indexOf(THEME_BLOCKS[theme]);
+  if (start < 0) throw new Error(`the stylesheet has no ${theme} theme block`);
+  const body = css.slice(start, css.indexOf('}', start));
+  const declared = new Map([...body.matchAll(/(--[\w-]+):\s*([^;]+);/g)].map((m) => [m[1], m[2].trim()]));
+  const resolve = (name: string): string => {
+    const value = declared.get(name);
+    if (value === undefined) throw new Error(`the ${theme} theme block lacks ${name}`);
+    const reference = /^var\((--[\w-]+)\)$/.exec(value);
+    return reference ? resolve(reference[1]) : value;
+  };
+  return Object.fromEntries([...declared.keys()].map((name) => [name, resolve(name)]));
+}
+
+export function paletteOf(variables: Readonly<Record<string, string>>): Palette {
+  const entries = Object.entries(KIT_COLOURS).map(([key, name]) => {
+    const value = variables[name];
+    if (value === undefined) throw new Error(`the stylesheet lacks ${name}`);
+    return [key, value];
+  });
+  return Object.fromEntries(entries) as Palette;
 }
 
 export const PALETTES: Record<EffectiveTheme, Palette> = {
-  dark: {
-    primary: '#5090f0',
-    success: '#5ec26a',
-    warning: '#e8c44a',
-    error: '#f0554a',
-    container: '#232325',
-    elevated: '#2a2a2d',
-    layout: '#1a1a1c',
-    text: '#dcdcde',
-    textSecondary: '#8a8a8d',
-    textTertiary: '#707074',
-    border: '#353538',
-    borderSecondary: '#2a2a2d',
-    tooltipBg: '#2a2a2d',
-    tooltipText: '#dcdcde',
-  },
-  light: {
-    primary: '#2563eb',
-    success: '#10b981',
-    warning: '#f59e0b',
-    error: '#ef4444',
-    container: '#ffffff',
-    elevated: '#ffffff',
-    layout: '#f5f7fb',
-    text: '#1d2129',
-    // Dark enough for 13 px text on the cards and the page (at least 4.5:1).
-    textSecondary: '#5c6573',
-    textTertiary: '#6e7786',
-    border: '#e8eaf0',
-    borderSecondary: '#eef1f6',
-    tooltipBg: '#1d2129',
-    tooltipText: '#ffffff',
-  },
+  dark: paletteOf(themeVariables(stylesheet, 'dark')),
+  light: paletteOf(themeVariables(stylesheet, 'light')),
 };

@@ -1,10 +1,11 @@
-import { Alert, Button, Form, Input, Modal, Result, Steps, theme, Typography } from 'antd';
+import { Alert, Button, Form, Modal, Result, Steps, theme, Typography } from 'antd';
 import { Link2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
 import { dispatchStoresChanged } from '../lib/events';
 import { toast } from '../lib/toast';
 import { storeApi, type Marketplace } from '../services/api';
+import { AuthorizationForm } from './AuthorizationForm';
 import { buildAuthInput, type AuthFormValues } from './inputs';
 import {
   DOC_CREATE_APP_URL,
@@ -13,13 +14,8 @@ import {
   EXAMPLE_CLIENT_ID,
   EXAMPLE_CLIENT_SECRET,
   EXAMPLE_REFRESH_TOKEN,
-  EXAMPLE_STORE_NAME,
-  PLACEHOLDER_CLIENT_ID,
-  PLACEHOLDER_CLIENT_SECRET,
-  PLACEHOLDER_REFRESH_TOKEN,
 } from './links';
 import { markOnboardingSeen } from './WelcomeDialog';
-import { MarketplaceFields } from './MarketplaceFields';
 
 const STEP_TITLES = ['开始前', '创建应用', '获取授权', '填入保存'];
 
@@ -132,28 +128,7 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
       <ExternalLink href={DOC_SELF_AUTH_URL}>亚马逊官方：自授权获取 refresh token</ExternalLink>
     </div>,
     <div key="form">
-      <Typography.Paragraph type="secondary">
-        client_secret 与 refresh token 经本地 AES-256 加密存储，不上云、不写明文。
-      </Typography.Paragraph>
-      <Form form={form} layout="vertical" preserve data-testid="wizard-form">
-        <Form.Item name="displayName" label="店铺名" rules={[{ required: true, message: '请输入店铺名' }]}>
-          <Input placeholder={EXAMPLE_STORE_NAME} />
-        </Form.Item>
-        <MarketplaceFields form={form} marketplaces={marketplaces} />
-        <Form.Item name="lwaClientId" label="LWA Client ID" rules={[{ required: true, message: '请输入 client_id' }]}>
-          <Input autoComplete="off" placeholder={PLACEHOLDER_CLIENT_ID} />
-        </Form.Item>
-        <Form.Item
-          name="lwaClientSecret"
-          label="LWA Client Secret"
-          rules={[{ required: true, message: '请输入 client_secret' }]}
-        >
-          <Input.Password autoComplete="new-password" placeholder={PLACEHOLDER_CLIENT_SECRET} />
-        </Form.Item>
-        <Form.Item name="refreshToken" label="Refresh Token" rules={[{ required: true, message: '请输入 refresh token' }]}>
-          <Input.Password autoComplete="new-password" placeholder={PLACEHOLDER_REFRESH_TOKEN} />
-        </Form.Item>
-      </Form>
+      <AuthorizationForm form={form} place="wizard" marketplaces={marketplaces} />
     </div>,
   ];
 

@@ -16,6 +16,7 @@ import { freshnessView, type FreshnessTone } from '../lib/freshness';
 import { rate } from '../lib/format';
 import { storeStatus } from '../lib/stores';
 import { toast } from '../lib/toast';
+import { useReload } from '../lib/useReload';
 import {
   dashboardApi,
   storeApi,
@@ -125,29 +126,38 @@ const columns = (currencyOf: (storeId: string) => string): ColumnsType<StoreOver
   },
 ];
 
+interface DashboardData {
+  summary: DashboardSummary | undefined;
+  rows: StoreOverviewRow[];
+  stores: Store[];
+}
+
+const NO_DATA: DashboardData = { summary: undefined, rows: [], stores: [] };
+
+function loadDashboard(): Promise<DashboardData> {
+  return Promise.all([dashboardApi.summary(), dashboardApi.storeOverview(), storeApi.list()]).then(
+    ([summary, rows, stores]) => ({ summary, rows, stores }),
+  );
+}
+
 export default function Dashboard() {
-  const [summary, setSummary] = useState<DashboardSummary>();
-  const [rows, setRows] = useState<StoreOverviewRow[]>([]);
-  const [stores, setStores] = useState<Store[]>([]);
-  const [loading, setLoading] = useState(false);
+  const {
+    data: { summary, rows, stores },
+    loading,
+    reload,
+  } = useReload<DashboardData>(NO_DATA, loadDashboard);
   const [freshness, setFreshness] = useState<Record<string, SyncFreshness | undefined>>({});
   // Bumped when stores are added, seeded or deleted elsewhere (the welcome dialog sits over this page).
   const [storesVersion, setStoresVersion] = useState(0);
 
   useEffect(() => onStoresChanged(() => setStoresVersion((n) => n + 1)), []);
 
+  // The figures and the table load with the page and again after the drawing
+  // that follows a store change; the freshness chips each load on their own
+  // then, a failed one reading as unknown.
   useEffect(() => {
+    if (storesVersion > 0) reload();
     let alive = true;
-    setLoading(true);
-    Promise.all([dashboardApi.summary(), dashboardApi.storeOverview(), storeApi.list()])
-      .then(([nextSummary, nextRows, nextStores]) => {
-        if (!alive) return;
-        setSummary(nextSummary);
-        setRows(nextRows);
-        setStores(nextStores);
-      })
-      .catch((error) => alive && toast.failure(error))
-      .finally(() => alive && setLoading(false));
     for (const { jobType } of JOBS) {
       dashboardApi
         .syncFreshness(jobType)
@@ -157,7 +167,7 @@ export default function Dashboard() {
     return () => {
       alive = false;
     };
-  }, [storesVersion]);
+  }, [storesVersion, reload]);
 
   const pending = summary?.dataPending ?? true;
 

@@ -1,11 +1,11 @@
-import { Card, Select, Table, Typography } from 'antd';
+import { Select, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Copy, ExternalLink, Eye, FileText, Tag as TagIcon } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
+import { FigureTable } from '../components/FigureTable';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { SearchBox } from '../components/SearchBox';
-import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { price } from '../lib/currency';
 import { rate } from '../lib/format';
@@ -157,49 +157,43 @@ export default function Products() {
         />
       </div>
 
-      <div className="grid grid-cols-4 gap-4">
-        <StatCard title="在售 ASIN" testId="stat-asin" size={22}>
-          {stats.asinCount}
-        </StatCard>
-        <StatCard title="在售 SKU" testId="stat-sku" size={22}>
-          {stats.skuCount}
-        </StatCard>
-        <StatCard title="Buy Box 占有" testId="stat-buybox" size={22}>
-          {stats.buyBoxPercent}%
-        </StatCard>
-        <StatCard
-          title="Listing 异常"
-          testId="stat-abnormal"
-          size={22}
-          color={stats.abnormal > 0 ? 'var(--danger)' : undefined}
-        >
-          {stats.abnormal}
-        </StatCard>
-      </div>
-
-      <Card size="small">
-        <div className="mb-3 flex flex-wrap items-center gap-2">
-          <SearchBox placeholder="搜索 标题 / ASIN / SKU" style={{ width: 260 }} onSearch={setSearch} />
-          <Select style={{ minWidth: 120 }} value={health} onChange={setHealth} options={HEALTH_FILTERS} />
-          <Select<ProductSort> style={{ minWidth: 120 }} value={sort} onChange={setSort} options={PRODUCT_SORTS} />
-        </div>
-        <Table<Product>
-          data-testid="products-table"
-          rowKey="id"
-          columns={COLUMNS}
-          dataSource={page.dataSource}
-          loading={loading}
-          pagination={page.pagination}
-          onRow={(product) => ({
+      <FigureTable<Product>
+        figures={[
+          { title: '在售 ASIN', testId: 'stat-asin', value: stats.asinCount },
+          { title: '在售 SKU', testId: 'stat-sku', value: stats.skuCount },
+          { title: 'Buy Box 占有', testId: 'stat-buybox', value: <>{stats.buyBoxPercent}%</> },
+          {
+            title: 'Listing 异常',
+            testId: 'stat-abnormal',
+            value: stats.abnormal,
+            color: stats.abnormal > 0 ? 'var(--danger)' : undefined,
+          },
+        ]}
+        figureSize={22}
+        toolbar={
+          <>
+            <SearchBox placeholder="搜索 标题 / ASIN / SKU" style={{ width: 260 }} onSearch={setSearch} />
+            <Select style={{ minWidth: 120 }} value={health} onChange={setHealth} options={HEALTH_FILTERS} />
+            <Select<ProductSort> style={{ minWidth: 120 }} value={sort} onChange={setSort} options={PRODUCT_SORTS} />
+          </>
+        }
+        testId="products-table"
+        table={{
+          rowKey: 'id',
+          columns: COLUMNS,
+          dataSource: page.dataSource,
+          loading,
+          pagination: page.pagination,
+          onRow: (product) => ({
             onClick: () => void navigate(detailPath(product)),
             onContextMenu: (event) => rowMenu.open(event, product),
             style: { cursor: 'pointer' },
-          })}
-          locale={{ emptyText: EMPTY_TEXT }}
-          size="middle"
-        />
-        {rowMenu.menu}
-      </Card>
+          }),
+          locale: { emptyText: EMPTY_TEXT },
+          size: 'middle',
+        }}
+        menu={rowMenu.menu}
+      />
     </div>
   );
 }

@@ -1,11 +1,11 @@
-import { Button, Card, Checkbox, Select, Table, Tooltip, Typography } from 'antd';
+import { Button, Checkbox, Select, Tooltip, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Calculator, Copy, Download, FileText, Tag as TagIcon, TrendingUp } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
+import { FigureTable } from '../components/FigureTable';
 import { PermissionGuard } from '../components/PermissionGuard';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { SearchBox } from '../components/SearchBox';
-import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { rate, signedDollar } from '../lib/format';
 import { storeChoices } from '../lib/stores';
@@ -137,52 +137,46 @@ export default function Profit() {
         </div>
       )}
 
-      <div className="grid grid-cols-4 gap-4">
-        <StatCard title="总营收（折算 USD）" testId="profit-revenue" size={22}>
-          {signedDollar(totals.revenue)}
-        </StatCard>
-        <StatCard
-          title="净利润"
-          testId="profit-net"
-          size={22}
-          color={totals.netProfit < 0 ? 'var(--danger)' : 'var(--success)'}
-        >
-          {signedDollar(totals.netProfit)}
-        </StatCard>
-        <StatCard title="综合利润率" testId="profit-margin" size={22}>
-          {totals.marginText}
-        </StatCard>
-        <StatCard
-          title="亏损 SKU"
-          testId="profit-loss"
-          size={22}
-          color={totals.lossCount > 0 ? 'var(--danger)' : undefined}
-        >
-          {totals.lossCount}
-        </StatCard>
-      </div>
-
-      <Card size="small">
-        <div className="mb-3 flex flex-wrap items-center gap-2">
-          <SearchBox placeholder="搜索 SKU / ASIN / 标题" style={{ width: 260 }} onSearch={setSearch} />
-          <Select<ProfitSort> style={{ minWidth: 150 }} value={sort} onChange={setSort} options={PROFIT_SORTS} />
-          <Checkbox checked={lossOnly} onChange={(event) => setLossOnly(event.target.checked)}>
-            只看亏损
-          </Checkbox>
-        </div>
-        <Table<ProfitRow>
-          data-testid="profit-table"
-          rowKey="sku"
-          columns={COLUMNS}
-          dataSource={shown}
-          rowClassName={profitRowClass}
-          pagination={{ pageSize: 20, showSizeChanger: false, showTotal: (total) => `共 ${total} 个 SKU` }}
-          onRow={(row) => ({ onContextMenu: (event) => rowMenu.open(event, row) })}
-          locale={{ emptyText: EMPTY_TEXT }}
-          size="middle"
-        />
-        {rowMenu.menu}
-      </Card>
+      <FigureTable<ProfitRow>
+        figures={[
+          { title: '总营收（折算 USD）', testId: 'profit-revenue', value: signedDollar(totals.revenue) },
+          {
+            title: '净利润',
+            testId: 'profit-net',
+            value: signedDollar(totals.netProfit),
+            color: totals.netProfit < 0 ? 'var(--danger)' : 'var(--success)',
+          },
+          { title: '综合利润率', testId: 'profit-margin', value: totals.marginText },
+          {
+            title: '亏损 SKU',
+            testId: 'profit-loss',
+            value: totals.lossCount,
+            color: totals.lossCount > 0 ? 'var(--danger)' : undefined,
+          },
+        ]}
+        figureSize={22}
+        toolbar={
+          <>
+            <SearchBox placeholder="搜索 SKU / ASIN / 标题" style={{ width: 260 }} onSearch={setSearch} />
+            <Select<ProfitSort> style={{ minWidth: 150 }} value={sort} onChange={setSort} options={PROFIT_SORTS} />
+            <Checkbox checked={lossOnly} onChange={(event) => setLossOnly(event.target.checked)}>
+              只看亏损
+            </Checkbox>
+          </>
+        }
+        testId="profit-table"
+        table={{
+          rowKey: 'sku',
+          columns: COLUMNS,
+          dataSource: shown,
+          rowClassName: profitRowClass,
+          pagination: { pageSize: 20, showSizeChanger: false, showTotal: (total) => `共 ${total} 个 SKU` },
+          onRow: (row) => ({ onContextMenu: (event) => rowMenu.open(event, row) }),
+          locale: { emptyText: EMPTY_TEXT },
+          size: 'middle',
+        }}
+        menu={rowMenu.menu}
+      />
     </div>
   );
 }

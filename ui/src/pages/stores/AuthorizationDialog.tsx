@@ -1,0 +1,84 @@
+// The store center's dialog adding an authorized store, with pointers to
+// where the credentials come from and a way over to the step-by-step wizard.
+import { Alert, Form, Modal, Typography } from 'antd';
+import { useState } from 'react';
+import { ExternalLink } from '../../components/ExternalLink';
+import { toast } from '../../lib/toast';
+import { AuthorizationForm } from '../../onboarding/AuthorizationForm';
+import { buildAuthInput, type AuthFormValues } from '../../onboarding/inputs';
+import { DOC_CREATE_APP_URL, DOC_SELF_AUTH_URL, SELLER_CENTRAL_URL } from '../../onboarding/links';
+import { storeApi, type Marketplace } from '../../services/api';
+
+interface AuthorizationDialogProps {
+  open: boolean;
+  marketplaces: readonly Marketplace[];
+  groupOptions: { value: string; label: string }[];
+  onClose: () => void;
+  onAdded: () => void;
+  // Leaves this dialog for the wizard.
+  onWizard: () => void;
+}
+
+export function AuthorizationDialog({ open, marketplaces, groupOptions, onClose, onAdded, onWizard }: AuthorizationDialogProps) {
+  const [form] = Form.useForm<AuthFormValues>();
+  const [saving, setSaving] = useState(false);
+
+  const save = async () => {
+    let values: AuthFormValues;
+    try {
+      values = await form.validateFields();
+    } catch {
+      return;
+    }
+    setSaving(true);
+    try {
+      await storeApi.addAuthorization(buildAuthInput(values, true));
+      toast.success('已添加授权店铺');
+      onClose();
+      form.resetFields();
+      onAdded();
+    } catch (error) {
+      toast.failure(error);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Modal
+      title="添加店铺授权"
+      open={open}
+      width={560}
+      okText="授权并保存"
+      cancelText="取消"
+      confirmLoading={saving}
+      mask={{ closable: false }}
+      onOk={() => void save()}
+      onCancel={onClose}
+      forceRender
+    >
+      <Alert
+        type="info"
+        showIcon
+        className="mb-3"
+        title="不清楚这些凭据从哪来？先到亚马逊卖家中心开发者后台申请"
+        description={
+          <div>
+            <div>
+              在卖家中心<Typography.Text code>Apps &amp; Services → Develop Apps</Typography.Text> 创建 SP-API 应用，可得{' '}
+              <Typography.Text code>client_id</Typography.Text> /<Typography.Text code>client_secret</Typography.Text>
+              ；对自己店铺「自授权」可得<Typography.Text code>refresh token</Typography.Text>。
+            </div>
+            <div className="mt-1 flex flex-wrap gap-3">
+              <ExternalLink href={SELLER_CENTRAL_URL}>前往卖家中心</ExternalLink>
+              <ExternalLink href={DOC_CREATE_APP_URL}>注册开发者与创建应用</ExternalLink>
+              <ExternalLink href={DOC_SELF_AUTH_URL}>自授权获取 refresh token</ExternalLink>
+              <Typography.Link onClick={onWizard}>图文接入向导（4 步详解）</Typography.Link>
+            </div>
+          </div>
+        }
+      />
+      <AuthorizationForm form={form} place="storeCenter" marketplaces={marketplaces} groupOptions={groupOptions} />
+    </Modal>
+  );
+}

@@ -1,0 +1,50 @@
+// The store center's dialog for a new store group.
+import { Form, Input, Modal } from 'antd';
+import { toast } from '../../lib/toast';
+import { storeApi } from '../../services/api';
+
+interface GroupDialogProps {
+  open: boolean;
+  onClose: () => void;
+  onCreated: () => void;
+}
+
+export function GroupDialog({ open, onClose, onCreated }: GroupDialogProps) {
+  const [form] = Form.useForm<{ name: string }>();
+
+  const save = async () => {
+    let values: { name: string };
+    try {
+      values = await form.validateFields();
+    } catch {
+      return;
+    }
+    try {
+      await storeApi.createGroup({ name: values.name });
+      toast.success('已新建分组');
+      onClose();
+      form.resetFields();
+      onCreated();
+    } catch (error) {
+      toast.failure(error);
+    }
+  };
+
+  return (
+    <Modal
+      title="新建分组"
+      open={open}
+      okText="创建"
+      cancelText="取消"
+      onOk={() => void save()}
+      onCancel={onClose}
+      forceRender
+    >
+      <Form form={form} layout="vertical">
+        <Form.Item name="name" label="分组名" rules={[{ required: true, message: '请输入分组名' }]}>
+          <Input placeholder="如 北美一组 / 代运营·客户A" />
+        </Form.Item>
+      </Form>
+    </Modal>
+  );
+}

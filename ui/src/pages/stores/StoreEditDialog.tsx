@@ -1,0 +1,77 @@
+// The store center's edit dialog. The hook gives the opener and the dialog
+// to draw; opening fills the form at once, before the dialog is drawn.
+import { Form, Input, Modal, Select } from 'antd';
+import { useState } from 'react';
+import { STATUS_OPTIONS } from '../../lib/stores';
+import { toast } from '../../lib/toast';
+import { buildStoreUpdate, storeEditValues, type StoreEditValues } from '../../onboarding/inputs';
+import { EXAMPLE_STORE_NAME } from '../../onboarding/links';
+import { storeApi, type Store } from '../../services/api';
+
+export function useStoreEditor(groupOptions: { value: string; label: string }[], onSaved: () => void) {
+  const [editing, setEditing] = useState<Store | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [form] = Form.useForm<StoreEditValues>();
+
+  const open = (store: Store) => {
+    setEditing(store);
+    form.setFieldsValue(storeEditValues(store));
+  };
+
+  const save = async () => {
+    if (!editing) return;
+    let values: StoreEditValues;
+    try {
+      values = await form.validateFields();
+    } catch {
+      return;
+    }
+    setSaving(true);
+    try {
+      await storeApi.update(editing.id, buildStoreUpdate(values, editing.sortOrder));
+      toast.success('已保存店铺');
+      setEditing(null);
+      onSaved();
+    } catch (error) {
+      toast.failure(error);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const dialog = (
+    <Modal
+      title="编辑店铺"
+      open={editing !== null}
+      okText="保存"
+      cancelText="取消"
+      confirmLoading={saving}
+      onOk={() => void save()}
+      onCancel={() => setEditing(null)}
+      forceRender
+    >
+      <Form form={form} layout="vertical">
+        <Form.Item name="sellerId" hidden>
+          <Input />
+        </Form.Item>
+        <Form.Item name="marketplaceId" hidden>
+          <Input />
+        </Form.Item>
+        <Form.Item name="displayName" label="店铺名" rules={[{ required: true, message: '请输入店铺名' }]}>
+          <Input placeholder={EXAMPLE_STORE_NAME} />
+        </Form.Item>
+        <Form.Item name="groupId" label="分组">
+          <Select allowClear placeholder="不分组" options={groupOptions} />
+        </Form.Item>
+        <Form.Item name="currency" label="记账币种" rules={[{ required: true }]}>
+          <Input placeholder="USD / EUR / JPY" />
+        </Form.Item>
+        <Form.Item name="status" label="授权状态">
+          <Select options={STATUS_OPTIONS} />
+        </Form.Item>
+      </Form>
+    </Modal>
+  );
+
+  return { open, dialog };
+}
