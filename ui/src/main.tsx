@@ -7,6 +7,7 @@ import { currentWindow } from './shell';
 // The window is visible from the start; these requests are refused by the
 // shell's capability and only matter where a window starts hidden.
 function showWindow() {
+  // Refused here as expected, so the failure is not worth a word.
   currentWindow.show().catch(() => {});
 }
 showWindow();

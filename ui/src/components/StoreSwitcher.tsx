@@ -1,7 +1,7 @@
 import { Badge, Button, Dropdown, Empty, Select, type MenuProps } from 'antd';
 import { ChevronDown, Store as StoreIcon } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
-import { storeApi, type Store, type StoreGroup } from '../services/api';
+import { quietly, storeApi, type Store, type StoreGroup } from '../services/api';
 import { onStoresChanged } from '../lib/events';
 import { storeLabel } from '../lib/stores';
 import { ALL_STORES_LABEL, useSelectionStore } from '../stores/selectionStore';
@@ -17,7 +17,7 @@ export function StoreSwitcher() {
 
   const reload = useCallback(() => {
     const group = useSelectionStore.getState().currentGroup;
-    Promise.all([storeApi.list(group === 'all' ? undefined : group), storeApi.listGroups()])
+    quietly(() => Promise.all([storeApi.list(group === 'all' ? undefined : group), storeApi.listGroups()]))
       .then(([nextStores, nextGroups]) => {
         setStores(nextStores);
         setGroups(nextGroups);
@@ -26,6 +26,8 @@ export function StoreSwitcher() {
           useSelectionStore.getState().setCurrentStore('all', ALL_STORES_LABEL);
         }
       })
+      // The header shows no failure: the lists stay as they were, so before
+      // the first answer the switcher reads "未接入店铺".
       .catch(() => {});
   }, []);
 

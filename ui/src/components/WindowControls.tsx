@@ -11,6 +11,9 @@ export function WindowControls() {
     if (!hasBridge()) return;
     let unlisten: (() => Promise<void>) | undefined;
     let alive = true;
+    // Window requests the shell refuses leave the buttons as they are: the
+    // icon keeps its last state and a click does nothing, with no toast in the
+    // title bar.
     const read = () =>
       currentWindow
         .isMaximized()
@@ -21,17 +24,21 @@ export function WindowControls() {
       .onResized(() => read())
       .then((off) => {
         if (alive) unlisten = off;
+        // Unmounted meanwhile: drop the listener; a failure leaves nothing to undo.
         else void off().catch(() => {});
       })
+      // Without the event the icon is read again only on the next mount.
       .catch(() => {});
     return () => {
       alive = false;
+      // The page is going away; a listener the shell already dropped needs nothing more.
       void unlisten?.().catch(() => {});
     };
   }, []);
 
   const run = (action: () => Promise<unknown>) => () => {
     if (!hasBridge()) return;
+    // A refused click leaves the window as it is (see above).
     action().catch(() => {});
   };
 

@@ -35,7 +35,7 @@ import { THEME_LABELS } from '../lib/theme';
 import { ConnectWizard } from '../onboarding/ConnectWizard';
 import { ProductTour } from '../onboarding/ProductTour';
 import { WelcomeDialog } from '../onboarding/WelcomeDialog';
-import { configApi } from '../services/api';
+import { configApi, quietly } from '../services/api';
 import { currentWindow, hasBridge } from '../shell';
 import { useRoleStore } from '../stores/roleStore';
 import { useSelectionStore, type DateRange } from '../stores/selectionStore';
@@ -100,7 +100,9 @@ function PageLoading() {
   );
 }
 
-// Free header area: drags the window, a double click toggles maximize.
+// Free header area: drags the window, a double click toggles maximize. A
+// refused request leaves the window where it is; a toast on every drag would
+// say nothing the user can act on.
 function onDragRegionMouseDown(event: MouseEvent) {
   if (event.buttons !== 1 || !hasBridge()) return;
   if (event.detail === 2) currentWindow.toggleMaximize().catch(() => {});
@@ -139,7 +141,9 @@ export default function AppLayout() {
   const floating = narrow && !collapsed;
 
   useEffect(() => {
-    configApi.get('onboarding_seen').catch(() => setWelcomeOpen(true));
+    // The key is absent until the welcome dialog has been closed once: that
+    // failure is the answer, not an error to show.
+    quietly(() => configApi.get('onboarding_seen')).catch(() => setWelcomeOpen(true));
   }, []);
 
   const selected = selectedMenuKey(location.pathname);

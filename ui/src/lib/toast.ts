@@ -1,7 +1,7 @@
 // Toasts outside React components (the kit's message API is taken from its
 // App context once the root mounts, so toasts follow the theme).
 import type { MessageInstance } from 'antd/es/message/interface';
-import { errorMessage } from '../services/errors';
+import { CommandFailure, errorMessage } from '../services/errors';
 
 let api: MessageInstance | undefined;
 
@@ -14,6 +14,14 @@ export const toast = {
   info: (text: string) => void api?.info(text),
   warning: (text: string) => void api?.warning(text),
   error: (text: string) => void api?.error(text),
-  // A failed command: its payload's message as an error toast.
-  failure: (rejection: unknown) => void api?.error(errorMessage(rejection)),
+  // A failed command or shell call: its payload's message as an error toast.
+  // A command failure is shown once: the command wrapper shows it unless the
+  // call was made quietly, and a caller passing it on here again adds nothing.
+  failure: (rejection: unknown) => {
+    if (rejection instanceof CommandFailure) {
+      if (rejection.shown) return;
+      rejection.shown = true;
+    }
+    void api?.error(errorMessage(rejection));
+  },
 };

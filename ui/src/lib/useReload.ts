@@ -1,8 +1,11 @@
 // Loads a page's data whenever its loader changes (give it a memoised loader
 // of the page's choices, or undefined while there is nothing to load). Only
 // the answer of the latest request is kept, a failure is an error toast and
-// keeps the previous data.
+// keeps the previous data. The loader's commands run quietly: a request that
+// is no longer the latest shows nothing, and several failing commands of one
+// load show one toast.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { quietly } from '../services/api';
 import { toast } from './toast';
 
 export function useReload<T>(initial: T, load: (() => Promise<T>) | undefined) {
@@ -17,7 +20,7 @@ export function useReload<T>(initial: T, load: (() => Promise<T>) | undefined) {
     }
     const request = ++latest.current;
     setLoading(true);
-    load()
+    quietly(load)
       .then((next) => {
         if (request === latest.current) setData(next);
       })

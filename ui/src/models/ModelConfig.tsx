@@ -3,7 +3,7 @@ import { App as KitApp, Button, Empty, Spin, Tooltip, Typography } from 'antd';
 import { Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { toast } from '../lib/toast';
-import { modelApi } from '../services/api';
+import { modelApi, quietly } from '../services/api';
 import type { AiModel, ProviderAccount } from '../services/records/models';
 import { useProviderStore } from '../stores/providerStore';
 import { AccountCard, type ModelActions } from './AccountCard';
@@ -27,7 +27,8 @@ export default function ModelConfig() {
   const [testing, setTesting] = useState<ReadonlySet<string>>(new Set());
 
   const reload = useCallback(() => {
-    refresh().catch(toast.failure);
+    // One toast when both lists fail to load.
+    quietly(refresh).catch(toast.failure);
   }, [refresh]);
 
   useEffect(() => reload(), [reload]);

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
-import { listingApi, storeApi, type ListingDraft, type Store } from '../services/api';
+import { listingApi, quietly, storeApi, type ListingDraft, type Store } from '../services/api';
 import { errorMessage } from '../services/errors';
 import { ComplianceChecks } from './listing/ComplianceChecks';
 import { DraftList } from './listing/DraftList';
@@ -75,7 +75,8 @@ export default function Listing() {
     }
     setGenerating(true);
     try {
-      const draft = await listingApi.generate(draftInput(editor));
+      // A generation failure is a warning of this page's own.
+      const draft = await quietly(() => listingApi.generate(draftInput(editor)));
       setEditor((prev) => editorAfterGeneration(prev, draft));
       toast.success('已生成，请人工确认后再应用');
     } catch (error) {

@@ -5,7 +5,7 @@ import { useNavigate, useParams, useSearchParams } from 'react-router';
 import { price } from '../lib/currency';
 import { rate } from '../lib/format';
 import { toast } from '../lib/toast';
-import { productApi, type Product } from '../services/api';
+import { productApi, quietly, type Product } from '../services/api';
 import { HealthTag, ImagePlaceholder } from './products/parts';
 import {
   bsrText,
@@ -65,8 +65,8 @@ export default function ProductDetail() {
     }
     let alive = true;
     setView({ kind: 'loading' });
-    productApi
-      .get(storeId, asin)
+    // Shown below only while this product is still the one on screen.
+    quietly(() => productApi.get(storeId, asin))
       .then((product) => alive && setView(product ? { kind: 'found', product } : { kind: 'missing' }))
       .catch((error) => {
         if (!alive) return;

@@ -1,7 +1,7 @@
 import { Card, Menu, Typography } from 'antd';
 import { useEffect, useState } from 'react';
 import ModelConfig from '../models/ModelConfig';
-import { systemApi } from '../services/api';
+import { quietly, systemApi } from '../services/api';
 import { AboutTab } from './settings/AboutTab';
 import { AppearanceTab } from './settings/AppearanceTab';
 import { DataTab } from './settings/DataTab';
@@ -30,9 +30,9 @@ export default function Settings() {
   const [version, setVersion] = useState(FALLBACK_VERSION);
 
   useEffect(() => {
-    systemApi
-      .getSystemInfo()
+    quietly(systemApi.getSystemInfo)
       .then((info) => setVersion(info.appVersion))
+      // The about tab shows the build's own version instead; no toast.
       .catch(() => {});
   }, []);
 

@@ -1,7 +1,14 @@
 // Typed wrappers of the application's commands; pages call commands only
 // through these. Each passes exactly the argument keys listed; a key whose
 // value is undefined is left out of the JSON object (an absent optional).
+//
+// Failures: every wrapper rejects with a CommandFailure, and shows it as an
+// error toast on its way (toast.failure, the one place that shows command
+// failures). A caller that shows its own text, or deliberately nothing,
+// starts its calls inside quietly(); it then owns the failure.
+import { toast } from '../lib/toast';
 import { invoke } from '../shell';
+import { CommandFailure } from './errors';
 import type {
   AddStoreAuthInput,
   AppConfig,
@@ -45,8 +52,28 @@ export function compact(args: Record<string, unknown>): Record<string, unknown> 
   return out;
 }
 
+let quietDepth = 0;
+
+// Runs `start` with the failure toast off for every command it starts before
+// it first awaits (the wrappers call the native side synchronously); the
+// returned promise still rejects with the CommandFailure.
+export function quietly<T>(start: () => Promise<T>): Promise<T> {
+  quietDepth += 1;
+  try {
+    return start();
+  } finally {
+    quietDepth -= 1;
+  }
+}
+
 function call<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
-  return args === undefined ? invoke<T>(cmd) : invoke<T>(cmd, compact(args));
+  const quiet = quietDepth > 0;
+  const pending = args === undefined ? invoke<T>(cmd) : invoke<T>(cmd, compact(args));
+  return pending.catch((rejection: unknown) => {
+    const failure = new CommandFailure(cmd, rejection);
+    if (!quiet) toast.failure(failure);
+    throw failure;
+  });
 }
 
 export const configApi = {

@@ -6,6 +6,25 @@ export interface ErrorPayload {
   message: string;
 }
 
+// A failed command as the command wrappers pass it on: the payload read from
+// the native rejection, the rejection itself, and whether the failure has been
+// shown already (so it is shown once, whoever else sees it on its way up).
+export class CommandFailure extends Error {
+  readonly command: string;
+  readonly code: string;
+  readonly rejection: unknown;
+  shown = false;
+
+  constructor(command: string, rejection: unknown) {
+    const payload = parseError(rejection);
+    super(payload.message);
+    this.name = 'CommandFailure';
+    this.command = command;
+    this.code = payload.code;
+    this.rejection = rejection;
+  }
+}
+
 function asPayload(value: unknown): ErrorPayload | undefined {
   if (typeof value !== 'object' || value === null) return undefined;
   const { code, message } = value as Record<string, unknown>;
@@ -14,6 +33,8 @@ function asPayload(value: unknown): ErrorPayload | undefined {
 }
 
 export function parseError(rejection: unknown): ErrorPayload {
+  // Read once when the wrapper saw it; an empty text stays empty.
+  if (rejection instanceof CommandFailure) return { code: rejection.code, message: rejection.message };
   const direct = asPayload(rejection);
   if (direct) return direct;
   const text = typeof rejection === 'string' ? rejection : String(rejection);

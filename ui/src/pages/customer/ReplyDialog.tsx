@@ -2,7 +2,7 @@ import { Button, Input, Modal, Typography } from 'antd';
 import { Sparkles } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { toast } from '../../lib/toast';
-import { customerApi, type BuyerMessage } from '../../services/api';
+import { customerApi, quietly, type BuyerMessage } from '../../services/api';
 import { errorMessage } from '../../services/errors';
 import { initialReply, isSent } from './logic';
 
@@ -26,7 +26,8 @@ export function ReplyDialog({ message, onClose, onSent }: Props) {
     if (!message) return;
     setDrafting(true);
     try {
-      const answer = await customerApi.generateReply(message.id);
+      // A drafting failure is a warning of this dialog's own.
+      const answer = await quietly(() => customerApi.generateReply(message.id));
       setReply(answer?.aiDraft ?? '');
       toast.success('AI 已起草，请人工确认后发送');
     } catch (error) {

@@ -3,7 +3,7 @@ import { ArchiveRestore } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { dispatchStoresChanged } from '../../lib/events';
 import { toast } from '../../lib/toast';
-import { backupApi, demoApi, type BackupInfo } from '../../services/api';
+import { backupApi, demoApi, quietly, type BackupInfo } from '../../services/api';
 import { dialog } from '../../shell';
 import {
   backupDetail,
@@ -31,20 +31,17 @@ export function DataTab() {
 
   // Loads of this tab fail silently: the defaults stay shown.
   const loadBackups = useCallback(() => {
-    backupApi
-      .list()
+    quietly(backupApi.list)
       .then(setBackups)
-      .catch(() => {});
+      .catch(() => {}); // silent load: the list keeps what it showed
   }, []);
 
   useEffect(() => {
     loadBackups();
-    backupApi
-      .getDir()
+    quietly(backupApi.getDir)
       .then(setBackupDir)
-      .catch(() => {});
-    demoApi
-      .isSeeded()
+      .catch(() => {}); // silent load: the folder line keeps its placeholder
+    quietly(demoApi.isSeeded)
       .then(setDemoSeeded)
       .catch(() => setDemoSeeded(false));
   }, [loadBackups]);
@@ -55,8 +52,8 @@ export function DataTab() {
       const path = await backupApi.backup();
       toast.success(`已生成加密备份：${path}`);
       loadBackups();
-    } catch (error) {
-      toast.failure(error);
+    } catch {
+      // the command wrapper has shown the failure
     } finally {
       setBackingUp(false);
     }
@@ -68,8 +65,8 @@ export function DataTab() {
       const warning = integrityWarning(await backupApi.integrityCheck());
       if (warning === null) toast.success('数据库完整性正常');
       else modal.warning({ title: '检测到数据库异常', content: warning });
-    } catch (error) {
-      toast.failure(error);
+    } catch {
+      // the command wrapper has shown the failure
     } finally {
       setChecking(false);
     }
@@ -87,8 +84,8 @@ export function DataTab() {
         try {
           await backupApi.restore(backup.path);
           modal.success({ title: '恢复已就绪', content: '备份已通过完整性校验并暂存，请重启应用以完成恢复。' });
-        } catch (error) {
-          toast.failure(error);
+        } catch {
+          // the command wrapper has shown the failure
         }
       },
     });
@@ -106,8 +103,8 @@ export function DataTab() {
           await backupApi.delete(backup.name);
           toast.success('备份已删除');
           loadBackups();
-        } catch (error) {
-          toast.failure(error);
+        } catch {
+          // the command wrapper has shown the failure
         }
       },
     });
@@ -122,6 +119,7 @@ export function DataTab() {
       toast.success('备份位置已更新');
       loadBackups();
     } catch (error) {
+      // The folder dialog's failure is shown here; the command's was shown already.
       toast.failure(error);
     } finally {
       setChangingDir(false);
@@ -133,8 +131,8 @@ export function DataTab() {
       setBackupDir(await backupApi.resetDir());
       toast.success('已恢复默认备份位置');
       loadBackups();
-    } catch (error) {
-      toast.failure(error);
+    } catch {
+      // the command wrapper has shown the failure
     }
   };
 
@@ -152,8 +150,8 @@ export function DataTab() {
           setDemoSeeded(false);
           toast.success('演示数据已清除');
           dispatchStoresChanged();
-        } catch (error) {
-          toast.failure(error);
+        } catch {
+          // the command wrapper has shown the failure
         } finally {
           setClearing(false);
         }
