@@ -32,7 +32,7 @@ export default function Settings() {
   useEffect(() => {
     quietly(systemApi.getSystemInfo)
       .then((info) => setVersion(info.appVersion))
-      // The about tab shows the build's own version instead; no toast.
+      // The about tab keeps its fallback version; no toast.
       .catch(() => {});
   }, []);
 

@@ -221,7 +221,8 @@ export const customerApi = {
   listMessages: (storeId?: string) => call<BuyerMessage[]>('list_buyer_messages', { storeId }),
   setDraft: (id: string, draft: string) => call<null>('set_message_draft', { id, draft }),
   sendReply: (id: string, reply: string) => call<null>('send_message_reply', { id, reply }),
-  generateReply: (id: string) => call<GeneratedReply>('generate_message_reply', { id }),
+  // No draft is generated yet: the command answers null or fails with why.
+  generateReply: (id: string) => call<GeneratedReply | null>('generate_message_reply', { id }),
   stats: (storeId?: string) => call<CustomerStats>('customer_stats', { storeId }),
 };
 

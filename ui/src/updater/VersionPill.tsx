@@ -59,7 +59,7 @@ function useAppVersion(): string | null {
     appInfo
       .getVersion()
       .then((v) => live && setVersion(v))
-      // Without a version the pill shows its placeholder; nothing to report.
+      // Without a version the pill stays hidden; nothing to report.
       .catch(() => {});
     return () => {
       live = false;

@@ -1,0 +1,144 @@
+// Prints what the page may rely on, as one JSON object on standard output:
+// the command table's names, each command's parameter and result types as
+// read from its body's signature, and every record reachable from them with
+// its keys in declared order. check_wrappers.mjs compares the UI's command
+// wrappers and record types against it.
+//
+// A type is "string", "number", "boolean", "json", "null" (no value),
+// {"optional": t}, {"array": t}, {"map": t}, {"enum": [names]} or {"record": name}.
+
+#include <iostream>
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include "commands/command.hpp"
+#include "ipc/decode.hpp"
+#include "ipc/json.hpp"
+#include "ipc/record.hpp"
+#include "support/each_command.hpp"
+
+namespace orvanta::contract {
+namespace {
+
+using ipc::Json;
+
+template <typename T>
+struct ValueOf {
+    using type = T;
+};
+template <typename T, typename E>
+struct ValueOf<std::expected<T, E>> {
+    using type = T;
+};
+
+class Describer {
+public:
+    template <typename T>
+    Json type()
+    {
+        if constexpr (std::is_void_v<T>) {
+            return "null";
+        } else if constexpr (ipc::is_optional_v<T>) {
+            return Json{{"optional", type<typename T::value_type>()}};
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            return "string";
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return "boolean";
+        } else if constexpr (std::is_arithmetic_v<T>) {
+            return "number";
+        } else if constexpr (std::is_same_v<T, Json>) {
+            return "json";
+        } else if constexpr (ipc::is_vector<T>::value) {
+            return Json{{"array", type<typename T::value_type>()}};
+        } else if constexpr (ipc::is_text_map<T>::value) {
+            return Json{{"map", type<typename T::mapped_type>()}};
+        } else if constexpr (ipc::is_named_enum<T>::value) {
+            Json names = Json::array();
+            for (auto name : ipc::EnumNames<T>::names) names.push_back(std::string(name));
+            return Json{{"enum", names}};
+        } else if constexpr (ipc::is_record<T>::value) {
+            std::string const name(ipc::Record<T>::name);
+            if (!m_records.contains(name)) {
+                m_records[name] = Json::array();  // taken before its fields, so a record may contain itself
+                Json fields = Json::array();
+                std::apply(
+                    [&](auto const&... field) {
+                        (fields.push_back(
+                             Json{{"key", std::string(field.key)},
+                                  {"type", type<typename std::decay_t<decltype(field)>::Member>()}}),
+                         ...);
+                    },
+                    ipc::Record<T>::fields);
+                m_records[name] = std::move(fields);
+            }
+            return Json{{"record", name}};
+        } else {
+            static_assert(sizeof(T) == 0, "no description for this type");
+        }
+    }
+
+    template <auto Body>
+    Json command()
+    {
+        using Signature = commands::detail::Signature<decltype(Body)>;
+        Json params = Json::array();
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            [[maybe_unused]] auto one = [&]<typename A>() {
+                if constexpr (commands::detail::is_named_v<A>) params.push_back(type<std::decay_t<A>>());
+            };
+            (one.template operator()<std::tuple_element_t<I, typename Signature::Args>>(), ...);
+        }(std::make_index_sequence<std::tuple_size_v<typename Signature::Args>>{});
+        return Json{{"params", params}, {"result", type<typename ValueOf<typename Signature::Return>::type>()}};
+    }
+
+    Json records() const
+    {
+        Json out = Json::object();
+        for (auto const& [name, fields] : m_records) out[name] = fields;
+        return out;
+    }
+
+private:
+    std::map<std::string, Json> m_records;
+};
+
+}  // namespace
+}  // namespace orvanta::contract
+
+namespace orvanta::commands {
+namespace {
+
+Json describe_every_command(contract::Describer& describer)
+{
+    using namespace orvanta::provider;
+    using namespace orvanta::listing;
+    Json out = Json::object();
+#define ORVANTA_DESCRIBE(name, body) out[#name] = describer.command<&body>();
+    ORVANTA_EACH_COMMAND(ORVANTA_DESCRIBE)
+#undef ORVANTA_DESCRIBE
+    return out;
+}
+
+}  // namespace
+}  // namespace orvanta::commands
+
+int main()
+{
+    using orvanta::ipc::Json;
+    orvanta::contract::Describer describer;
+    Json const signatures = orvanta::commands::describe_every_command(describer);
+    Json commands = Json::object();
+    // Only the commands the table serves: a wrapper naming any other fails.
+    for (auto const& row : orvanta::commands::command_table()) {
+        std::string const name(row.name);
+        if (!signatures.contains(name)) {
+            std::cerr << "command " << name << " has no body in each_command.hpp\n";
+            return 1;
+        }
+        commands[name] = signatures[name];
+    }
+    Json const out = {{"commands", commands}, {"records", describer.records()}};
+    std::cout << out.dump(1) << '\n';
+    return 0;
+}
