@@ -40,4 +40,14 @@ Result<std::string> asset_bytes(Asset const& asset)
     }
 }
 
+std::string content_security_policy(std::span<Asset const> table)
+{
+    std::string scripts = "'self'";
+    for (auto const& asset : table)
+        if (!asset.csp_hash.empty()) scripts.append(" ").append(asset.csp_hash);
+    return "default-src 'self'; script-src " + scripts +
+           "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
+           "connect-src 'self'; object-src 'none'; base-uri 'self'; frame-ancestors 'none'";
+}
+
 }  // namespace orvanta::shell

@@ -29,4 +29,11 @@ Asset const* find_asset(std::span<Asset const> table, std::string_view request_p
 // The entry's bytes, decompressed.
 Result<std::string> asset_bytes(Asset const& asset);
 
+// The Content-Security-Policy the pages of `table` are served with. Scripts
+// run only from the application's own origin or when their text has one of
+// the table's digests, so markup that reaches the page cannot bring script of
+// its own. Styles may be inline (the component kit writes style elements);
+// images may also be data: or blob: addresses, fonts data: addresses.
+std::string content_security_policy(std::span<Asset const> table);
+
 }  // namespace orvanta::shell

@@ -32,6 +32,39 @@ test('the page comes from the embedded assets and shows the role read through th
   assert.equal(label, '财务');
 });
 
+test('the page is served with a content security policy under which it renders and injected script does not run', async () => {
+  const result = await session.executeAsync(`const done = arguments[arguments.length - 1];
+    (async () => {
+      const policy = (await fetch('/index.html')).headers.get('content-security-policy');
+      const styled = [...document.querySelectorAll('style, link[rel=stylesheet]')].map((node) => !!node.sheet);
+      const violations = [];
+      const note = (event) => violations.push(event.violatedDirective);
+      document.addEventListener('securitypolicyviolation', note);
+      window.__e2eInjected = [];
+      const script = document.createElement('script');
+      script.textContent = 'window.__e2eInjected.push("script element")';
+      document.head.appendChild(script);
+      const holder = document.createElement('div');
+      holder.innerHTML = '<img src="orvanta://localhost/missing.png" onerror="window.__e2eInjected.push(\\'handler\\')">';
+      document.body.appendChild(holder);
+      let evaluated = false;
+      try { evaluated = window.eval('true'); } catch {}
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      script.remove();
+      holder.remove();
+      document.removeEventListener('securitypolicyviolation', note);
+      done({ policy, styled, violations, injected: window.__e2eInjected, evaluated });
+    })().catch((error) => done({ error: String(error) }));`);
+  assert.equal(result.error, undefined, result.error);
+  assert.deepEqual(result.injected, []);
+  assert.equal(result.evaluated, false);
+  assert.ok(result.violations.includes('script-src'), JSON.stringify(result.violations));
+  assert.match(result.policy, /^default-src 'self'; script-src 'self'( 'sha256-[A-Za-z0-9+/]{43}=')+; style-src 'self' 'unsafe-inline';/);
+  assert.ok(result.styled.length >= 2 && result.styled.every(Boolean), JSON.stringify(result.styled));
+  // The bridge, injected by the program, is not bound by the page's policy.
+  assert.deepEqual(await session.invoke('get_current_role'), { ok: 'finance' });
+});
+
 test('rejections reach the page as they are', async () => {
   assert.deepEqual(await session.invoke('delete_config', { key: 'no-such-key' }), {
     err: { code: 'NOT_FOUND', message: "未找到: 配置项 'no-such-key' 不存在" },

@@ -66,5 +66,43 @@ TEST(EmbeddedAssets, LookupInAGivenTable)
     EXPECT_EQ(find_asset(table, "/assets/A.js"), nullptr);
 }
 
+TEST(ContentSecurityPolicy, ScriptsOnlyFromTheOwnOriginOrWithATableDigest)
+{
+    Asset const table[] = {{"/index.html", "text/html", "", ""},
+                           {"/assets/a.js", "text/javascript", "", "'sha256-AAA='"},
+                           {"/assets/a.css", "text/css", "", ""},
+                           {"/assets/b.js", "text/javascript", "", "'sha256-BBB='"}};
+    EXPECT_EQ(content_security_policy(table),
+              "default-src 'self'; script-src 'self' 'sha256-AAA=' 'sha256-BBB='; style-src 'self' 'unsafe-inline'; "
+              "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; object-src 'none'; "
+              "base-uri 'self'; frame-ancestors 'none'");
+    EXPECT_NE(content_security_policy({}).find("; script-src 'self'; style-src"), std::string::npos);
+}
+
+TEST(ContentSecurityPolicy, TheEmbeddedPageNeedsNoInlineScript)
+{
+    // The policy admits no inline script other than one with a table digest,
+    // and the table holds digests of script files only: an inline script in
+    // the entry page would never run.
+    auto page = asset_bytes(*find_asset(embedded_assets(), "/"));
+    ASSERT_TRUE(page);
+    size_t scripts = 0;
+    for (auto at = page->find("<script"); at != std::string::npos; at = page->find("<script", at + 1), ++scripts) {
+        auto tag = page->substr(at, page->find('>', at) - at);
+        EXPECT_NE(tag.find(" src=\""), std::string::npos) << tag;
+    }
+    EXPECT_GE(scripts, 1u);
+
+    auto policy = content_security_policy(embedded_assets());
+    for (auto const& asset : embedded_assets()) {
+        if (!asset.csp_hash.empty()) {
+            EXPECT_NE(policy.find(asset.csp_hash), std::string::npos) << asset.path;
+        }
+    }
+    auto start = policy.find("script-src");
+    auto script_src = policy.substr(start, policy.find(';', start) - start);
+    EXPECT_EQ(script_src.find("unsafe"), std::string::npos) << script_src;
+}
+
 }  // namespace
 }  // namespace orvanta::shell

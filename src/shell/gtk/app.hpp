@@ -3,7 +3,10 @@
 // the three hooks, it owns the web context, the window "main", the tray, the
 // managed application state and the page bridge, and runs the main loop of a
 // GtkApplication, so that a second launch on the session bus only brings the
-// running window to the front.
+// running window to the front. app.cpp holds the wiring and the life cycle;
+// the bridge, the navigation policy, automation and benchmark mode are
+// defined in files of those names, the page scheme and the restart in
+// scheme.hpp and restart.hpp.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -21,6 +24,7 @@
 #include "shell/gtk/color_scheme.hpp"
 #include "shell/gtk/gobject.hpp"
 #include "shell/gtk/plugin.hpp"
+#include "shell/gtk/restart.hpp"
 #include "shell/gtk/window.hpp"
 #include "state.hpp"
 
@@ -80,7 +84,7 @@ public:
     // The per-user folders of the application; absent when they cannot be resolved.
     std::optional<std::filesystem::path> const& data_dir() const { return m_data_dir; }
     std::filesystem::path log_dir() const;
-    std::filesystem::path const& executable_path() const { return m_executable; }
+    std::filesystem::path const& executable_path() const { return m_launch.executable; }
 
     void set_tray(std::unique_ptr<TrayIcon> tray);
     TrayIcon* tray() const { return m_tray.get(); }
@@ -108,21 +112,27 @@ private:
     static void on_activate(GApplication*, App* self);
     static gboolean on_terminate(gpointer self);
     void create_main_window();
-    std::string page_url() const;
-    std::string trusted_origin() const;
-    bool is_trusted_url(char const* uri) const;
-    void deliver(ipc::Json const& message);
 
-    // Bridge and web view callbacks.
+    // Bridge (bridge.cpp).
+    void install_bridge();
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, App* self);
     void route(std::string const& cmd, ipc::Json args, Reply respond);
     void route_plugin(PluginCommand const& command, ipc::Json const& args, Reply respond);
-    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+    void deliver(ipc::Json const& message);
+
+    // Navigation of the web view (navigation.cpp).
+    void watch_navigation();
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, App* self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, App* self);
+    static gboolean on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, App* self);
+
+    // WebDriver automation (automation.cpp).
+    void enable_automation();
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, App* self);
     static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, App* self);
-    static gboolean on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, App* self);
+
+    // Benchmark mode (benchmark.cpp): answers through `respond`, then ends the program.
+    Reply exit_after_first_answer(Reply respond);
 
     AppConfig m_config;
     GRef<GtkApplication> m_application;
@@ -132,8 +142,7 @@ private:
     WindowEventHandler m_window_event;
 
     std::optional<std::filesystem::path> m_data_dir;
-    std::filesystem::path m_executable;
-    std::vector<std::string> m_arguments;
+    LaunchCommand m_launch;
     std::string m_invoke_key;
     bool m_automation = false;
     // ORVANTA_BENCH=1: say when the first application command is answered, then exit.

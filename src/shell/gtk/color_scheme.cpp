@@ -16,18 +16,13 @@ constexpr char COLOR_SCHEME[] = "color-scheme";
 // Older portals wrap it in one more variant.
 void apply(GVariant* value)
 {
-    GVariant* inner = g_variant_ref(value);
-    while (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) {
-        GVariant* next = g_variant_get_variant(inner);
-        g_variant_unref(inner);
-        inner = next;
-    }
-    if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32)) {
-        gboolean dark = g_variant_get_uint32(inner) == 1;
+    GVariantPtr inner(g_variant_ref(value));
+    while (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_VARIANT)) inner.reset(g_variant_get_variant(inner.get()));
+    if (g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_UINT32)) {
+        gboolean dark = g_variant_get_uint32(inner.get()) == 1;
         if (GtkSettings* settings = gtk_settings_get_default())
             g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
     }
-    g_variant_unref(inner);
 }
 
 }  // namespace
@@ -60,13 +55,12 @@ ColorSchemeWatcher::~ColorSchemeWatcher()
 void ColorSchemeWatcher::on_read(GObject* source, GAsyncResult* result, gpointer)
 {
     // A missing portal (or a cancelled read) leaves GTK's own setting alone.
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr));
     if (!reply) return;
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    apply(value);
-    g_variant_unref(value);
-    g_variant_unref(reply);
+    GVariant* raw = nullptr;
+    g_variant_get(reply.get(), "(v)", &raw);
+    GVariantPtr value(raw);
+    apply(value.get());
 }
 
 void ColorSchemeWatcher::on_changed(GDBusConnection*, char const*, char const*, char const*, char const*,
@@ -75,10 +69,10 @@ void ColorSchemeWatcher::on_changed(GDBusConnection*, char const*, char const*, 
     if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
     char const* name_space = nullptr;
     char const* key = nullptr;
-    GVariant* value = nullptr;
-    g_variant_get(parameters, "(&s&sv)", &name_space, &key, &value);
-    if (g_strcmp0(key, COLOR_SCHEME) == 0) apply(value);
-    g_variant_unref(value);
+    GVariant* raw = nullptr;
+    g_variant_get(parameters, "(&s&sv)", &name_space, &key, &raw);
+    GVariantPtr value(raw);
+    if (g_strcmp0(key, COLOR_SCHEME) == 0) apply(value.get());
 }
 
 }  // namespace orvanta::shell

@@ -1,6 +1,7 @@
 #pragma once
-// Owning handles for GObjects, GLib strings and GErrors, and a signal
-// connection that disconnects itself when its owner dies.
+// Owning handles for GObjects, GLib strings, GErrors and reference-counted
+// GLib and WebKit values, and a signal connection that disconnects itself
+// when its owner dies.
 
 #include <glib-object.h>
 
@@ -52,6 +53,29 @@ struct GErrorDeleter {
     void operator()(GError* error) const { g_error_free(error); }
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
+
+// One owned reference to a value that is not a GObject (GBytes, GVariant,
+// WebKit's boxed types), dropped with `Unref`. A value handed on with
+// "transfer full" leaves through release().
+template <typename T, auto Unref>
+struct GUnref {
+    void operator()(T* value) const { Unref(value); }
+};
+template <typename T, auto Unref>
+using GOwned = std::unique_ptr<T, GUnref<T, Unref>>;
+
+using GBytesPtr = GOwned<GBytes, g_bytes_unref>;
+// Holds a full reference: sink a floating GVariant with g_variant_ref_sink first.
+using GVariantPtr = GOwned<GVariant, g_variant_unref>;
+
+// Bytes that own `text`: readers see it in place, without a copy, and the
+// last reference frees it.
+inline GBytesPtr take_bytes(std::string text)
+{
+    auto* owned = new std::string(std::move(text));
+    return GBytesPtr(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
+}
 
 inline std::string error_text(GError const* error) { return error && error->message ? error->message : "unknown error"; }
 

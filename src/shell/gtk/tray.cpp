@@ -61,7 +61,7 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(App& app, TrayOptions options
             : app_indicator_new_with_path(app.config().identifier.c_str(), icon_name.c_str(),
                                           APP_INDICATOR_CATEGORY_APPLICATION_STATUS, tray->m_icon_dir.c_str());
     if (!indicator) return fail(AppError::custom("tray icon could not be created"));
-    tray->m_indicator = G_OBJECT(indicator);
+    tray->m_indicator = GRef<GObject>::adopt(G_OBJECT(indicator));
     app_indicator_set_title(indicator, tray->m_options.tooltip.c_str());
     app_indicator_set_menu(indicator, GTK_MENU(tray->m_menu.get()));
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
@@ -71,7 +71,7 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(App& app, TrayOptions options
 TrayIcon::~TrayIcon()
 {
     m_signals.clear();
-    if (m_indicator) g_object_unref(m_indicator);
+    m_indicator = {};
     if (!m_icon_dir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(m_icon_dir, ignored);
@@ -86,17 +86,15 @@ bool TrayIcon::host_present()
     error.reset(raw);
     if (!bus) return false;
     // Without the watcher, or with one that has no host, nothing shows the icon.
-    GVariant* answer = g_dbus_connection_call_sync(
+    GVariantPtr answer(g_dbus_connection_call_sync(
         bus.get(), WATCHER_NAME, WATCHER_PATH, "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", WATCHER_NAME, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, WATCHER_TIMEOUT_MS, nullptr, nullptr);
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, WATCHER_TIMEOUT_MS, nullptr, nullptr));
     if (!answer) return false;
-    GVariant* value = nullptr;
-    g_variant_get(answer, "(v)", &value);
-    bool registered = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
-    g_variant_unref(value);
-    g_variant_unref(answer);
-    return registered;
+    GVariant* boxed = nullptr;
+    g_variant_get(answer.get(), "(v)", &boxed);
+    GVariantPtr value(boxed);
+    return g_variant_is_of_type(value.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value.get());
 }
 
 void TrayIcon::report(TrayIconEvent const& event)

@@ -66,7 +66,7 @@ private:
     TrayOptions m_options;
     std::filesystem::path m_icon_dir;
     GRef<GtkWidget> m_menu;
-    GObject* m_indicator = nullptr;
+    GRef<GObject> m_indicator;
     std::vector<SignalConnection> m_signals;
 };
 

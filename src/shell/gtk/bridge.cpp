@@ -1,0 +1,138 @@
+// The page bridge of App: the injected script, the messages the page posts
+// (checked, then routed to a plugin or to the application's commands) and
+// the events and channel messages sent back to the page.
+#include <fmt/core.h>
+
+#include "shell/bridge_protocol.hpp"
+#include "shell/gtk/app.hpp"
+#include "shell/gtk/main_thread.hpp"
+#include "shell/gtk/scheme.hpp"
+
+namespace orvanta::shell {
+
+namespace {
+
+// Calls the page's delivery function with the message as an argument, never as script text.
+constexpr char const* DELIVER_BODY = "if (window.__ORVANTA__) window.__ORVANTA__.__deliver(message);";
+
+using UserScriptPtr = GOwned<WebKitUserScript, webkit_user_script_unref>;
+using ScriptReplyPtr = GOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+
+// The reply of one posted message; it must be answered exactly once, on the main thread.
+struct PendingReply {
+    PendingReply(WebKitScriptMessageReply* message, GRef<JSCContext> owner)
+        : reply(webkit_script_message_reply_ref(message))
+        , context(std::move(owner))
+    {
+    }
+
+    ScriptReplyPtr reply;
+    GRef<JSCContext> context;
+};
+
+void send_reply(std::shared_ptr<PendingReply> const& pending, commands::Answer answer)
+{
+    // The reply text is handed to WebKit as it is, without a copy of our own;
+    // reading it from bytes of known size is also quicker for large answers
+    // than from a C string.
+    GBytesPtr bytes = take_bytes(bridge_reply(std::move(answer)));
+    auto value = GRef<JSCValue>::adopt(jsc_value_new_string_from_bytes(pending->context.get(), bytes.get()));
+    webkit_script_message_reply_return_value(pending->reply.get(), value.get());
+}
+
+}  // namespace
+
+void App::install_bridge()
+{
+    m_content = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+    std::string handler_name(MESSAGE_HANDLER);
+    webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), handler_name.c_str(), nullptr);
+    m_signals.push_back(connect_signal(m_content.get(), ("script-message-with-reply-received::" + handler_name).c_str(),
+                                       on_script_message, this));
+
+    std::vector<std::string_view> scripts;
+    for (auto const& plugin : m_plugins)
+        if (!plugin->page_script().empty()) scripts.push_back(plugin->page_script());
+    auto origin = trusted_origin(m_config);
+    auto source = bridge_script(m_invoke_key, origin, scripts);
+    // Our pages only: the allow list matches the origin's host (ports are not part of the pattern).
+    auto scheme_end = origin.find("://");
+    auto host_start = scheme_end + 3;
+    auto host = origin.substr(host_start, origin.find(':', host_start) - host_start);
+    std::string pattern = origin.substr(0, host_start) + host + "/*";
+    char const* allow_list[] = {pattern.c_str(), nullptr};
+    UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
+    webkit_user_content_manager_add_script(m_content.get(), script.get());
+}
+
+gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, App* self)
+{
+    auto pending = std::make_shared<PendingReply>(reply, GRef<JSCContext>::retain(jsc_value_get_context(value)));
+    Reply respond = [pending](commands::Answer answer) {
+        if (on_main_thread()) send_reply(pending, std::move(answer));
+        else post_to_main([pending, answer = std::move(answer)]() mutable { send_reply(pending, std::move(answer)); });
+    };
+    try {
+        if (!self->m_view || !is_trusted_url(self->m_config, webkit_web_view_get_uri(self->m_view))) {
+            respond(rejected("IPC message refused: the page is not of the application's origin"));
+            return TRUE;
+        }
+        if (!jsc_value_is_string(value)) {
+            respond(rejected("malformed IPC message: not a text"));
+            return TRUE;
+        }
+        GText text(jsc_value_to_string(value));
+        auto request = parse_bridge_request(text.get());
+        if (!request) {
+            respond(rejected(request.error()));
+            return TRUE;
+        }
+        if (request->key != self->m_invoke_key) {
+            respond(rejected("IPC message refused: invalid invoke key"));
+            return TRUE;
+        }
+        self->route(request->cmd, std::move(request->args), respond);
+    } catch (std::exception const& e) {
+        respond(rejected(fmt::format("IPC failure: {}", e.what())));
+    } catch (...) {
+        respond(rejected("IPC failure"));
+    }
+    return TRUE;
+}
+
+void App::route(std::string const& cmd, ipc::Json args, Reply respond)
+{
+    if (auto plugin = parse_plugin_command(cmd)) return route_plugin(*plugin, args, std::move(respond));
+    if (m_bench) respond = exit_after_first_answer(std::move(respond));
+    if (m_invoke && m_invoke(*this, cmd, commands::Payload{std::move(args)}, respond)) return;
+    respond(rejected(fmt::format("Command {} not found", cmd)));
+}
+
+void App::route_plugin(PluginCommand const& command, ipc::Json const& args, Reply respond)
+{
+    if (!m_config.capability.allows(command)) return respond(rejected(CapabilityGate::refusal(command)));
+    for (auto& plugin : m_plugins)
+        if (plugin->name() == command.plugin) {
+            if (plugin->handle(*this, command.command, args, respond)) return;
+            break;
+        }
+    respond(rejected(not_supported(command.plugin, command.command)));
+}
+
+void App::emit(std::string_view event, ipc::Json payload) { deliver(event_message(event, std::move(payload))); }
+
+void App::send_channel(int64_t channel, ipc::Json payload) { deliver(channel_message(channel, std::move(payload))); }
+
+void App::deliver(ipc::Json const& message)
+{
+    if (!m_view || !is_trusted_url(m_config, webkit_web_view_get_uri(m_view))) return;
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&builder, "{sv}", "message", g_variant_new_string(json_text(message).c_str()));
+    // The floating argument dictionary is consumed by the call.
+    webkit_web_view_call_async_javascript_function(m_view, DELIVER_BODY, -1, g_variant_builder_end(&builder), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace orvanta::shell
