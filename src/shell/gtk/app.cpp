@@ -69,7 +69,8 @@ Builder& Builder::claim(ClaimHook hook)
 Result<std::unique_ptr<App>> Builder::build(AppConfig config)
 {
     g_set_prgname(PROGRAM_NAME);
-    if (!gtk_init_check(nullptr, nullptr)) return fail(AppError::custom("failed to initialise GTK: cannot open the display"));
+    if (!gtk_init_check(nullptr, nullptr))
+        return fail(AppError::custom("failed to initialise GTK: cannot open the display"));
 
     // Under automation every launch must be the driver's own process, so the
     // test harness's many launches on one bus never hand over to each other.
@@ -107,8 +108,8 @@ Result<std::unique_ptr<App>> Builder::build(AppConfig config)
 
 App::App(AppConfig config, GRef<GtkApplication> application, std::vector<std::unique_ptr<Plugin>> plugins,
          SetupHook setup, InvokeHandler invoke, WindowEventHandler window_event)
-    : m_config(std::move(config)), m_application(std::move(application)), m_plugins(std::move(plugins)),
-      m_setup(setup), m_invoke(invoke), m_window_event(window_event)
+    : m_config(std::move(config)), m_application(std::move(application)), m_plugins(std::move(plugins)), m_setup(setup),
+      m_invoke(invoke), m_window_event(window_event)
 {
 }
 
@@ -140,8 +141,8 @@ Result<void> App::initialise()
 
     if (m_config.window_icon) {
         GBytesPtr bytes(g_bytes_new(m_config.window_icon->data(), m_config.window_icon->size()));
-        m_icon = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, WINDOW_ICON_SIZE,
-                                                                   WINDOW_ICON_SIZE, WINDOW_ICON_SIZE * 4));
+        m_icon = GRef<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+            bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE * 4));
     }
 
     m_context = GRef<WebKitWebContext>::adopt(webkit_web_context_new());
@@ -174,11 +175,11 @@ void App::create_main_window()
     webkit_settings_set_enable_developer_extras(settings, m_config.page_source == PageSource::DevServer);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     watch_navigation();
-    m_main = std::make_unique<Window>(*this, m_config.window, m_view, m_icon.get(), m_window_event,
-                                      [this](Window&, WindowEvent const& event) {
-                                          if (event.kind() == WindowEventKind::Resized)
-                                              emit(EVENT_WINDOW_RESIZED, {{"width", event.width()}, {"height", event.height()}});
-                                      });
+    m_main = std::make_unique<Window>(
+        *this, m_config.window, m_view, m_icon.get(), m_window_event, [this](Window&, WindowEvent const& event) {
+            if (event.kind() == WindowEventKind::Resized)
+                emit(EVENT_WINDOW_RESIZED, {{"width", event.width()}, {"height", event.height()}});
+        });
     gtk_window_set_application(m_main->gtk_window(), m_application.get());
 }
 
@@ -188,8 +189,9 @@ void App::on_loop_ready()
     if (m_setup) {
         auto result = m_setup(*this);
         if (!result) {
-            fmt::print(stderr, "orvanta: error while running the application: Failed to setup app: "
-                               "error encountered during setup hook: {}\n",
+            fmt::print(stderr,
+                       "orvanta: error while running the application: Failed to setup app: "
+                       "error encountered during setup hook: {}\n",
                        result.error().display());
             std::fflush(stderr);
             exit(101);
@@ -247,6 +249,9 @@ void App::exit(int code)
     g_application_quit(G_APPLICATION(m_application.get()));
 }
 
-std::string App::restart() { return restart_program(m_launch, G_APPLICATION(m_application.get()), m_config.identifier); }
+std::string App::restart()
+{
+    return restart_program(m_launch, G_APPLICATION(m_application.get()), m_config.identifier);
+}
 
 }  // namespace orvanta::shell

@@ -115,14 +115,16 @@ private:
 
     // Bridge (bridge.cpp).
     void install_bridge();
-    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, App* self);
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                      App* self);
     void route(std::string const& cmd, ipc::Json args, Reply respond);
     void route_plugin(PluginCommand const& command, ipc::Json const& args, Reply respond);
     void deliver(ipc::Json const& message);
 
     // Navigation of the web view (navigation.cpp).
     void watch_navigation();
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, App* self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     App* self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, App* self);
     static gboolean on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, App* self);
 

@@ -21,8 +21,7 @@ using ScriptReplyPtr = GOwned<WebKitScriptMessageReply, webkit_script_message_re
 // The reply of one posted message; it must be answered exactly once, on the main thread.
 struct PendingReply {
     PendingReply(WebKitScriptMessageReply* message, GRef<JSCContext> owner)
-        : reply(webkit_script_message_reply_ref(message))
-        , context(std::move(owner))
+        : reply(webkit_script_message_reply_ref(message)), context(std::move(owner))
     {
     }
 
@@ -46,7 +45,8 @@ void App::install_bridge()
 {
     m_content = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     std::string handler_name(MESSAGE_HANDLER);
-    webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), handler_name.c_str(), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), handler_name.c_str(),
+                                                                           nullptr);
     m_signals.push_back(connect_signal(m_content.get(), ("script-message-with-reply-received::" + handler_name).c_str(),
                                        on_script_message, this));
 

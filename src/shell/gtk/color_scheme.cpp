@@ -37,9 +37,9 @@ std::unique_ptr<ColorSchemeWatcher> ColorSchemeWatcher::start()
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) return nullptr;
     std::unique_ptr<ColorSchemeWatcher> watcher(new ColorSchemeWatcher(GRef<GDBusConnection>::adopt(bus)));
-    watcher->m_subscription = g_dbus_connection_signal_subscribe(
-        bus, PORTAL_NAME, SETTINGS_INTERFACE, "SettingChanged", PORTAL_PATH, APPEARANCE, G_DBUS_SIGNAL_FLAGS_NONE,
-        &ColorSchemeWatcher::on_changed, nullptr, nullptr);
+    watcher->m_subscription = g_dbus_connection_signal_subscribe(bus, PORTAL_NAME, SETTINGS_INTERFACE, "SettingChanged",
+                                                                 PORTAL_PATH, APPEARANCE, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                                 &ColorSchemeWatcher::on_changed, nullptr, nullptr);
     g_dbus_connection_call(bus, PORTAL_NAME, PORTAL_PATH, SETTINGS_INTERFACE, "Read",
                            g_variant_new("(ss)", APPEARANCE, COLOR_SCHEME), G_VARIANT_TYPE("(v)"),
                            G_DBUS_CALL_FLAGS_NONE, -1, watcher->m_cancel.get(), &ColorSchemeWatcher::on_read, nullptr);

@@ -77,7 +77,10 @@ inline GBytesPtr take_bytes(std::string text)
         owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
 }
 
-inline std::string error_text(GError const* error) { return error && error->message ? error->message : "unknown error"; }
+inline std::string error_text(GError const* error)
+{
+    return error && error->message ? error->message : "unknown error";
+}
 
 // A signal handler that is disconnected when this object goes away.
 class SignalConnection {

@@ -17,7 +17,10 @@ void open_externally(char const* uri)
     g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
 }
 
-bool is_blank(char const* uri) { return uri && (std::string_view(uri) == "about:blank" || std::string_view(uri) == "about:srcdoc"); }
+bool is_blank(char const* uri)
+{
+    return uri && (std::string_view(uri) == "about:blank" || std::string_view(uri) == "about:srcdoc");
+}
 
 }  // namespace
 
@@ -34,7 +37,8 @@ gboolean App::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, W
         return FALSE;
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (is_trusted_url(self->m_config, uri) || is_blank(uri))) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        (is_trusted_url(self->m_config, uri) || is_blank(uri))) {
         webkit_policy_decision_use(decision);
         return TRUE;
     }
@@ -52,7 +56,8 @@ GtkWidget* App::on_create(WebKitWebView*, WebKitNavigationAction* action, App*)
 
 gboolean App::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, App*)
 {
-    log::target(log::TARGET_LIB).error("web process terminated (reason {}); reloading the page", static_cast<int>(reason));
+    log::target(log::TARGET_LIB)
+        .error("web process terminated (reason {}); reloading the page", static_cast<int>(reason));
     webkit_web_view_reload(view);
     return FALSE;
 }

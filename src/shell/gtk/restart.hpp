@@ -11,7 +11,7 @@
 namespace orvanta::shell {
 
 struct LaunchCommand {
-    std::filesystem::path executable;  // empty when /proc does not tell
+    std::filesystem::path executable;    // empty when /proc does not tell
     std::vector<std::string> arguments;  // as started, the program's name first
 };
 

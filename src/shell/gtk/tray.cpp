@@ -57,7 +57,8 @@ Result<std::unique_ptr<TrayIcon>> TrayIcon::create(App& app, TrayOptions options
 
     AppIndicator* indicator =
         tray->m_icon_dir.empty()
-            ? app_indicator_new(app.config().identifier.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
+            ? app_indicator_new(app.config().identifier.c_str(), icon_name.c_str(),
+                                APP_INDICATOR_CATEGORY_APPLICATION_STATUS)
             : app_indicator_new_with_path(app.config().identifier.c_str(), icon_name.c_str(),
                                           APP_INDICATOR_CATEGORY_APPLICATION_STATUS, tray->m_icon_dir.c_str());
     if (!indicator) return fail(AppError::custom("tray icon could not be created"));
