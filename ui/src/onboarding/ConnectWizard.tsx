@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
 import { dispatchStoresChanged } from '../lib/events';
 import { toast } from '../lib/toast';
-import { storeApi, type Marketplace } from '../services/api';
+import { quietly, storeApi, type Marketplace } from '../services/api';
 import { AuthorizationForm } from './AuthorizationForm';
 import { buildAuthInput, type AuthFormValues } from './inputs';
 import {
@@ -37,9 +37,9 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
     if (!open) return;
     setStep(0);
     setSucceeded(false);
-    storeApi
-      .listMarketplaces()
+    quietly(() => storeApi.listMarketplaces())
       .then(setMarketplaces)
+      // The wizard opens all the same: its marketplace select is left empty.
       .catch(() => setMarketplaces([]));
   }, [open]);
 

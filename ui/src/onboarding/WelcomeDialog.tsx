@@ -1,7 +1,7 @@
 import { Modal, Typography } from 'antd';
 import { Database, Link2, Sparkles } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
-import { configApi, demoApi } from '../services/api';
+import { configApi, demoApi, quietly } from '../services/api';
 import { dispatchStoresChanged } from '../lib/events';
 import { toast } from '../lib/toast';
 
@@ -12,9 +12,10 @@ interface Props {
   onTour: () => void;
 }
 
-// The welcome flag; a failed write only means the dialog comes again next start.
+// The welcome flag; a failed write only means the dialog comes again next
+// start, so it is not shown.
 export function markOnboardingSeen(): Promise<void> {
-  return configApi.set('onboarding_seen', '1').then(
+  return quietly(() => configApi.set('onboarding_seen', '1')).then(
     () => {},
     () => {},
   );

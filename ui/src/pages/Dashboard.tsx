@@ -19,6 +19,7 @@ import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
 import {
   dashboardApi,
+  quietly,
   storeApi,
   type DashboardSummary,
   type Store,
@@ -159,9 +160,9 @@ export default function Dashboard() {
     if (storesVersion > 0) reload();
     let alive = true;
     for (const { jobType } of JOBS) {
-      dashboardApi
-        .syncFreshness(jobType)
+      quietly(() => dashboardApi.syncFreshness(jobType))
         .then((fresh) => alive && setFreshness((prev) => ({ ...prev, [jobType]: fresh })))
+        // No toast: a chip whose freshness cannot be read shows "未同步", not for decisions.
         .catch(() => alive && setFreshness((prev) => ({ ...prev, [jobType]: undefined })));
     }
     return () => {
