@@ -64,9 +64,8 @@ public:
                 Json fields = Json::array();
                 std::apply(
                     [&](auto const&... field) {
-                        (fields.push_back(
-                             Json{{"key", std::string(field.key)},
-                                  {"type", type<typename std::decay_t<decltype(field)>::Member>()}}),
+                        (fields.push_back(Json{{"key", std::string(field.key)},
+                                               {"type", type<typename std::decay_t<decltype(field)>::Member>()}}),
                          ...);
                     },
                     ipc::Record<T>::fields);
@@ -83,12 +82,14 @@ public:
     {
         using Signature = commands::detail::Signature<decltype(Body)>;
         Json params = Json::array();
-        [&]<size_t... I>(std::index_sequence<I...>) {
+        [&]<size_t... I>(std::index_sequence<I...>)
+        {
             [[maybe_unused]] auto one = [&]<typename A>() {
                 if constexpr (commands::detail::is_named_v<A>) params.push_back(type<std::decay_t<A>>());
             };
             (one.template operator()<std::tuple_element_t<I, typename Signature::Args>>(), ...);
-        }(std::make_index_sequence<std::tuple_size_v<typename Signature::Args>>{});
+        }
+        (std::make_index_sequence<std::tuple_size_v<typename Signature::Args>>{});
         return Json{{"params", params}, {"result", type<typename ValueOf<typename Signature::Return>::type>()}};
     }
 
