@@ -1,16 +1,20 @@
 // Checks the UI's command wrappers against the command table as
 // orvanta_contract_dump prints it: every wrapper names a command the table
-// serves, and every record the wrappers pass or receive has exactly the C++
-// record's keys (nested records and enumeration names included).
+// serves with argument keys the command reads, and every record the wrappers
+// pass or receive has exactly the C++ record's keys (nested records and
+// enumeration names included).
 //
-//   node check_wrappers.mjs <orvanta_contract_dump> <ui/src/services/api.ts>
+//   node check_wrappers.mjs <orvanta_contract_dump> <src/commands> <ui/src/services/api.ts>
 //
 // A wrapper is a call `call<Result>('command', { key: value, ... })` in the
-// wrappers file; a record argument is a value whose type is an object type,
-// also when it is passed as `compact({ ...value })`.
+// wrappers file. It passes only keys the command reads and every key the
+// command requires; a record argument (a value of an object type, also when
+// passed as `compact({ ...value })`) has the C++ record's keys.
 
 import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const require = createRequire(new URL('../../ui/package.json', import.meta.url));
@@ -27,7 +31,8 @@ const OPTIONS = {
   types: [],
 };
 
-// Problems found, as readable lines; none when the wrappers match.
+// Problems found, as readable lines; none when the wrappers match. Each
+// command of the contract carries its argument keys (see addRowKeys).
 export function checkWrappers(contract, apiFile) {
   const program = ts.createProgram([apiFile], OPTIONS);
   const checker = program.getTypeChecker();
@@ -49,13 +54,14 @@ export function checkWrappers(contract, apiFile) {
   function compare(expected, type, where) {
     // No answer yet: the page must be ready for null, whatever it hopes for beside.
     if (expected === 'null') {
-      if (!(type.flags & (ts.TypeFlags.Null | ts.TypeFlags.Void | ts.TypeFlags.Any | ts.TypeFlags.Unknown)) && !(type.isUnion() && type.types.some((t) => t.flags & ts.TypeFlags.Null)))
-        problems.push(`${where}: the command answers null, the page expects ${checker.typeToString(type)}`);
+      const admitsNull = (t) => (t.flags & (ts.TypeFlags.Null | ts.TypeFlags.Void | ts.TypeFlags.Any | ts.TypeFlags.Unknown)) !== 0;
+      if (!admitsNull(type) && !(type.isUnion() && type.types.some(admitsNull)))
+        problems.push(`${where}: C++ has no value, the page ${checker.typeToString(type)}`);
       return;
     }
     if (typeof expected !== 'object') {
       if (isObject(nonNull(type)) && expected !== 'json')
-        problems.push(`${where}: the command answers ${expected}, the page expects ${checker.typeToString(type)}`);
+        problems.push(`${where}: C++ has ${expected}, the page ${checker.typeToString(type)}`);
       return;
     }
     if (expected.optional !== undefined) return compare(expected.optional, nonNull(type), where);
@@ -63,7 +69,7 @@ export function checkWrappers(contract, apiFile) {
     if (expected.array !== undefined) {
       const list = nonNull(type);
       if (!checker.isArrayType(list)) {
-        problems.push(`${where}: the command answers a list, the page expects ${checker.typeToString(type)}`);
+        problems.push(`${where}: C++ has a list, the page ${checker.typeToString(type)}`);
         return;
       }
       return compare(expected.array, checker.getTypeArguments(list)[0], `${where}[]`);
@@ -89,7 +95,7 @@ export function checkWrappers(contract, apiFile) {
       return;
     }
     if (!isObject(type) || checker.getPropertiesOfType(type).length === 0) {
-      problems.push(`${where}: ${name} is a record, the page expects ${checker.typeToString(type)}`);
+      problems.push(`${where}: C++ has the record ${name}, the page ${checker.typeToString(type)}`);
       return;
     }
     const seen = `${name}:${checker.typeToString(type)}`;
@@ -144,25 +150,30 @@ export function checkWrappers(contract, apiFile) {
     const resultType = node.typeArguments?.[0] ? checker.getTypeFromTypeNode(node.typeArguments[0]) : undefined;
     if (resultType) compare(command.result, resultType, `${where} (${nameNode.text}) answer`);
 
-    const expectedRecords = command.params.filter(holdsRecord);
-    const passed = [];
+    const passed = new Map();
     if (argsNode && ts.isObjectLiteralExpression(argsNode)) {
       for (const property of argsNode.properties) {
-        const type = ts.isShorthandPropertyAssignment(property)
-          ? checker.getTypeAtLocation(property.name)
-          : ts.isPropertyAssignment(property)
-            ? argumentType(property.initializer)
-            : undefined;
-        if (type && recordLike(type)) passed.push({ key: property.name?.getText(source), type });
+        if (ts.isShorthandPropertyAssignment(property))
+          passed.set(property.name.text, checker.getTypeAtLocation(property.name));
+        else if (ts.isPropertyAssignment(property) && !ts.isComputedPropertyName(property.name))
+          passed.set(property.name.getText(source).replace(/^['"]|['"]$/g, ''), argumentType(property.initializer));
+        else problems.push(`${where} (${nameNode.text}): an argument is no plain key`);
       }
+    } else if (argsNode) {
+      problems.push(`${where} (${nameNode.text}): the arguments are no object literal`);
     }
-    if (passed.length !== expectedRecords.length) {
-      problems.push(
-        `${where} (${nameNode.text}): passes ${passed.length} record argument(s), the command reads ${expectedRecords.length}`,
-      );
-      return;
-    }
-    passed.forEach(({ key, type }, i) => compare(expectedRecords[i], type, `${where} (${nameNode.text}) argument ${key}`));
+    const keys = command.keys ?? [];
+    keys.forEach((key, i) => {
+      const expected = command.params[i];
+      if (!passed.has(key)) {
+        if (typeof expected !== 'object' || expected.optional === undefined)
+          problems.push(`${where} (${nameNode.text}): leaves out the required key "${key}"`);
+      } else if (holdsRecord(expected) || recordLike(passed.get(key))) {
+        compare(expected, passed.get(key), `${where} (${nameNode.text}) argument ${key}`);
+      }
+    });
+    for (const key of passed.keys())
+      if (!keys.includes(key)) problems.push(`${where} (${nameNode.text}): passes "${key}", which the command does not read`);
   }
 
   const visit = (node) => {
@@ -173,18 +184,46 @@ export function checkWrappers(contract, apiFile) {
   return problems;
 }
 
+// The argument keys of every row of the command table, as the rows in the
+// command sources give them: command<&body>("name", {"key", ...}). The keys
+// pair with the body's parameters in order.
+export function rowKeys(sourceDir) {
+  const keys = new Map();
+  for (const file of readdirSync(sourceDir).filter((name) => name.endsWith('.cpp'))) {
+    const text = readFileSync(join(sourceDir, file), 'utf8');
+    for (const row of text.matchAll(/command<&[\w:]+>\(\s*"(\w+)"\s*(?:,\s*\{([^}]*)\})?/g))
+      keys.set(row[1], [...(row[2] ?? '').matchAll(/"(\w+)"/g)].map((key) => key[1]));
+  }
+  return keys;
+}
+
+// Adds each command's argument keys to the contract; problems when a row is
+// not found or its keys do not pair with the parameters.
+export function addRowKeys(contract, sourceDir) {
+  const keys = rowKeys(sourceDir);
+  const problems = [];
+  for (const [name, command] of Object.entries(contract.commands)) {
+    command.keys = keys.get(name) ?? [];
+    if (!keys.has(name)) problems.push(`no row for ${name} found in ${sourceDir}`);
+    else if (command.keys.length !== command.params.length)
+      problems.push(`the row of ${name} names ${command.keys.length} key(s) for ${command.params.length} parameter(s)`);
+  }
+  return problems;
+}
+
 function list(names) {
   return names.length ? names.join(', ') : 'none';
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const [dump, apiFile] = process.argv.slice(2);
-  if (!dump || !apiFile) {
-    console.error('usage: check_wrappers.mjs <orvanta_contract_dump> <api.ts>');
+  const [dump, commandSources, apiFile] = process.argv.slice(2);
+  if (!dump || !commandSources || !apiFile) {
+    console.error('usage: check_wrappers.mjs <orvanta_contract_dump> <src/commands> <api.ts>');
     process.exit(2);
   }
   const contract = JSON.parse(execFileSync(dump, { encoding: 'utf8', maxBuffer: 64 << 20 }));
-  const problems = checkWrappers(contract, apiFile);
+  const problems = addRowKeys(contract, commandSources);
+  if (problems.length === 0) problems.push(...checkWrappers(contract, apiFile));
   for (const problem of problems) console.error(problem);
   if (problems.length > 0) process.exit(1);
   console.log(`command wrappers match the command table (${Object.keys(contract.commands).length} commands)`);

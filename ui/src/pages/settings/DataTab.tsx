@@ -52,8 +52,8 @@ export function DataTab() {
       const path = await backupApi.backup();
       toast.success(`已生成加密备份：${path}`);
       loadBackups();
-    } catch {
-      // the command wrapper has shown the failure
+    } catch (error) {
+      toast.failure(error);
     } finally {
       setBackingUp(false);
     }
@@ -65,8 +65,8 @@ export function DataTab() {
       const warning = integrityWarning(await backupApi.integrityCheck());
       if (warning === null) toast.success('数据库完整性正常');
       else modal.warning({ title: '检测到数据库异常', content: warning });
-    } catch {
-      // the command wrapper has shown the failure
+    } catch (error) {
+      toast.failure(error);
     } finally {
       setChecking(false);
     }
@@ -84,8 +84,8 @@ export function DataTab() {
         try {
           await backupApi.restore(backup.path);
           modal.success({ title: '恢复已就绪', content: '备份已通过完整性校验并暂存，请重启应用以完成恢复。' });
-        } catch {
-          // the command wrapper has shown the failure
+        } catch (error) {
+          toast.failure(error);
         }
       },
     });
@@ -103,8 +103,8 @@ export function DataTab() {
           await backupApi.delete(backup.name);
           toast.success('备份已删除');
           loadBackups();
-        } catch {
-          // the command wrapper has shown the failure
+        } catch (error) {
+          toast.failure(error);
         }
       },
     });
@@ -119,7 +119,6 @@ export function DataTab() {
       toast.success('备份位置已更新');
       loadBackups();
     } catch (error) {
-      // The folder dialog's failure is shown here; the command's was shown already.
       toast.failure(error);
     } finally {
       setChangingDir(false);
@@ -131,8 +130,8 @@ export function DataTab() {
       setBackupDir(await backupApi.resetDir());
       toast.success('已恢复默认备份位置');
       loadBackups();
-    } catch {
-      // the command wrapper has shown the failure
+    } catch (error) {
+      toast.failure(error);
     }
   };
 
@@ -150,8 +149,8 @@ export function DataTab() {
           setDemoSeeded(false);
           toast.success('演示数据已清除');
           dispatchStoresChanged();
-        } catch {
-          // the command wrapper has shown the failure
+        } catch (error) {
+          toast.failure(error);
         } finally {
           setClearing(false);
         }
