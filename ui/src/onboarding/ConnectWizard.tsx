@@ -3,7 +3,7 @@ import { Link2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
 import { dispatchStoresChanged } from '../lib/events';
-import { toast } from '../lib/toast';
+import { useFormSubmit } from '../lib/useFormSubmit';
 import { quietly, storeApi, type Marketplace } from '../services/api';
 import { AuthorizationForm } from './AuthorizationForm';
 import { buildAuthInput, type AuthFormValues } from './inputs';
@@ -28,7 +28,6 @@ interface Props {
 export function ConnectWizard({ open, onClose, onDone }: Props) {
   const [form] = Form.useForm<AuthFormValues>();
   const [step, setStep] = useState(0);
-  const [saving, setSaving] = useState(false);
   const { token } = theme.useToken();
   const [succeeded, setSucceeded] = useState(false);
   const [marketplaces, setMarketplaces] = useState<Marketplace[]>([]);
@@ -49,27 +48,14 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
     onClose();
   };
 
-  const save = async () => {
-    let values: AuthFormValues;
-    try {
-      values = await form.validateFields();
-    } catch {
-      return;
-    }
-    setSaving(true);
-    try {
-      await storeApi.addAuthorization(buildAuthInput(values, false));
-      await markOnboardingSeen();
-      dispatchStoresChanged();
-      form.resetFields();
-      setSucceeded(true);
-      onDone();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSaving(false);
-    }
-  };
+  const { saving, submit: save } = useFormSubmit(form, async (values) => {
+    await storeApi.addAuthorization(buildAuthInput(values, false));
+    await markOnboardingSeen();
+    dispatchStoresChanged();
+    form.resetFields();
+    setSucceeded(true);
+    onDone();
+  });
 
   const content = [
     <div key="before">

@@ -1,9 +1,9 @@
 // The store center's dialog adding an authorized store, with pointers to
 // where the credentials come from and a way over to the step-by-step wizard.
 import { Alert, Form, Modal, Typography } from 'antd';
-import { useState } from 'react';
 import { ExternalLink } from '../../components/ExternalLink';
 import { toast } from '../../lib/toast';
+import { useFormSubmit } from '../../lib/useFormSubmit';
 import { AuthorizationForm } from '../../onboarding/AuthorizationForm';
 import { buildAuthInput, type AuthFormValues } from '../../onboarding/inputs';
 import { DOC_CREATE_APP_URL, DOC_SELF_AUTH_URL, SELLER_CENTRAL_URL } from '../../onboarding/links';
@@ -21,28 +21,13 @@ interface AuthorizationDialogProps {
 
 export function AuthorizationDialog({ open, marketplaces, groupOptions, onClose, onAdded, onWizard }: AuthorizationDialogProps) {
   const [form] = Form.useForm<AuthFormValues>();
-  const [saving, setSaving] = useState(false);
-
-  const save = async () => {
-    let values: AuthFormValues;
-    try {
-      values = await form.validateFields();
-    } catch {
-      return;
-    }
-    setSaving(true);
-    try {
-      await storeApi.addAuthorization(buildAuthInput(values, true));
-      toast.success('已添加授权店铺');
-      onClose();
-      form.resetFields();
-      onAdded();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSaving(false);
-    }
-  };
+  const { saving, submit: save } = useFormSubmit(form, async (values) => {
+    await storeApi.addAuthorization(buildAuthInput(values, true));
+    toast.success('已添加授权店铺');
+    onClose();
+    form.resetFields();
+    onAdded();
+  });
 
   return (
     <Modal

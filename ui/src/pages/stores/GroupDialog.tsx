@@ -1,6 +1,7 @@
 // The store center's dialog for a new store group.
 import { Form, Input, Modal } from 'antd';
 import { toast } from '../../lib/toast';
+import { useFormSubmit } from '../../lib/useFormSubmit';
 import { storeApi } from '../../services/api';
 
 interface GroupDialogProps {
@@ -12,23 +13,13 @@ interface GroupDialogProps {
 export function GroupDialog({ open, onClose, onCreated }: GroupDialogProps) {
   const [form] = Form.useForm<{ name: string }>();
 
-  const save = async () => {
-    let values: { name: string };
-    try {
-      values = await form.validateFields();
-    } catch {
-      return;
-    }
-    try {
-      await storeApi.createGroup({ name: values.name });
-      toast.success('已新建分组');
-      onClose();
-      form.resetFields();
-      onCreated();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
+  const { submit: save } = useFormSubmit(form, async (values) => {
+    await storeApi.createGroup({ name: values.name });
+    toast.success('已新建分组');
+    onClose();
+    form.resetFields();
+    onCreated();
+  });
 
   return (
     <Modal

@@ -4,13 +4,13 @@ import { Form, Input, Modal, Select } from 'antd';
 import { useState } from 'react';
 import { STATUS_OPTIONS } from '../../lib/stores';
 import { toast } from '../../lib/toast';
+import { useFormSubmit } from '../../lib/useFormSubmit';
 import { buildStoreUpdate, storeEditValues, type StoreEditValues } from '../../onboarding/inputs';
 import { EXAMPLE_STORE_NAME } from '../../onboarding/links';
 import { storeApi, type Store } from '../../services/api';
 
 export function useStoreEditor(groupOptions: { value: string; label: string }[], onSaved: () => void) {
   const [editing, setEditing] = useState<Store | null>(null);
-  const [saving, setSaving] = useState(false);
   const [form] = Form.useForm<StoreEditValues>();
 
   const open = (store: Store) => {
@@ -18,26 +18,13 @@ export function useStoreEditor(groupOptions: { value: string; label: string }[],
     form.setFieldsValue(storeEditValues(store));
   };
 
-  const save = async () => {
+  const { saving, submit } = useFormSubmit(form, async (values) => {
     if (!editing) return;
-    let values: StoreEditValues;
-    try {
-      values = await form.validateFields();
-    } catch {
-      return;
-    }
-    setSaving(true);
-    try {
-      await storeApi.update(editing.id, buildStoreUpdate(values, editing.sortOrder));
-      toast.success('已保存店铺');
-      setEditing(null);
-      onSaved();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSaving(false);
-    }
-  };
+    await storeApi.update(editing.id, buildStoreUpdate(values, editing.sortOrder));
+    toast.success('已保存店铺');
+    setEditing(null);
+    onSaved();
+  });
 
   const dialog = (
     <Modal
@@ -46,7 +33,7 @@ export function useStoreEditor(groupOptions: { value: string; label: string }[],
       okText="保存"
       cancelText="取消"
       confirmLoading={saving}
-      onOk={() => void save()}
+      onOk={() => void submit()}
       onCancel={() => setEditing(null)}
       forceRender
     >
