@@ -28,6 +28,8 @@ after(async () => {
 
 test('first start shows the welcome dialog; "稍后再说" writes the flag and it stays away', async () => {
   await waitPage('return T.visible(document.querySelector("[data-testid=welcome-dialog]"));', (v) => v === true);
+  // The absent flag is the answer the page looks for, not a failure to show.
+  assert.deepEqual(await page('return T.toasts();'), []);
   assert.equal(await page('return T.click("[data-testid=welcome-later]");'), true);
   await waitPage('return !T.visible(document.querySelector("[data-testid=welcome-dialog]"));', (v) => v === true);
   assert.deepEqual(await driver.invoke('get_config', { key: 'onboarding_seen' }), { ok: '1' });
@@ -89,6 +91,9 @@ test('a rejected command shows the payload message as a toast', async () => {
   await page(`return T.click("button", "授权并保存", ${dialog});`);
   await waitPage('return T.toasts();', (t) => Array.isArray(t) && t.includes('参数无效: 店铺名称不能为空'));
   assert.equal(await page(`return !!${dialog};`), true, 'the dialog stays open');
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const shown = (await page('return T.toasts();')).filter((text) => text === '参数无效: 店铺名称不能为空');
+  assert.equal(shown.length, 1, 'the failure is shown once');
   await page(`return T.click("button", "取消", ${dialog});`);
 });
 
