@@ -90,13 +90,4 @@ private:
     std::unique_ptr<evp_cipher_ctx_st, CipherContextDeleter> m_context;
 };
 
-inline Result<VaultText> vault_encrypt(CredentialVault const& vault, std::string_view plaintext)
-{
-    return vault.encrypt(plaintext);
-}
-inline Result<std::string> vault_decrypt(CredentialVault const& vault, std::string_view sealed)
-{
-    return vault.decrypt(sealed);
-}
-
 }  // namespace orvanta

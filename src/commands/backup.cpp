@@ -8,26 +8,37 @@ namespace orvanta::commands {
 
 namespace {
 
+Result<std::filesystem::path> backup_dir(AppState& state, std::filesystem::path const& data)
+{
+    auto connection = TRY(lock_db(state.db));
+    return resolve_backup_dir(*connection, data);
+}
+
 Result<std::string> backup_into(AppState& state, std::filesystem::path const& data, std::optional<std::string> const& name)
 {
-    auto dir = TRY(resolve_backup_dir(state.db, data));
+    auto dir = TRY(backup_dir(state, data));
     auto stem = TRY(backup_stem(name));
-    return text::path_text(TRY(write_backup(state, dir, stem)));
+    // The lock is held for the copy only, not while the copy is sealed and written.
+    auto snapshot = [&state](std::filesystem::path const& target) -> Result<void> {
+        auto connection = TRY(lock_db(state.db));
+        return snapshot_database(*connection, target);
+    };
+    return text::path_text(TRY(write_backup(state.vault, state.data_dir, dir, stem, snapshot)));
 }
 
 Result<std::vector<BackupInfo>> backups_of(AppState& state, std::filesystem::path const& data)
 {
-    return list_backup_files(TRY(resolve_backup_dir(state.db, data)));
+    return list_backup_files(TRY(backup_dir(state, data)));
 }
 
 Result<void> delete_from(AppState& state, std::filesystem::path const& data, std::string const& name)
 {
-    return delete_backup_file(TRY(resolve_backup_dir(state.db, data)), name);
+    return delete_backup_file(TRY(backup_dir(state, data)), name);
 }
 
 Result<std::string> backup_dir_text(AppState& state, std::filesystem::path const& data)
 {
-    return text::path_text(TRY(resolve_backup_dir(state.db, data)));
+    return text::path_text(TRY(backup_dir(state, data)));
 }
 
 }  // namespace
@@ -48,7 +59,7 @@ std::expected<std::vector<BackupInfo>, ErrorPayload> list_backups(AppState& stat
 Result<std::string> db_integrity_check(AppState& state)
 {
     auto connection = TRY(lock_db(state.db));
-    return db::query_one<std::string>(*connection, "PRAGMA integrity_check", {}, db::read_text0);
+    return integrity_check(*connection);
 }
 
 std::expected<std::string, ErrorPayload> restore_database(AppState& state, AppHandle const& app,
@@ -75,7 +86,8 @@ std::expected<std::string, ErrorPayload> get_backup_dir(AppState& state, AppHand
 Result<std::string> set_backup_dir(AppState& state, std::string dir)
 {
     auto path = TRY(prepare_backup_dir(dir));
-    TRY_VOID(config_set(state.db, config_keys::BACKUP_DIR, path));
+    auto connection = TRY(lock_db(state.db));
+    TRY_VOID(config_set(*connection, config_keys::BACKUP_DIR, path));
     return path;
 }
 
@@ -84,7 +96,7 @@ std::expected<std::string, ErrorPayload> reset_backup_dir(AppState& state, AppHa
     {
         auto connection = lock_db(state.db);
         if (!connection) return std::unexpected(into_error_payload(connection.error()));
-        auto deleted = db::execute(**connection, "DELETE FROM app_config WHERE key = ?1", {config_keys::BACKUP_DIR});
+        auto deleted = clear_backup_dir_setting(**connection);
         if (!deleted) return std::unexpected(into_error_payload(deleted.error()));
     }
     auto data = TRY(app_data_dir(app.data_dir));

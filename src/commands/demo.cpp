@@ -27,16 +27,14 @@ Result<DemoSummary> seed_demo_data(AppState& state)
 
 Result<void> clear_demo_data(AppState& state)
 {
-    {
-        auto connection = TRY(lock_db(state.db));
-        if (!TRY(read_demo_seeded(*connection))) return {};
-        auto store_ids = TRY(read_demo_store_ids(*connection));
-        auto seller_id = TRY(config_get(*connection, config_keys::DEMO_SELLER_ID)).value_or(std::string{});
-        TRY_VOID(db::in_transaction(*connection, [&] { return delete_demo_rows(*connection, store_ids, seller_id); }));
-    }
-    TRY_VOID(config_set(state.db, config_keys::DEMO_SEEDED, "0"));
-    TRY_VOID(config_set(state.db, config_keys::DEMO_STORE_IDS, "[]"));
-    TRY_VOID(config_set(state.db, config_keys::DEMO_SELLER_ID, ""));
+    auto connection = TRY(lock_db(state.db));
+    if (!TRY(read_demo_seeded(*connection))) return {};
+    auto store_ids = TRY(read_demo_store_ids(*connection));
+    auto seller_id = TRY(config_get(*connection, config_keys::DEMO_SELLER_ID)).value_or(std::string{});
+    TRY_VOID(db::in_transaction(*connection, [&] { return delete_demo_rows(*connection, store_ids, seller_id); }));
+    TRY_VOID(config_set(*connection, config_keys::DEMO_SEEDED, "0"));
+    TRY_VOID(config_set(*connection, config_keys::DEMO_STORE_IDS, "[]"));
+    TRY_VOID(config_set(*connection, config_keys::DEMO_SELLER_ID, ""));
     return {};
 }
 

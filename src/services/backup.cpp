@@ -431,11 +431,28 @@ private:
 
 }  // namespace
 
-Result<fs::path> resolve_backup_dir(DbMutex& db, fs::path const& data_dir)
+Result<fs::path> resolve_backup_dir(db::Connection& connection, fs::path const& data_dir)
 {
-    auto value = TRY(config_get(db, config_keys::BACKUP_DIR));
+    auto value = TRY(config_get(connection, config_keys::BACKUP_DIR));
     if (value && !text::is_blank(*value)) return fs::path(text::trim(*value));
     return data_dir / DEFAULT_BACKUP_DIR_NAME;
+}
+
+Result<void> clear_backup_dir_setting(db::Connection& connection)
+{
+    TRY_VOID(db::execute(connection, "DELETE FROM app_config WHERE key = ?1", {config_keys::BACKUP_DIR}));
+    return {};
+}
+
+Result<std::string> integrity_check(db::Connection& connection)
+{
+    return db::query_one<std::string>(connection, "PRAGMA integrity_check", {}, db::read_text0);
+}
+
+Result<void> snapshot_database(db::Connection& connection, fs::path const& target)
+{
+    TRY_VOID(db::execute(connection, "VACUUM INTO ?1", {std::string_view(target.native())}));
+    return {};
 }
 
 Result<std::string> backup_stem(std::optional<std::string> const& name)
@@ -451,19 +468,17 @@ Result<std::string> backup_stem(std::optional<std::string> const& name)
     return stem;
 }
 
-Result<fs::path> write_backup(AppState& state, fs::path const& dir, std::string const& stem)
+Result<fs::path> write_backup(CredentialVault const& vault, fs::path const& data_dir, fs::path const& dir,
+                              std::string const& stem, SnapshotStep const& take_snapshot)
 {
     TRY_VOID(create_dir_all(dir));
     // The snapshot is the unencrypted database: it must not outlive this call.
-    TransientDbFile const snapshot(TRY(backup_workspace(state.data_dir)) / SNAPSHOT_FILE_NAME);
+    TransientDbFile const snapshot(TRY(backup_workspace(data_dir)) / SNAPSHOT_FILE_NAME);
     TRY_VOID(snapshot.clear());
     if (!text::is_valid_utf8(snapshot.path().native())) return fail(AppError::custom("临时快照路径非法"));
     remove_backup_leftovers(dir);
 
-    {
-        auto connection = TRY(lock_db(state.db));
-        TRY_VOID(db::execute(*connection, "VACUUM INTO ?1", {std::string_view(snapshot.path().native())}));
-    }
+    TRY_VOID(take_snapshot(snapshot.path()));
     Descriptor in(::open(snapshot.path().c_str(), O_RDONLY | O_CLOEXEC));
     if (!in) return fail(AppError::from_errno(errno));
 
@@ -473,7 +488,7 @@ Result<fs::path> write_backup(AppState& state, fs::path const& dir, std::string 
     Descriptor out(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out) return fail(AppError::from_errno(errno));
     auto written = [&]() -> Result<fs::path> {
-        TRY_VOID(seal_snapshot(state.vault, in.get(), out.get()));
+        TRY_VOID(seal_snapshot(vault, in.get(), out.get()));
         if (::fsync(out.get()) != 0) return fail(AppError::from_errno(errno));
         TRY_VOID(out.close());
         auto placed = TRY(place_backup(partial, dir, stem));

@@ -7,14 +7,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "crypto.hpp"
+#include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
-#include "state.hpp"
 
 namespace orvanta {
 
@@ -30,7 +31,19 @@ struct BackupInfo {
 
 // The setting "backup_dir" when it holds a non-blank text (trimmed), else
 // "backups" in the data directory. Creates nothing.
-Result<std::filesystem::path> resolve_backup_dir(DbMutex& db, std::filesystem::path const& data_dir);
+Result<std::filesystem::path> resolve_backup_dir(db::Connection& connection, std::filesystem::path const& data_dir);
+
+// Drops the setting "backup_dir" outright, so the default folder applies again.
+Result<void> clear_backup_dir_setting(db::Connection& connection);
+
+// SQLite's own integrity check: "ok", or its first complaint.
+Result<std::string> integrity_check(db::Connection& connection);
+
+// Writes a plain copy of the database to `target` (which must not exist).
+Result<void> snapshot_database(db::Connection& connection, std::filesystem::path const& target);
+// The step of write_backup that copies the database to the path it is given;
+// the caller takes the database lock inside it, for the copy only.
+using SnapshotStep = std::function<Result<void>(std::filesystem::path const& target)>;
 
 // The stem of a backup named `name` (absent or blank: "orvanta_" and the
 // local time): its last path component without one trailing ".ovbak".
@@ -38,8 +51,11 @@ Result<std::string> backup_stem(std::optional<std::string> const& name);
 
 // Writes "<stem>.ovbak" into `dir` (created when missing), or "<stem>_2.ovbak"
 // and so on when the name is taken, and answers its path. The plain snapshot
-// (in the data directory's private work folder) is removed on every way out.
-Result<std::filesystem::path> write_backup(AppState& state, std::filesystem::path const& dir, std::string const& stem);
+// (in `data_dir`'s private work folder, written by `take_snapshot`) is
+// removed on every way out.
+Result<std::filesystem::path> write_backup(CredentialVault const& vault, std::filesystem::path const& data_dir,
+                                           std::filesystem::path const& dir, std::string const& stem,
+                                           SnapshotStep const& take_snapshot);
 
 // The "*.ovbak" entries of `dir`, newest first; none when `dir` does not exist.
 Result<std::vector<BackupInfo>> list_backup_files(std::filesystem::path const& dir);

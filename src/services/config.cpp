@@ -41,18 +41,6 @@ Result<bool> config_delete(db::Connection& connection, std::string_view key)
     return changed != 0;
 }
 
-Result<std::optional<std::string>> config_get(DbMutex& db, std::string_view key)
-{
-    auto connection = TRY(lock_db(db));
-    return config_get(*connection, key);
-}
-
-Result<void> config_set(DbMutex& db, std::string_view key, std::string_view value)
-{
-    auto connection = TRY(lock_db(db));
-    return config_set(*connection, key, value);
-}
-
 Result<AppConfig> read_app_config_row(db::Row const& row)
 {
     return AppConfig{TRY(row.text(0)), TRY(row.text(1))};

@@ -9,7 +9,6 @@
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
-#include "state.hpp"
 
 namespace orvanta {
 
@@ -38,10 +37,6 @@ Result<void> config_set(db::Connection& connection, std::string_view key, std::s
 Result<std::vector<AppConfig>> list_config(db::Connection& connection);
 // Marks the live entry deleted; false when there was none.
 Result<bool> config_delete(db::Connection& connection, std::string_view key);
-
-// The same, taking and releasing the database lock themselves.
-Result<std::optional<std::string>> config_get(DbMutex& db, std::string_view key);
-Result<void> config_set(DbMutex& db, std::string_view key, std::string_view value);
 
 Result<AppConfig> read_app_config_row(db::Row const& row);
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,13 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Files that still hold SQL while their move into services is under way
-// elsewhere; each entry goes once its statements have moved.
-std::set<std::string> const STILL_HOLDING_SQL = {
-    "backup.cpp",
-    "dashboard.cpp",
-};
 
 // The text of every string literal in C++ source, comments skipped; adjacent
 // literals stay separate, which is fine as a statement's keyword opens its first one.
@@ -117,22 +109,15 @@ TEST(NoSqlInCommands, CommandSourcesHoldNoSql)
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
 
     size_t scanned = 0;
-    std::set<std::string> holding;
     for (auto const& entry : fs::directory_iterator{folder}) {
         auto const& path = entry.path();
         if (path.extension() != ".cpp" && path.extension() != ".hpp") continue;
         ++scanned;
         for (auto const& literal : string_literals(read_file(path)))
-            if (is_sql(literal)) {
-                holding.insert(path.filename().string());
-                if (!STILL_HOLDING_SQL.contains(path.filename().string()))
-                    ADD_FAILURE() << path.filename().string() << " holds SQL; move it into src/services/: " << literal;
-            }
+            if (is_sql(literal))
+                ADD_FAILURE() << path.filename().string() << " holds SQL; move it into src/services/: " << literal;
     }
     EXPECT_GT(scanned, 10u);
-    // An allowed file that no longer holds SQL leaves the list.
-    for (auto const& allowed : STILL_HOLDING_SQL)
-        EXPECT_TRUE(holding.contains(allowed)) << allowed << " holds no SQL any more; drop it from the list";
 }
 
 }  // namespace

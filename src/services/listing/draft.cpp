@@ -50,12 +50,11 @@ Result<std::string> compliance_json(ListingDraftInput const& input)
     }
 }
 
-Result<void> advance(AppState& state, std::string const& id, std::string_view required, std::string_view next,
+Result<void> advance(db::Connection& connection, std::string const& id, std::string_view required, std::string_view next,
                      std::string_view refusal)
 {
     workflow::Workflow const flow{.table = "listing_draft", .not_found = "草稿不存在: {}", .wrong_status = refusal};
-    auto connection = TRY(lock_db(state.db));
-    return workflow::transition(*connection, flow, id, required, STATUS_ASSIGNMENT, {next});
+    return workflow::transition(connection, flow, id, required, STATUS_ASSIGNMENT, {next});
 }
 
 }  // namespace
@@ -89,7 +88,7 @@ Result<ListingDraft> read_listing_draft_row(db::Row const& row)
     };
 }
 
-Result<std::string> upsert_listing_draft(AppState& state, ListingDraftInput const& input)
+Result<std::string> upsert_listing_draft(db::Connection& connection, ListingDraftInput const& input)
 {
     TRY_VOID(check_brief(input));
     std::string id = input.id ? *input.id : new_uuid();
@@ -100,9 +99,8 @@ Result<std::string> upsert_listing_draft(AppState& state, ListingDraftInput cons
         draft_status = status::GENERATED;
     }
 
-    auto connection = TRY(lock_db(state.db));
     TRY_VOID(db::execute(
-        *connection,
+        connection,
         "INSERT INTO listing_draft (id, store_id, product_name, target_locale, competitor_asins, selling_points, "
         "target_keywords, gen_title, gen_bullets, gen_search_terms, gen_description, compliance_json, status, "
         "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, datetime('now','localtime')) "
@@ -119,11 +117,10 @@ Result<std::string> upsert_listing_draft(AppState& state, ListingDraftInput cons
     return id;
 }
 
-Result<std::optional<ListingDraft>> get_listing_draft(AppState& state, std::string const& id)
+Result<std::optional<ListingDraft>> get_listing_draft(db::Connection& connection, std::string const& id)
 {
-    auto connection = TRY(lock_db(state.db));
     return db::query_optional<ListingDraft>(
-        *connection, fmt::format("SELECT {} FROM listing_draft WHERE id = ?1", DRAFT_COLUMNS), {id},
+        connection, fmt::format("SELECT {} FROM listing_draft WHERE id = ?1", DRAFT_COLUMNS), {id},
         read_listing_draft_row);
 }
 
@@ -134,23 +131,22 @@ std::string listing_draft_list_sql(StoreScope scope)
     return fmt::format("SELECT {} FROM listing_draft ORDER BY updated_at DESC", DRAFT_COLUMNS);
 }
 
-Result<std::vector<ListingDraft>> list_listing_drafts(AppState& state, std::optional<std::string> const& store_id)
+Result<std::vector<ListingDraft>> list_listing_drafts(db::Connection& connection, std::optional<std::string> const& store_id)
 {
-    auto connection = TRY(lock_db(state.db));
     if (store_id)
-        return db::query<ListingDraft>(*connection, listing_draft_list_sql(StoreScope::One), {*store_id},
+        return db::query<ListingDraft>(connection, listing_draft_list_sql(StoreScope::One), {*store_id},
                                        read_listing_draft_row);
-    return db::query<ListingDraft>(*connection, listing_draft_list_sql(StoreScope::All), {}, read_listing_draft_row);
+    return db::query<ListingDraft>(connection, listing_draft_list_sql(StoreScope::All), {}, read_listing_draft_row);
 }
 
-Result<void> confirm_listing_draft(AppState& state, std::string const& id)
+Result<void> confirm_listing_draft(db::Connection& connection, std::string const& id)
 {
-    return advance(state, id, status::GENERATED, status::CONFIRMED, "仅「已生成」草稿可确认，当前状态：{}");
+    return advance(connection, id, status::GENERATED, status::CONFIRMED, "仅「已生成」草稿可确认，当前状态：{}");
 }
 
-Result<void> apply_listing_draft(AppState& state, std::string const& id)
+Result<void> apply_listing_draft(db::Connection& connection, std::string const& id)
 {
-    return advance(state, id, status::CONFIRMED, status::APPLIED, "仅「已确认」草稿可应用，请先人工确认生成内容");
+    return advance(connection, id, status::CONFIRMED, status::APPLIED, "仅「已确认」草稿可应用，请先人工确认生成内容");
 }
 
 }  // namespace orvanta::listing

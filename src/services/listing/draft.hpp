@@ -9,7 +9,6 @@
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
-#include "state.hpp"
 
 namespace orvanta::listing {
 
@@ -60,19 +59,19 @@ Result<ListingDraft> read_listing_draft_row(db::Row const& row);
 
 // Saves the draft ("generated" with its compliance result when it has a
 // generated title, else "draft"); an existing draft keeps its store. Answers the id.
-Result<std::string> upsert_listing_draft(AppState& state, ListingDraftInput const& input);
-Result<std::optional<ListingDraft>> get_listing_draft(AppState& state, std::string const& id);
+Result<std::string> upsert_listing_draft(db::Connection& connection, ListingDraftInput const& input);
+Result<std::optional<ListingDraft>> get_listing_draft(db::Connection& connection, std::string const& id);
 enum class StoreScope { One, All };
 // The read of list_listing_drafts: the drafts of store ?1, or of every store.
 std::string listing_draft_list_sql(StoreScope scope);
 // Newest change first; only the store's drafts when a store is named.
-Result<std::vector<ListingDraft>> list_listing_drafts(AppState& state, std::optional<std::string> const& store_id);
+Result<std::vector<ListingDraft>> list_listing_drafts(db::Connection& connection, std::optional<std::string> const& store_id);
 
 // "generated" -> "confirmed" and "confirmed" -> "applied". The status is
 // checked and written under one lock by one conditional update, so a save
 // landing in between can never be confirmed or applied unseen.
-Result<void> confirm_listing_draft(AppState& state, std::string const& id);
-Result<void> apply_listing_draft(AppState& state, std::string const& id);
+Result<void> confirm_listing_draft(db::Connection& connection, std::string const& id);
+Result<void> apply_listing_draft(db::Connection& connection, std::string const& id);
 
 }  // namespace orvanta::listing
 

@@ -4,7 +4,6 @@
 
 #include "ipc/decode.hpp"
 #include "ipc/json.hpp"
-#include "services/provider/chat_config.hpp"
 #include "services/provider/llm.hpp"
 #include "services/provider/models.hpp"
 #include "util/text.hpp"
@@ -93,15 +92,17 @@ std::expected<GenListing, std::string> parse_gen_listing(std::string_view json_t
     return listing;
 }
 
-Result<ListingDraft> generate_listing(AppState& state, ListingDraftInput const& input)
+Result<provider::StoredModelCall> read_listing_model(db::Connection& connection)
 {
-    TRY_VOID(check_brief(input));
-    auto model = TRY(provider::default_model_for_kind(state, std::string(provider::KIND_CHAT)));
+    auto model = TRY(provider::default_model_for_kind(connection, std::string(provider::KIND_CHAT)));
     if (!model)
         return fail(AppError::custom(fmt::format(
             "未配置「{}」默认模型：请在「设置 → 模型配置」添加模型并设为默认", provider::KIND_CHAT)));
-    auto config = TRY(provider::load_chat_config(state, *model));
+    return provider::read_model_call(connection, std::move(*model));
+}
 
+Result<ListingDraftInput> ask_for_listing(provider::ChatConfig const& config, ListingDraftInput const& input)
+{
     auto reply = TRY(provider::llm::chat_completion(config, build_user_prompt(input), SYSTEM_PROMPT));
     auto listing = parse_gen_listing(extract_json_text(reply));
     if (!listing)
@@ -118,9 +119,13 @@ Result<ListingDraft> generate_listing(AppState& state, ListingDraftInput const& 
     }
     draft.gen_search_terms = std::move(listing->search_terms);
     draft.gen_description = std::move(listing->description);
+    return draft;
+}
 
-    auto id = TRY(upsert_listing_draft(state, draft));
-    auto saved = TRY(get_listing_draft(state, id));
+Result<ListingDraft> save_generated_listing(db::Connection& connection, ListingDraftInput const& draft)
+{
+    auto id = TRY(upsert_listing_draft(connection, draft));
+    auto saved = TRY(get_listing_draft(connection, id));
     if (!saved) return fail(AppError::custom("生成已保存但读取失败"));
     return std::move(*saved);
 }

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "database/db.hpp"
 #include "error.hpp"
 #include "services/listing/draft.hpp"
-#include "state.hpp"
+#include "services/provider/chat_config.hpp"
 
 namespace orvanta::listing {
 
@@ -33,8 +34,14 @@ std::string extract_json_text(std::string_view reply);
 // The reader's reason on failure ("missing field `title`", "duplicate field `search_terms`", ...).
 std::expected<GenListing, std::string> parse_gen_listing(std::string_view json_text);
 
-// Asks the default chat model and stores the answer; nothing is stored on any failure.
-// Holds the database lock only inside its reads and the save, never during the call.
-Result<ListingDraft> generate_listing(AppState& state, ListingDraftInput const& input);
+// Generation in three steps, so that the database lock is held only inside the
+// read and the save, never during the call; nothing is stored on any failure.
+
+// The default chat model with its account and sealed key.
+Result<provider::StoredModelCall> read_listing_model(db::Connection& connection);
+// Asks the model for the listing of `input`: the draft to save, with the generated copy.
+Result<ListingDraftInput> ask_for_listing(provider::ChatConfig const& config, ListingDraftInput const& input);
+// Stores the generated draft and answers it as saved.
+Result<ListingDraft> save_generated_listing(db::Connection& connection, ListingDraftInput const& draft);
 
 }  // namespace orvanta::listing

@@ -29,63 +29,63 @@ Result<ProviderAccount> read_provider_account_row(db::Row const& row)
     };
 }
 
-Result<std::optional<ProviderAccount>> get_provider_account(AppState& state, std::string const& id)
+Result<std::optional<ProviderAccount>> get_provider_account(db::Connection& connection, std::string const& id)
 {
-    auto connection = TRY(lock_db(state.db));
     return db::query_optional<ProviderAccount>(
-        *connection, fmt::format("SELECT {} FROM provider_account WHERE id = ?1", ACCOUNT_COLUMNS), {id},
+        connection, fmt::format("SELECT {} FROM provider_account WHERE id = ?1", ACCOUNT_COLUMNS), {id},
         read_provider_account_row);
 }
 
-Result<std::optional<std::string>> sealed_api_key(AppState& state, std::string const& id)
+Result<std::optional<std::string>> sealed_api_key(db::Connection& connection, std::string const& id)
 {
-    auto connection = TRY(lock_db(state.db));
     auto key = TRY(db::query_optional<std::optional<std::string>>(
-        *connection, "SELECT api_key_enc FROM provider_account WHERE id = ?1", {id},
+        connection, "SELECT api_key_enc FROM provider_account WHERE id = ?1", {id},
         [](db::Row const& row) { return row.opt_text(0); }));
     if (!key) return std::optional<std::string>{};
     return std::move(*key);
 }
 
-Result<std::vector<ProviderAccount>> list_provider_accounts(AppState& state)
+Result<std::vector<ProviderAccount>> list_provider_accounts(db::Connection& connection)
 {
-    auto connection = TRY(lock_db(state.db));
     return db::query<ProviderAccount>(
-        *connection, fmt::format("SELECT {} FROM provider_account ORDER BY created_at", ACCOUNT_COLUMNS), {},
+        connection, fmt::format("SELECT {} FROM provider_account ORDER BY created_at", ACCOUNT_COLUMNS), {},
         read_provider_account_row);
 }
 
-Result<std::string> save_provider_account(AppState& state, ProviderAccountInput const& input)
+Result<std::optional<std::string>> seal_account_key(CredentialVault const& vault, ProviderAccountInput const& input)
 {
     if (text::is_blank(input.name)) return fail(AppError::invalid_input("账号名称不能为空"));
     if (input.protocol != PROTOCOL_ANTHROPIC && input.protocol != PROTOCOL_OPENAI)
         return fail(AppError::invalid_input(
             fmt::format("未知协议: {}（仅支持 anthropic / openai）", input.protocol)));
-    std::string id = input.id ? *input.id : new_uuid();
-
-    // Sealed before the lock is taken; the key is stored trimmed.
+    // The key is stored trimmed.
     std::optional<std::string> sealed;
     if (input.api_key) {
         auto key = text::trim(*input.api_key);
-        if (!key.empty()) sealed = TRY(vault_encrypt(state.vault, key));
+        if (!key.empty()) sealed = TRY(vault.encrypt(key));
     }
+    return sealed;
+}
 
-    auto connection = TRY(lock_db(state.db));
-    auto exists = TRY(db::query_optional<int64_t>(*connection, "SELECT 1 FROM provider_account WHERE id = ?1", {id},
+Result<std::string> save_provider_account(db::Connection& connection, ProviderAccountInput const& input,
+                                          std::optional<std::string> const& sealed)
+{
+    std::string id = input.id ? *input.id : new_uuid();
+    auto exists = TRY(db::query_optional<int64_t>(connection, "SELECT 1 FROM provider_account WHERE id = ?1", {id},
                                                   db::read_integer0));
     if (!exists) {
-        TRY_VOID(db::execute(*connection,
+        TRY_VOID(db::execute(connection,
                              "INSERT INTO provider_account (id, name, endpoint, protocol, extra, api_key_enc) "
                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                              {id, input.name, db::opt(input.endpoint), input.protocol, db::opt(input.extra),
                               db::opt(sealed)}));
     } else if (sealed) {
-        TRY_VOID(db::execute(*connection,
+        TRY_VOID(db::execute(connection,
                              "UPDATE provider_account SET name = ?2, endpoint = ?3, protocol = ?4, extra = ?5, "
                              "api_key_enc = ?6, updated_at = datetime('now','localtime') WHERE id = ?1",
                              {id, input.name, db::opt(input.endpoint), input.protocol, db::opt(input.extra), *sealed}));
     } else {
-        TRY_VOID(db::execute(*connection,
+        TRY_VOID(db::execute(connection,
                              "UPDATE provider_account SET name = ?2, endpoint = ?3, protocol = ?4, extra = ?5, "
                              "updated_at = datetime('now','localtime') WHERE id = ?1",
                              {id, input.name, db::opt(input.endpoint), input.protocol, db::opt(input.extra)}));
@@ -93,12 +93,11 @@ Result<std::string> save_provider_account(AppState& state, ProviderAccountInput 
     return id;
 }
 
-Result<void> delete_provider_account(AppState& state, std::string const& id)
+Result<void> delete_provider_account(db::Connection& connection, std::string const& id)
 {
-    auto connection = TRY(lock_db(state.db));
-    return db::in_transaction(*connection, [&]() -> Result<void> {
-        TRY_VOID(db::execute(*connection, "DELETE FROM ai_model WHERE account_id = ?1", {id}));
-        TRY_VOID(db::execute(*connection, "DELETE FROM provider_account WHERE id = ?1", {id}));
+    return db::in_transaction(connection, [&]() -> Result<void> {
+        TRY_VOID(db::execute(connection, "DELETE FROM ai_model WHERE account_id = ?1", {id}));
+        TRY_VOID(db::execute(connection, "DELETE FROM provider_account WHERE id = ?1", {id}));
         return {};
     });
 }

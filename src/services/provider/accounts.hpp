@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "crypto.hpp"
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
-#include "state.hpp"
 
 namespace orvanta::provider {
 
@@ -36,15 +36,20 @@ struct ProviderAccountInput {
 // Reads id, name, endpoint, protocol, extra, (api_key_enc IS NOT NULL), created_at, updated_at.
 Result<ProviderAccount> read_provider_account_row(db::Row const& row);
 
-Result<std::optional<ProviderAccount>> get_provider_account(AppState& state, std::string const& id);
+Result<std::optional<ProviderAccount>> get_provider_account(db::Connection& connection, std::string const& id);
 // The sealed key of the account, absent when the account or its key is missing.
-Result<std::optional<std::string>> sealed_api_key(AppState& state, std::string const& id);
+Result<std::optional<std::string>> sealed_api_key(db::Connection& connection, std::string const& id);
 
-Result<std::vector<ProviderAccount>> list_provider_accounts(AppState& state);
-// Creates or updates the account; a blank or absent key keeps the stored one. Answers the id.
-Result<std::string> save_provider_account(AppState& state, ProviderAccountInput const& input);
+Result<std::vector<ProviderAccount>> list_provider_accounts(db::Connection& connection);
+// Checks the account's name and protocol and seals its key (absent when no
+// key is given), before the database lock is taken.
+Result<std::optional<std::string>> seal_account_key(CredentialVault const& vault, ProviderAccountInput const& input);
+// Creates or updates the account with the key `seal_account_key` sealed; an
+// absent key keeps the stored one. Answers the id.
+Result<std::string> save_provider_account(db::Connection& connection, ProviderAccountInput const& input,
+                                          std::optional<std::string> const& sealed);
 // Deletes the account and its models together; an unknown id deletes nothing.
-Result<void> delete_provider_account(AppState& state, std::string const& id);
+Result<void> delete_provider_account(db::Connection& connection, std::string const& id);
 
 }  // namespace orvanta::provider
 

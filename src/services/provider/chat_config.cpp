@@ -32,20 +32,25 @@ ModelParams parse_model_params(std::optional<std::string> const& params)
     return out;
 }
 
-Result<ChatConfig> load_chat_config(AppState& state, AiModel const& model)
+Result<StoredModelCall> read_model_call(db::Connection& connection, AiModel model)
 {
-    auto account = TRY(get_provider_account(state, model.account_id));
+    auto account = TRY(get_provider_account(connection, model.account_id));
     if (!account) return fail(AppError::not_found(fmt::format("账号不存在: {}", model.account_id)));
-    auto sealed = TRY(sealed_api_key(state, account->id));
+    auto sealed = TRY(sealed_api_key(connection, account->id));
     if (!sealed)
         return fail(AppError::invalid_input(fmt::format("账号「{}」未配置 API Key，无法调用", account->name)));
-    auto key = TRY(vault_decrypt(state.vault, *sealed));
-    auto params = parse_model_params(model.params);
+    return StoredModelCall{.model = std::move(model), .account = std::move(*account), .sealed_key = std::move(*sealed)};
+}
+
+Result<ChatConfig> open_chat_config(CredentialVault const& vault, StoredModelCall const& stored)
+{
+    auto key = TRY(vault.decrypt(stored.sealed_key));
+    auto params = parse_model_params(stored.model.params);
     return ChatConfig{
-        .protocol = std::move(account->protocol),
-        .endpoint = std::move(account->endpoint),
+        .protocol = stored.account.protocol,
+        .endpoint = stored.account.endpoint,
         .api_key = std::move(key),
-        .model = model.model,
+        .model = stored.model.model,
         .temperature = params.temperature,
         .max_tokens = params.max_tokens,
     };

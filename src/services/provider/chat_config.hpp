@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "crypto.hpp"
+#include "database/db.hpp"
 #include "error.hpp"
-#include "state.hpp"
+#include "services/provider/accounts.hpp"
+#include "services/provider/models.hpp"
 
 namespace orvanta::provider {
-
-struct AiModel;
 
 inline constexpr std::string_view PROTOCOL_ANTHROPIC = "anthropic";
 inline constexpr std::string_view PROTOCOL_OPENAI = "openai";
@@ -36,9 +37,20 @@ struct ModelParams {
 // a broken params text must never stop a call, nor turn into a different number.
 ModelParams parse_model_params(std::optional<std::string> const& params);
 
-// The stored account of `model`, its opened key and the model's parameters.
-// The connection lock is taken only for the two reads, never while the key is
-// opened or during the call that follows.
-Result<ChatConfig> load_chat_config(AppState& state, AiModel const& model);
+// A saved model with what a call to it needs from the database, its key still sealed.
+struct StoredModelCall {
+    AiModel model;
+    ProviderAccount account;
+    std::string sealed_key;
+};
+
+// The stored account of `model` and its sealed key: NotFound without the
+// account, InvalidInput when the account has no key.
+Result<StoredModelCall> read_model_call(db::Connection& connection, AiModel model);
+
+// The call's settings: the opened key and the model's parameters. Needs no
+// database, so the caller holds no lock while the key is opened or during the
+// call that follows.
+Result<ChatConfig> open_chat_config(CredentialVault const& vault, StoredModelCall const& stored);
 
 }  // namespace orvanta::provider

@@ -41,12 +41,16 @@ Result<std::string> test_provider_config(std::string const& protocol, std::optio
     return llm::probe_models(config);
 }
 
-Result<std::string> test_model_connection(AppState& state, std::string const& model_id)
+Result<StoredModelCall> read_tested_model(db::Connection& connection, std::string const& model_id)
 {
-    auto model = TRY(get_ai_model(state, model_id));
+    auto model = TRY(get_ai_model(connection, model_id));
     if (!model) return fail(AppError::not_found(fmt::format("模型不存在: {}", model_id)));
-    auto config = TRY(load_chat_config(state, *model));
-    if (is_conversational_kind(model->kind)) return chat_test(config);
+    return read_model_call(connection, std::move(*model));
+}
+
+Result<std::string> test_model_call(AiModel const& model, ChatConfig const& config)
+{
+    if (is_conversational_kind(model.kind)) return chat_test(config);
     if (config.protocol == PROTOCOL_ANTHROPIC)
         return std::string("Anthropic 协议无 /models 探测端点；请用对话类模型验证连通性");
     return llm::probe_models(config);

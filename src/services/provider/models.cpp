@@ -41,55 +41,51 @@ Result<AiModel> read_ai_model_row(db::Row const& row)
     };
 }
 
-Result<std::optional<AiModel>> get_ai_model(AppState& state, std::string const& id)
+Result<std::optional<AiModel>> get_ai_model(db::Connection& connection, std::string const& id)
 {
-    auto connection = TRY(lock_db(state.db));
     return db::query_optional<AiModel>(
-        *connection, fmt::format("SELECT {} FROM ai_model WHERE id = ?1", MODEL_COLUMNS), {id}, read_ai_model_row);
+        connection, fmt::format("SELECT {} FROM ai_model WHERE id = ?1", MODEL_COLUMNS), {id}, read_ai_model_row);
 }
 
-Result<std::optional<AiModel>> default_model_for_kind(AppState& state, std::string const& kind)
+Result<std::optional<AiModel>> default_model_for_kind(db::Connection& connection, std::string const& kind)
 {
-    auto connection = TRY(lock_db(state.db));
     return db::query_optional<AiModel>(
-        *connection,
+        connection,
         fmt::format("SELECT {} FROM ai_model WHERE kind = ?1 AND is_default = 1 AND enabled = 1 LIMIT 1",
                     MODEL_COLUMNS),
         {kind}, read_ai_model_row);
 }
 
-Result<std::vector<AiModel>> list_ai_models(AppState& state, std::optional<std::string> const& account_id)
+Result<std::vector<AiModel>> list_ai_models(db::Connection& connection, std::optional<std::string> const& account_id)
 {
-    auto connection = TRY(lock_db(state.db));
     if (account_id)
         return db::query<AiModel>(
-            *connection,
+            connection,
             fmt::format("SELECT {} FROM ai_model WHERE account_id = ?1 ORDER BY kind, created_at", MODEL_COLUMNS),
             {*account_id}, read_ai_model_row);
-    return db::query<AiModel>(*connection,
+    return db::query<AiModel>(connection,
                               fmt::format("SELECT {} FROM ai_model ORDER BY kind, created_at", MODEL_COLUMNS), {},
                               read_ai_model_row);
 }
 
-Result<std::string> save_ai_model(AppState& state, AiModelInput const& input)
+Result<std::string> save_ai_model(db::Connection& connection, AiModelInput const& input)
 {
     if (text::is_blank(input.model)) return fail(AppError::invalid_input("模型 id 不能为空"));
     if (!is_model_kind(input.kind)) return fail(AppError::invalid_input(fmt::format("未知模型类型: {}", input.kind)));
-    if (!TRY(get_provider_account(state, input.account_id)))
+    if (!TRY(get_provider_account(connection, input.account_id)))
         return fail(AppError::not_found(fmt::format("账号不存在: {}", input.account_id)));
     std::string id = input.id ? *input.id : new_uuid();
 
-    auto connection = TRY(lock_db(state.db));
     auto exists =
-        TRY(db::query_optional<int64_t>(*connection, "SELECT 1 FROM ai_model WHERE id = ?1", {id}, db::read_integer0));
+        TRY(db::query_optional<int64_t>(connection, "SELECT 1 FROM ai_model WHERE id = ?1", {id}, db::read_integer0));
     if (exists) {
-        TRY_VOID(db::execute(*connection,
+        TRY_VOID(db::execute(connection,
                              "UPDATE ai_model SET kind = ?2, model = ?3, display_name = ?4, params = ?5, extra = ?6, "
                              "updated_at = datetime('now','localtime') WHERE id = ?1",
                              {id, input.kind, input.model, db::opt(input.display_name), db::opt(input.params),
                               db::opt(input.extra)}));
     } else {
-        TRY_VOID(db::execute(*connection,
+        TRY_VOID(db::execute(connection,
                              "INSERT INTO ai_model (id, account_id, kind, model, display_name, params, extra) "
                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                              {id, input.account_id, input.kind, input.model, db::opt(input.display_name),
@@ -98,34 +94,31 @@ Result<std::string> save_ai_model(AppState& state, AiModelInput const& input)
     return id;
 }
 
-Result<void> delete_ai_model(AppState& state, std::string const& id)
+Result<void> delete_ai_model(db::Connection& connection, std::string const& id)
 {
-    auto connection = TRY(lock_db(state.db));
-    TRY_VOID(db::execute(*connection, "DELETE FROM ai_model WHERE id = ?1", {id}));
+    TRY_VOID(db::execute(connection, "DELETE FROM ai_model WHERE id = ?1", {id}));
     return {};
 }
 
-Result<void> set_ai_model_enabled(AppState& state, std::string const& id, bool enabled)
+Result<void> set_ai_model_enabled(db::Connection& connection, std::string const& id, bool enabled)
 {
-    auto connection = TRY(lock_db(state.db));
-    TRY_VOID(db::execute(*connection,
+    TRY_VOID(db::execute(connection,
                          "UPDATE ai_model SET enabled = ?2, updated_at = datetime('now','localtime') WHERE id = ?1",
                          {id, db::flag(enabled)}));
     return {};
 }
 
-Result<void> set_default_ai_model(AppState& state, std::string const& id)
+Result<void> set_default_ai_model(db::Connection& connection, std::string const& id)
 {
-    auto connection = TRY(lock_db(state.db));
-    return db::in_transaction(*connection, [&]() -> Result<void> {
-        auto kind = TRY(db::query_optional<std::string>(*connection, "SELECT kind FROM ai_model WHERE id = ?1", {id},
+    return db::in_transaction(connection, [&]() -> Result<void> {
+        auto kind = TRY(db::query_optional<std::string>(connection, "SELECT kind FROM ai_model WHERE id = ?1", {id},
                                                         db::read_text0));
         if (!kind) return fail(AppError::not_found(fmt::format("模型不存在: {}", id)));
-        TRY_VOID(db::execute(*connection,
+        TRY_VOID(db::execute(connection,
                              "UPDATE ai_model SET is_default = 0, updated_at = datetime('now','localtime') "
                              "WHERE kind = ?1",
                              {*kind}));
-        TRY_VOID(db::execute(*connection,
+        TRY_VOID(db::execute(connection,
                              "UPDATE ai_model SET is_default = 1, enabled = 1, "
                              "updated_at = datetime('now','localtime') WHERE id = ?1",
                              {id}));

@@ -11,7 +11,6 @@
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
-#include "state.hpp"
 
 namespace orvanta::provider {
 
@@ -51,17 +50,17 @@ struct AiModelInput {
 // Reads the 11 model columns in declared order; enabled and is_default must be integers.
 Result<AiModel> read_ai_model_row(db::Row const& row);
 
-Result<std::optional<AiModel>> get_ai_model(AppState& state, std::string const& id);
+Result<std::optional<AiModel>> get_ai_model(db::Connection& connection, std::string const& id);
 // The enabled default model of `kind`, or absent.
-Result<std::optional<AiModel>> default_model_for_kind(AppState& state, std::string const& kind);
+Result<std::optional<AiModel>> default_model_for_kind(db::Connection& connection, std::string const& kind);
 
-Result<std::vector<AiModel>> list_ai_models(AppState& state, std::optional<std::string> const& account_id);
+Result<std::vector<AiModel>> list_ai_models(db::Connection& connection, std::optional<std::string> const& account_id);
 // Creates or updates a model (an update keeps its account, enabled and default flags). Answers the id.
-Result<std::string> save_ai_model(AppState& state, AiModelInput const& input);
-Result<void> delete_ai_model(AppState& state, std::string const& id);
-Result<void> set_ai_model_enabled(AppState& state, std::string const& id, bool enabled);
+Result<std::string> save_ai_model(db::Connection& connection, AiModelInput const& input);
+Result<void> delete_ai_model(db::Connection& connection, std::string const& id);
+Result<void> set_ai_model_enabled(db::Connection& connection, std::string const& id, bool enabled);
 // Makes the model the only default of its kind and enables it.
-Result<void> set_default_ai_model(AppState& state, std::string const& id);
+Result<void> set_default_ai_model(db::Connection& connection, std::string const& id);
 
 }  // namespace orvanta::provider
 
