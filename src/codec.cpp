@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include <fmt/core.h>
-#include <nlohmann/json.hpp>
 
-#include "ipc/json_depth.hpp"
+#include "util/utf8.hpp"
 
 namespace orvanta {
 
@@ -192,62 +191,24 @@ void Utf8Checker::update(std::string_view bytes)
 
 void Utf8Checker::check(std::string_view bytes)
 {
-    auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    size_t i = 0;
-    size_t const size = bytes.size();
-    while (i < size) {
-        // Eight ASCII bytes at a time: backups are all ASCII.
-        while (i + 8 <= size) {
-            uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
-            if (word & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i == size) break;
-        unsigned char const lead = at(i);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t width = 0;
-        unsigned char second_low = 0x80, second_high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) width = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            width = 3;
-            if (lead == 0xE0) second_low = 0xA0;
-            if (lead == 0xED) second_high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            width = 4;
-            if (lead == 0xF0) second_low = 0x90;
-            if (lead == 0xF4) second_high = 0x8F;
-        } else {
-            m_error = fmt::format("invalid utf-8 sequence of 1 bytes from index {}", m_offset + i);
-            return;
-        }
-        for (size_t k = 1; k < width; ++k) {
-            if (i + k >= size) {
-                // Unfinished at the end of this piece: the next one may finish it.
-                m_pending.assign(bytes.substr(i));
-                m_offset += i;
-                return;
-            }
-            unsigned char const next = at(i + k);
-            unsigned char const low = k == 1 ? second_low : 0x80;
-            unsigned char const high = k == 1 ? second_high : 0xBF;
-            if (next < low || next > high) {
-                m_error = fmt::format("invalid utf-8 sequence of {} bytes from index {}", k, m_offset + i);
-                return;
-            }
-        }
-        i += width;
+    auto fault = text::find_utf8_fault(bytes);
+    if (!fault) {
+        m_offset += bytes.size();
+        return;
     }
-    m_offset += size;
+    if (fault->length == 0) {
+        // Unfinished at the end of this piece: the next one may finish it.
+        m_pending.assign(bytes.substr(fault->index));
+        m_offset += fault->index;
+        return;
+    }
+    m_error = text::utf8_fault_text({m_offset + fault->index, fault->length});
 }
 
 std::optional<std::string> const& Utf8Checker::finish()
 {
     if (!m_error && !m_done && !m_pending.empty())
-        m_error = fmt::format("incomplete utf-8 byte sequence from index {}", m_offset);
+        m_error = text::utf8_fault_text({m_offset, 0});
     m_done = true;
     return m_error;
 }
@@ -280,25 +241,6 @@ std::string hex_encode_32(std::array<uint8_t, 32> const& bytes)
         out += DIGITS[byte & 0x0F];
     }
     return out;
-}
-
-Result<std::vector<std::string>> parse_string_list(std::string_view text)
-{
-    TRY_VOID(ipc::check_json_depth(text));
-    nlohmann::json value;
-    try {
-        value = nlohmann::json::parse(text);
-    } catch (nlohmann::json::exception const& e) {
-        return fail(AppError::json(e.what()));
-    }
-    if (!value.is_array()) return fail(AppError::json("expected a JSON array of strings"));
-    std::vector<std::string> items;
-    items.reserve(value.size());
-    for (auto const& item : value) {
-        if (!item.is_string()) return fail(AppError::json("expected a JSON array of strings"));
-        items.push_back(item.get<std::string>());
-    }
-    return items;
 }
 
 }  // namespace orvanta

@@ -1,7 +1,6 @@
 #include "crypto.hpp"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,8 @@
 #include "paths.hpp"
 #include "logging.hpp"
 #include "random.hpp"
+#include "util/file_io.hpp"
+#include "util/user_account.hpp"
 #include "util/utf8.hpp"
 
 namespace orvanta {
@@ -72,15 +73,9 @@ std::optional<std::string> system_host_name()
 
 std::optional<std::string> system_user_name()
 {
-    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
-        return std::nullopt;
-    std::string name(found->pw_name);
-    if (name.empty() || text::utf8_error(name)) return std::nullopt;
-    return name;
+    auto account = current_user_account();
+    if (!account || account->name.empty() || text::utf8_error(account->name)) return std::nullopt;
+    return std::move(account->name);
 }
 
 // "host|user|linux". The environment comes first; the system's own names
@@ -117,20 +112,11 @@ Result<KeyFileRead> read_key_file(std::filesystem::path const& path, std::vector
         if (errno == ENOENT) return KeyFileRead::Missing;
         return fail(AppError::from_errno(errno));
     }
-    bytes.clear();
-    uint8_t buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return fail(AppError::from_errno(err));
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
+    auto content = read_to_end(fd);
     ::close(fd);
+    if (!content) return fail(content.error());
+    bytes.assign(content->begin(), content->end());
+    OPENSSL_cleanse(content->data(), content->size());
     return KeyFileRead::Read;
 }
 
@@ -141,17 +127,10 @@ Result<std::vector<uint8_t>> create_key_file(std::filesystem::path const& path)
     std::vector<uint8_t> key = random_bytes(KEY_FILE_SIZE);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return fail(AppError::from_errno(errno));
-    size_t written = 0;
-    while (written < key.size()) {
-        ssize_t n = ::write(fd, key.data() + written, key.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(path.c_str());
-            return fail(AppError::from_errno(err));
-        }
-        written += static_cast<size_t>(n);
+    if (auto written = write_all(fd, key); !written) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return fail(written.error());
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int err = errno;

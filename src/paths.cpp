@@ -3,18 +3,16 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
-#include <vector>
 
 #include <fmt/core.h>
 
-#include "codec.hpp"
+#include "util/file_io.hpp"
+#include "util/user_account.hpp"
 
 namespace orvanta {
 
@@ -34,14 +32,9 @@ std::optional<std::filesystem::path> absolute_env_path(char const* name)
 std::optional<std::filesystem::path> home_dir()
 {
     if (auto home = absolute_env_path("HOME")) return home;
-    long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
-        found->pw_dir[0] != '/')
-        return std::nullopt;
-    return std::filesystem::path(found->pw_dir);
+    auto account = current_user_account();
+    if (!account || !account->home.starts_with('/')) return std::nullopt;
+    return std::filesystem::path(account->home);
 }
 
 }  // namespace
@@ -107,19 +100,7 @@ Result<std::string> read_file(std::filesystem::path const& path)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(AppError::from_errno(errno));
-    std::string content;
-    char buffer[65536];
-    while (true) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return fail(AppError::from_errno(err));
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<size_t>(got));
-    }
+    auto content = read_to_end(fd);
     ::close(fd);
     return content;
 }
@@ -134,16 +115,9 @@ Result<void> write_file(std::filesystem::path const& path, std::string_view byte
         ::close(fd);
         return fail(AppError::from_errno(err));
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return fail(AppError::from_errno(err));
-        }
-        done += static_cast<size_t>(wrote);
+    if (auto written = write_all(fd, bytes); !written) {
+        ::close(fd);
+        return written;
     }
     if (::close(fd) != 0) return fail(AppError::from_errno(errno));
     return {};

@@ -1,6 +1,5 @@
 #include "shell/update_install.hpp"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,51 +7,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include <fmt/core.h>
 
 #include "codec.hpp"
 #include "shell/minisign.hpp"
+#include "util/file_io.hpp"
+#include "util/http_transfer.hpp"
 
 namespace orvanta::shell {
-
-namespace {
-
-struct Transfer {
-    CURL* curl;
-    DownloadCallbacks const* callbacks;
-    uint64_t max_bytes;
-    std::vector<uint8_t> body;
-    bool started = false;
-    bool too_large = false;
-};
-
-void announce_start(Transfer& transfer)
-{
-    if (transfer.started) return;
-    transfer.started = true;
-    curl_off_t length = -1;
-    curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (transfer.callbacks->started)
-        transfer.callbacks->started(length >= 0 ? std::optional<uint64_t>(static_cast<uint64_t>(length)) : std::nullopt);
-}
-
-size_t on_data(char* data, size_t size, size_t count, void* user)
-{
-    auto& transfer = *static_cast<Transfer*>(user);
-    size_t length = size * count;
-    if (transfer.max_bytes > 0 && length > transfer.max_bytes - transfer.body.size()) {
-        transfer.too_large = true;
-        return 0;  // ends the transfer with a write error
-    }
-    announce_start(transfer);
-    transfer.body.insert(transfer.body.end(), data, data + length);
-    if (transfer.callbacks->progress) transfer.callbacks->progress(length);
-    return length;
-}
-
-}  // namespace
 
 Result<std::vector<uint8_t>> https_get(std::string const& url, long timeout_seconds, uint64_t max_bytes,
                                        DownloadCallbacks const& callbacks)
@@ -62,43 +25,44 @@ Result<std::vector<uint8_t>> https_get(std::string const& url, long timeout_seco
 
 Result<std::vector<uint8_t>> fetch(std::string const& url, FetchOptions const& options, DownloadCallbacks const& callbacks)
 {
-    auto const timeout_seconds = options.timeout_seconds;
-    static bool const initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised) return fail(AppError::custom("the HTTP client could not be initialised"));
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl) return fail(AppError::custom("the HTTP client could not be initialised"));
-    Transfer transfer{curl.get(), &callbacks, options.max_bytes, {}};
-    char error_text[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, options.protocols);
-    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, options.protocols);
-    // Refused at once when the server announces more; the write callback counts the rest.
-    if (options.max_bytes > 0)
-        curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
-    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 30L);
-    if (timeout_seconds > 0) curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeout_seconds);
+    auto transfer = HttpTransfer::create(url, options.protocols, "Orvanta-Updater/" ORVANTA_VERSION);
+    if (!transfer) return fail(AppError::custom("the HTTP client could not be initialised"));
+    std::vector<uint8_t> body;
+    bool started = false;
+    bool too_large = false;
+    auto announce_start = [&] {
+        if (started) return;
+        started = true;
+        if (callbacks.started) callbacks.started(transfer->content_length());
+    };
+    transfer->on_body([&](std::string_view piece) {
+        if (options.max_bytes > 0 && piece.size() > options.max_bytes - body.size()) {
+            too_large = true;
+            return false;
+        }
+        announce_start();
+        body.insert(body.end(), piece.begin(), piece.end());
+        if (callbacks.progress) callbacks.progress(piece.size());
+        return true;
+    });
+    transfer->set(CURLOPT_REDIR_PROTOCOLS_STR, options.protocols);
+    // Refused at once when the server announces more; the body sink counts the rest.
+    if (options.max_bytes > 0) transfer->set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.max_bytes));
+    transfer->set(CURLOPT_FOLLOWLOCATION, 1L);
+    transfer->set(CURLOPT_MAXREDIRS, 5L);
+    transfer->set(CURLOPT_FAILONERROR, 1L);
+    transfer->set(CURLOPT_CONNECTTIMEOUT, 30L);
+    if (options.timeout_seconds > 0) transfer->set(CURLOPT_TIMEOUT, options.timeout_seconds);
     // A transfer that stalls below 1 KiB/s for a minute is given up.
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1024L);
-    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, "Orvanta-Updater/" ORVANTA_VERSION);
-    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_data);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
-    CURLcode code = curl_easy_perform(curl.get());
-    if (transfer.too_large || code == CURLE_FILESIZE_EXCEEDED)
-        return fail(AppError::custom(
-            fmt::format("download of {} failed: larger than {} bytes", url, options.max_bytes)));
+    transfer->set(CURLOPT_LOW_SPEED_LIMIT, 1024L);
+    transfer->set(CURLOPT_LOW_SPEED_TIME, 60L);
+    CURLcode code = transfer->perform();
+    if (too_large || code == CURLE_FILESIZE_EXCEEDED)
+        return fail(AppError::custom(fmt::format("download of {} failed: larger than {} bytes", url, options.max_bytes)));
     if (code != CURLE_OK)
-        return fail(AppError::custom(fmt::format("download of {} failed: {}", url,
-                                                 error_text[0] ? error_text : curl_easy_strerror(code))));
-    announce_start(transfer);
-    return std::move(transfer.body);
+        return fail(AppError::custom(fmt::format("download of {} failed: {}", url, transfer->error_text(code))));
+    announce_start();
+    return body;
 }
 
 bool trusted_comment_names_version(std::string_view comment, std::string_view version)
@@ -141,14 +105,10 @@ Result<void> install_program_file(std::filesystem::path const& program, std::spa
         ::unlink(pattern.c_str());
         return fail(AppError::from_errno(err));
     };
-    size_t written = 0;
-    while (written < bytes.size()) {
-        auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
-        }
-        written += static_cast<size_t>(n);
+    if (auto written = write_all(fd, bytes); !written) {
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        return fail(written.error());
     }
     if (::fchmod(fd, 0755) != 0 || ::fsync(fd) != 0) return abandon(errno);
     if (::close(fd) != 0) {

@@ -1,23 +1,23 @@
 #include "util/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace orvanta::text {
-
-namespace {
-
-// The first invalid UTF-8 sequence at or after `from`: its index and the
-// number of bytes that form it (0 when the input ends inside a sequence).
-struct Utf8Fault {
-    size_t index;
-    size_t length;
-};
 
 std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes, size_t from)
 {
     auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     size_t i = from;
     while (i < bytes.size()) {
+        // Eight ASCII bytes at a time: most text (and every backup) is ASCII.
+        while (i + 8 <= bytes.size()) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i == bytes.size()) break;
         unsigned char lead = at(i);
         if (lead < 0x80) {
             ++i;
@@ -49,14 +49,17 @@ std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes, size_t from)
     return std::nullopt;
 }
 
-}  // namespace
+std::string utf8_fault_text(Utf8Fault fault)
+{
+    if (fault.length == 0) return "incomplete utf-8 byte sequence from index " + std::to_string(fault.index);
+    return "invalid utf-8 sequence of " + std::to_string(fault.length) + " bytes from index " + std::to_string(fault.index);
+}
 
 std::optional<std::string> utf8_error(std::string_view bytes)
 {
     auto fault = find_utf8_fault(bytes, 0);
     if (!fault) return std::nullopt;
-    if (fault->length == 0) return "incomplete utf-8 byte sequence from index " + std::to_string(fault->index);
-    return "invalid utf-8 sequence of " + std::to_string(fault->length) + " bytes from index " + std::to_string(fault->index);
+    return utf8_fault_text(*fault);
 }
 
 std::string utf8_lossy(std::string_view bytes)
@@ -72,6 +75,21 @@ std::string utf8_lossy(std::string_view bytes)
     }
     out.append(bytes.substr(done));
     return out;
+}
+
+char32_t next_code_point(std::string_view valid_utf8, size_t& pos)
+{
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(valid_utf8[i]); };
+    unsigned char lead = byte(pos);
+    if (lead < 0x80) {
+        pos += 1;
+        return lead;
+    }
+    size_t const length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t code_point = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) code_point = (code_point << 6) | (byte(pos + i) & 0x3F);
+    pos += length;
+    return code_point;
 }
 
 bool is_white_space(char32_t cp)

@@ -1,4 +1,4 @@
-#include "mcp/text.h"
+#include "mcp/text.hpp"
 
 #include <charconv>
 
@@ -6,32 +6,11 @@
 
 namespace orvanta::mcp {
 
-namespace {
-
-// Decodes the code point at `pos` of valid UTF-8 and moves `pos` past it.
-char32_t next_code_point(std::string_view text, std::size_t& pos)
-{
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-        pos += 1;
-        return lead;
-    }
-    int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    char32_t cp = lead & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    pos += length;
-    return cp;
-}
-
-}
-
 bool is_blank(std::string_view text)
 {
     std::size_t pos = 0;
     while (pos < text.size()) {
-        if (!text::is_white_space(next_code_point(text, pos)))
+        if (!text::is_white_space(text::next_code_point(text, pos)))
             return false;
     }
     return true;
@@ -49,4 +28,4 @@ std::uint16_t parse_port(std::string_view text)
     return port;
 }
 
-}
+}  // namespace orvanta::mcp
