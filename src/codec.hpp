@@ -1,6 +1,6 @@
 #pragma once
 // Byte and text codecs shared by the vault, backups and MCP tokens: strict
-// standard base64, lowercase hex, UTF-8 checks and JSON lists of texts.
+// standard base64, lowercase hex and UTF-8 checking of text in pieces.
 
 #include <array>
 #include <cstdint>
@@ -88,8 +88,5 @@ private:
 
 // Each byte as two lowercase hex digits, high nibble first: 64 characters.
 std::string hex_encode_32(std::array<uint8_t, 32> const& bytes);
-
-// The whole text must be one JSON array of strings (surrounding white space allowed).
-Result<std::vector<std::string>> parse_string_list(std::string_view text);
 
 }  // namespace orvanta

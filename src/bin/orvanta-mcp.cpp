@@ -2,23 +2,24 @@
 // one TCP connection on 127.0.0.1, one request and one answer at a time, and
 // adds the scoped token to every request that is a JSON object.
 
-#include "mcp/io_error.h"
-#include "mcp/line_io.h"
-#include "mcp/request.h"
-#include "mcp/text.h"
-#include "util/utf8.hpp"
-
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <expected>
-#include <netinet/in.h>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "mcp/io_error.hpp"
+#include "mcp/line_io.hpp"
+#include "mcp/request.hpp"
+#include "mcp/text.hpp"
+#include "util/utf8.hpp"
 
 namespace orvanta::mcp {
 
@@ -155,9 +156,9 @@ int run()
     return EXIT_DONE;
 }
 
-}
+}  // namespace
 
-}
+}  // namespace orvanta::mcp
 
 namespace {
 
@@ -196,7 +197,7 @@ Arguments read_arguments(int argc, char** argv, std::string_view& unknown)
     return Arguments::Relay;
 }
 
-}
+}  // namespace
 
 int main(int argc, char** argv)
 {

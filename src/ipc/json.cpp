@@ -17,6 +17,25 @@ constexpr std::string_view DUPLICATES_MARKER = "\xff\xfe" "duplicate-keys";
 
 }  // namespace
 
+Result<std::vector<std::string>> parse_string_list(std::string_view text)
+{
+    TRY_VOID(check_json_depth(text));
+    nlohmann::json value;
+    try {
+        value = nlohmann::json::parse(text);
+    } catch (nlohmann::json::exception const& e) {
+        return fail(AppError::json(e.what()));
+    }
+    if (!value.is_array()) return fail(AppError::json("expected a JSON array of strings"));
+    std::vector<std::string> items;
+    items.reserve(value.size());
+    for (auto const& item : value) {
+        if (!item.is_string()) return fail(AppError::json("expected a JSON array of strings"));
+        items.push_back(item.get<std::string>());
+    }
+    return items;
+}
+
 Result<Json> parse_payload(std::string_view text)
 {
     TRY_VOID(check_json_depth(text));

@@ -1,6 +1,7 @@
 #pragma once
-// JSON values of the command boundary and the parser that remembers keys
-// named twice in one object (the DOM alone keeps only the last).
+// JSON values of the command boundary, the parser that remembers keys named
+// twice in one object (the DOM alone keeps only the last), and the stored
+// JSON lists of texts.
 
 #include <string>
 #include <string_view>
@@ -19,20 +20,25 @@ using Json = nlohmann::ordered_json;
 // the repeated keys under a hidden member that the record decoder reports.
 Result<Json> parse_payload(std::string_view text);
 
+// The whole text must be one JSON array of strings (surrounding white space
+// allowed); used for lists kept as JSON text in the database.
+Result<std::vector<std::string>> parse_string_list(std::string_view text);
+
 // Keys named more than once in `object`, as recorded by parse_payload.
 std::vector<std::string> duplicate_keys(Json const& object);
 
 // A copy of `value` without the parser's hidden members (for values passed on as raw JSON).
 Json without_markers(Json const& value);
 
-// serde-style rendering of what a JSON value is, for "invalid type" texts:
+// What a JSON value is, in the words of the "invalid type" error texts:
 // "null", "boolean `true`", "integer `5`", "floating point `1.5`", "string \"a\"", "sequence", "map".
 std::string describe_unexpected(Json const& value);
 
 // Shortest round-trip float text in the style used by the error texts above ("1.0", "1e21").
 std::string format_float(double value);
 
-// Rust-style debug quoting of a string ("a\"b" -> "\"a\\\"b\"").
+// A string in double quotes with quotes, backslashes and control characters
+// escaped, as the error texts quote values ("a\"b" -> "\"a\\\"b\"").
 std::string debug_quote(std::string_view text);
 
 }  // namespace orvanta::ipc

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clock.hpp"
-#include "codec.hpp"
+#include "ipc/json.hpp"
 #include "random.hpp"
 #include "services/ads.hpp"
 #include "services/alerts.hpp"
@@ -378,7 +378,7 @@ Result<bool> read_demo_seeded(db::Connection& connection)
 Result<std::vector<std::string>> read_demo_store_ids(db::Connection& connection)
 {
     auto value = TRY(config_get(connection, config_keys::DEMO_STORE_IDS));
-    return parse_string_list(value.value_or("[]"));
+    return ipc::parse_string_list(value.value_or("[]"));
 }
 
 DemoSummary demo_summary(int64_t store_count)

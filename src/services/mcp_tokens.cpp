@@ -53,10 +53,10 @@ Result<McpTokenRow> read_mcp_token_row(db::Row const& row)
 
 McpToken to_mcp_token(McpTokenRow row)
 {
-    auto capabilities = parse_string_list(row.capabilities);
+    auto capabilities = ipc::parse_string_list(row.capabilities);
     std::optional<std::vector<std::string>> scope;
     if (row.store_scope) {
-        if (auto parsed = parse_string_list(*row.store_scope)) scope = std::move(*parsed);
+        if (auto parsed = ipc::parse_string_list(*row.store_scope)) scope = std::move(*parsed);
     }
     return McpToken{
         .id = std::move(row.id),

@@ -1,4 +1,4 @@
-#include "mcp/io_error.h"
+#include "mcp/io_error.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -66,7 +66,7 @@ void append_quoted(std::string& out, std::string_view text)
     out += '"';
 }
 
-}
+}  // namespace
 
 IoError::IoError(std::string kind, int code, std::string message)
     : m_kind(std::move(kind))
@@ -113,4 +113,4 @@ std::string IoError::description() const
     return out;
 }
 
-}
+}  // namespace orvanta::mcp

@@ -1,4 +1,5 @@
 #pragma once
+// The bridge's I/O failures and the one-line form it reports them in.
 
 #include <string>
 
@@ -20,8 +21,8 @@ private:
     IoError(std::string kind, int code, std::string message);
 
     std::string m_kind;
-    int m_code { 0 }; // 0: not an operating-system error
+    int m_code = 0;  // 0: not an operating-system error
     std::string m_message;
 };
 
-}
+}  // namespace orvanta::mcp

@@ -1,13 +1,14 @@
-#include "mcp/line_io.h"
+#include "mcp/line_io.hpp"
 
-#include "mcp/text.h"
-#include "util/utf8.hpp"
-
-#include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "mcp/text.hpp"
+#include "util/utf8.hpp"
 
 namespace orvanta::mcp {
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
-}
+}  // namespace
 
 LineReader::LineReader(int fd)
     : m_fd(fd)
@@ -110,4 +111,4 @@ std::expected<void, IoError> write_line(int fd, Sink sink, std::string_view text
     return {};
 }
 
-}
+}  // namespace orvanta::mcp

@@ -1,6 +1,5 @@
 #pragma once
-
-#include "mcp/io_error.h"
+// Line reading and writing on the bridge's descriptors.
 
 #include <cstddef>
 #include <expected>
@@ -8,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "mcp/io_error.hpp"
 
 namespace orvanta::mcp {
 
@@ -26,8 +27,8 @@ public:
 private:
     int m_fd;
     std::vector<char> m_buffer;
-    std::size_t m_start { 0 };
-    std::size_t m_end { 0 };
+    std::size_t m_start = 0;
+    std::size_t m_end = 0;
 };
 
 // Writes the text and then one line feed, retrying short writes. Sockets are
@@ -38,4 +39,4 @@ enum class Sink {
 };
 std::expected<void, IoError> write_line(int fd, Sink sink, std::string_view text);
 
-}
+}  // namespace orvanta::mcp

@@ -1,9 +1,10 @@
-#include "mcp/request.h"
+#include "mcp/request.hpp"
 
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include <nlohmann/json.hpp>
 
 namespace orvanta::mcp {
 
@@ -219,7 +220,7 @@ void append_value(std::string& out, Json const& value)
     }
 }
 
-}
+}  // namespace
 
 std::string outgoing_text(std::string const& line, std::string_view token)
 {
@@ -243,4 +244,4 @@ std::string outgoing_text(std::string const& line, std::string_view token)
     }
 }
 
-}
+}  // namespace orvanta::mcp

@@ -1,4 +1,5 @@
 #pragma once
+// What the bridge sends on for each line an MCP client writes.
 
 #include <cstddef>
 #include <string>
@@ -15,4 +16,4 @@ constexpr std::size_t MAX_NESTING = 128;
 // line (not JSON, not an object, nested too deeply) exactly as read.
 std::string outgoing_text(std::string const& line, std::string_view token);
 
-}
+}  // namespace orvanta::mcp

@@ -1,4 +1,5 @@
 #pragma once
+// Small text readings of the bridge: blank lines and the port setting.
 
 #include <cstdint>
 #include <string_view>
@@ -12,4 +13,4 @@ bool is_blank(std::string_view text);
 // optional leading plus sign, fitting 16 bits. Anything else reads as 0.
 std::uint16_t parse_port(std::string_view text);
 
-}
+}  // namespace orvanta::mcp
