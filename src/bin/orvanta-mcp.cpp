@@ -27,8 +27,7 @@ namespace {
 
 constexpr char const* PORT_VARIABLE = "ORVANTA_MCP_PORT";
 constexpr char const* TOKEN_VARIABLE = "ORVANTA_MCP_TOKEN";
-constexpr std::string_view MISSING_CONFIGURATION
-    = "orvanta-mcp: 缺少 ORVANTA_MCP_PORT / ORVANTA_MCP_TOKEN，退出\n";
+constexpr std::string_view MISSING_CONFIGURATION = "orvanta-mcp: 缺少 ORVANTA_MCP_PORT / ORVANTA_MCP_TOKEN，退出\n";
 
 enum ExitStatus {
     EXIT_DONE = 0,
@@ -40,8 +39,7 @@ enum ExitStatus {
 std::string_view environment_text(char const* name)
 {
     char const* value = std::getenv(name);
-    if (!value || !text::is_valid_utf8(value))
-        return {};
+    if (!value || !text::is_valid_utf8(value)) return {};
     return value;
 }
 
@@ -50,10 +48,8 @@ void write_to_stderr(std::string_view text)
     // Nothing sensible is left to do when standard error itself fails.
     while (!text.empty()) {
         ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -62,26 +58,20 @@ bool write_to_stdout(std::string_view text)
 {
     while (!text.empty()) {
         ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
 }
 
-void report(IoError const& error)
-{
-    write_to_stderr("Error: " + error.description() + "\n");
-}
+void report(IoError const& error) { write_to_stderr("Error: " + error.description() + "\n"); }
 
 std::expected<int, IoError> connect_to_endpoint(std::uint16_t port)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return std::unexpected(IoError::from_errno(errno));
-    sockaddr_in address {};
+    if (fd < 0) return std::unexpected(IoError::from_errno(errno));
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -105,24 +95,17 @@ std::expected<void, IoError> relay(int connection, std::string_view token)
     LineReader endpoint(connection);
     for (;;) {
         auto request = client.read_line();
-        if (!request)
-            return std::unexpected(request.error());
-        if (!*request)
-            return {};
+        if (!request) return std::unexpected(request.error());
+        if (!*request) return {};
         std::string const& line = **request;
-        if (is_blank(line))
-            continue;
+        if (is_blank(line)) continue;
 
-        if (auto sent = write_line(connection, Sink::Socket, outgoing_text(line, token)); !sent)
-            return sent;
+        if (auto sent = write_line(connection, Sink::Socket, outgoing_text(line, token)); !sent) return sent;
 
         auto answer = endpoint.read_line();
-        if (!answer)
-            return std::unexpected(answer.error());
-        if (!*answer)
-            return {};
-        if (auto shown = write_line(STDOUT_FILENO, Sink::File, **answer); !shown)
-            return shown;
+        if (!answer) return std::unexpected(answer.error());
+        if (!*answer) return {};
+        if (auto shown = write_line(STDOUT_FILENO, Sink::File, **answer); !shown) return shown;
     }
 }
 
@@ -162,18 +145,19 @@ int run()
 
 namespace {
 
-constexpr char const* HELP = "用法: orvanta-mcp [--help] [--version]\n"
-                             "\n"
-                             "Orvanta 的 MCP 桥接：AI 客户端把它作为 stdio MCP 服务器启动；它把标准输入上的每行请求\n"
-                             "转发到 127.0.0.1 上的本地 MCP 端点（每个 JSON 对象请求加上 token），再把应答行写回标准输出。\n"
-                             "\n"
-                             "环境变量:\n"
-                             "  ORVANTA_MCP_PORT   本地 MCP 端点的 TCP 端口\n"
-                             "  ORVANTA_MCP_TOKEN  Orvanta「MCP 接入」页签发的 scoped token\n"
-                             "\n"
-                             "选项:\n"
-                             "  --help     显示本帮助并退出\n"
-                             "  --version  显示版本并退出\n";
+constexpr char const* HELP =
+    "用法: orvanta-mcp [--help] [--version]\n"
+    "\n"
+    "Orvanta 的 MCP 桥接：AI 客户端把它作为 stdio MCP 服务器启动；它把标准输入上的每行请求\n"
+    "转发到 127.0.0.1 上的本地 MCP 端点（每个 JSON 对象请求加上 token），再把应答行写回标准输出。\n"
+    "\n"
+    "环境变量:\n"
+    "  ORVANTA_MCP_PORT   本地 MCP 端点的 TCP 端口\n"
+    "  ORVANTA_MCP_TOKEN  Orvanta「MCP 接入」页签发的 scoped token\n"
+    "\n"
+    "选项:\n"
+    "  --help     显示本帮助并退出\n"
+    "  --version  显示版本并退出\n";
 
 enum class Arguments { Relay, Help, Version, Unknown };
 
@@ -183,12 +167,9 @@ Arguments read_arguments(int argc, char** argv, std::string_view& unknown)
 {
     for (int i = 1; i < argc; ++i) {
         std::string_view argument(argv[i]);
-        if (argument == "--")
-            break;
-        if (argument == "--help")
-            return Arguments::Help;
-        if (argument == "--version")
-            return Arguments::Version;
+        if (argument == "--") break;
+        if (argument == "--help") return Arguments::Help;
+        if (argument == "--version") return Arguments::Version;
         if (argument.starts_with("-")) {
             unknown = argument;
             return Arguments::Unknown;
@@ -203,15 +184,12 @@ int main(int argc, char** argv)
 {
     std::string_view unknown;
     switch (read_arguments(argc, argv, unknown)) {
-    case Arguments::Help:
-        return orvanta::mcp::write_to_stdout(HELP) ? 0 : 1;
-    case Arguments::Version:
-        return orvanta::mcp::write_to_stdout("orvanta-mcp " ORVANTA_VERSION "\n") ? 0 : 1;
+    case Arguments::Help: return orvanta::mcp::write_to_stdout(HELP) ? 0 : 1;
+    case Arguments::Version: return orvanta::mcp::write_to_stdout("orvanta-mcp " ORVANTA_VERSION "\n") ? 0 : 1;
     case Arguments::Unknown:
         orvanta::mcp::write_to_stderr("orvanta-mcp: 未知选项 '" + std::string(unknown) + "'（用 --help 查看用法）\n");
         return 2;
-    case Arguments::Relay:
-        break;
+    case Arguments::Relay: break;
     }
     return orvanta::mcp::run();
 }

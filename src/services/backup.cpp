@@ -20,6 +20,7 @@
 #include "random.hpp"
 #include "services/config.hpp"
 #include "setup.hpp"
+#include "util/file_io.hpp"
 #include "util/text.hpp"
 
 namespace orvanta {
@@ -126,36 +127,6 @@ public:
 private:
     int m_fd;
 };
-
-// Fills `buffer` as far as the file goes; answers how much it read.
-Result<size_t> read_full(int fd, std::span<uint8_t> buffer)
-{
-    size_t done = 0;
-    while (done < buffer.size()) {
-        ssize_t got = ::read(fd, buffer.data() + done, buffer.size() - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return fail(AppError::from_errno(errno));
-        }
-        if (got == 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-}
-
-Result<void> write_all(int fd, std::span<uint8_t const> bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return fail(AppError::from_errno(errno));
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    return {};
-}
 
 std::span<uint8_t const> bytes_of(std::string_view text)
 {

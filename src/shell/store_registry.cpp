@@ -14,6 +14,7 @@
 
 #include "ipc/json_depth.hpp"
 #include "random.hpp"
+#include "util/file_io.hpp"
 
 namespace orvanta::shell {
 
@@ -150,32 +151,14 @@ std::expected<ipc::Json, std::string> read_store_file(fs::path const& base, fs::
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::unexpected(fmt::format("cannot read store file {}", file.string()));
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        auto got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::unexpected(fmt::format("cannot read store file {}", file.string()));
-        if (got == 0) break;
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    if (ipc::nests_deeper_than(text))
+    auto text = read_to_end(fd.get());
+    if (!text) return std::unexpected(fmt::format("cannot read store file {}", file.string()));
+    if (ipc::nests_deeper_than(*text))
         return std::unexpected(fmt::format("store file {} does not hold a JSON object", file.string()));
-    auto parsed = ipc::Json::parse(text, nullptr, false);
+    auto parsed = ipc::Json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::unexpected(fmt::format("store file {} does not hold a JSON object", file.string()));
     return parsed;
-}
-
-bool write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        auto wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote < 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(wrote));
-    }
-    return true;
 }
 
 }  // namespace

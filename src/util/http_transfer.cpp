@@ -17,10 +17,19 @@ struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// Hands a piece of the response to the sink `user` points to.
+size_t deliver(char* data, size_t size, size_t count, void* user)
+{
+    auto const& sink = *static_cast<HttpTransfer::Sink const*>(user);
+    size_t const length = size * count;
+    if (sink && !sink(std::string_view(data, length))) return 0;
+    return length;
+}
+
 }  // namespace
 
 // Kept at one address for the transfer's life: curl holds pointers to the
-// error buffer and to the state itself (callback data).
+// error buffer and to the sinks.
 struct HttpTransfer::State {
     std::unique_ptr<CURL, EasyDeleter> handle;
     std::unique_ptr<curl_slist, ListDeleter> headers;
@@ -28,17 +37,6 @@ struct HttpTransfer::State {
     Sink body_sink;
     char error_text[CURL_ERROR_SIZE] = {};
 };
-
-namespace {
-
-size_t deliver(HttpTransfer::Sink const& sink, char* data, size_t size, size_t count)
-{
-    size_t const length = size * count;
-    if (sink && !sink(std::string_view(data, length))) return 0;
-    return length;
-}
-
-}  // namespace
 
 std::optional<HttpTransfer> HttpTransfer::create(std::string const& url, char const* protocols, char const* user_agent)
 {
@@ -55,14 +53,10 @@ std::optional<HttpTransfer> HttpTransfer::create(std::string const& url, char co
     // Signals would reach the whole process; time limits work without them.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
-        return deliver(static_cast<State*>(user)->header_sink, data, size, count);
-    });
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, state.get());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
-        return deliver(static_cast<State*>(user)->body_sink, data, size, count);
-    });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, state.get());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, deliver);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state->header_sink);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, deliver);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state->body_sink);
     return HttpTransfer(std::move(state));
 }
 

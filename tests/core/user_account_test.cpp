@@ -29,8 +29,8 @@ TEST(UserAccountTest, DataDirectoryFallsBackToTheAccountsHome)
     ASSERT_TRUE(account->home.starts_with('/'));
     test::ScopedEnv env;
     env.set("XDG_DATA_HOME", std::nullopt);
-    for (std::optional<std::string> home : {std::optional<std::string>{}, std::optional<std::string>{""},
-                                            std::optional<std::string>{"relative/home"}}) {
+    for (std::optional<std::string> home :
+         {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{"relative/home"}}) {
         env.set("HOME", home);
         EXPECT_EQ(resolve_data_dir(), std::filesystem::path(account->home) / ".local/share" / APP_IDENTIFIER);
     }

@@ -18,11 +18,7 @@ constexpr std::size_t BUFFER_SIZE = 64 * 1024;
 
 }  // namespace
 
-LineReader::LineReader(int fd)
-    : m_fd(fd)
-    , m_buffer(BUFFER_SIZE)
-{
-}
+LineReader::LineReader(int fd) : m_fd(fd), m_buffer(BUFFER_SIZE) {}
 
 std::expected<std::optional<std::string>, IoError> LineReader::read_line()
 {
@@ -46,22 +42,17 @@ std::expected<std::optional<std::string>, IoError> LineReader::read_line()
         }
         ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return std::unexpected(IoError::from_errno(errno));
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         m_start = 0;
         m_end = static_cast<std::size_t>(n);
     }
-    if (!got_bytes)
-        return std::optional<std::string> {};
-    if (ended_by_newline && !line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (!text::is_valid_utf8(line))
-        return std::unexpected(IoError::invalid_data("stream did not contain valid UTF-8"));
-    return std::optional<std::string> { std::move(line) };
+    if (!got_bytes) return std::optional<std::string>{};
+    if (ended_by_newline && !line.empty() && line.back() == '\r') line.pop_back();
+    if (!text::is_valid_utf8(line)) return std::unexpected(IoError::invalid_data("stream did not contain valid UTF-8"));
+    return std::optional<std::string>{std::move(line)};
 }
 
 std::expected<void, IoError> write_line(int fd, Sink sink, std::string_view text)
@@ -70,8 +61,8 @@ std::expected<void, IoError> write_line(int fd, Sink sink, std::string_view text
     // no second small segment held back on the socket.
     char newline = '\n';
     iovec parts[2] = {
-        { const_cast<char*>(text.data()), text.size() },
-        { &newline, 1 },
+        {const_cast<char*>(text.data()), text.size()},
+        {&newline, 1},
     };
     iovec* next = parts;
     int count = 2;
@@ -83,7 +74,7 @@ std::expected<void, IoError> write_line(int fd, Sink sink, std::string_view text
         }
         ssize_t n;
         if (sink == Sink::Socket) {
-            msghdr message {};
+            msghdr message{};
             message.msg_iov = next;
             message.msg_iovlen = static_cast<std::size_t>(count);
             n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
@@ -91,12 +82,10 @@ std::expected<void, IoError> write_line(int fd, Sink sink, std::string_view text
             n = ::writev(fd, next, count);
         }
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return std::unexpected(IoError::from_errno(errno));
         }
-        if (n == 0)
-            return std::unexpected(IoError::write_zero());
+        if (n == 0) return std::unexpected(IoError::write_zero());
         auto written = static_cast<std::size_t>(n);
         while (count > 0 && written >= next->iov_len) {
             written -= next->iov_len;

@@ -10,7 +10,7 @@ namespace orvanta::mcp {
 
 namespace {
 
-using Json = nlohmann::json; // objects keep their members sorted by name
+using Json = nlohmann::json;  // objects keep their members sorted by name
 
 // Nesting depth of brackets and braces outside strings. Checked before the
 // line is parsed, so that a deep line is never built into a value. On text
@@ -23,42 +23,33 @@ bool nests_deeper_than(std::string_view text, std::size_t limit)
     bool escaped = false;
     for (char c : text) {
         if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
             continue;
         }
         switch (c) {
-        case '"':
-            in_string = true;
-            break;
+        case '"': in_string = true; break;
         case '[':
         case '{':
-            if (++depth > limit)
-                return true;
+            if (++depth > limit) return true;
             break;
         case ']':
         case '}':
-            if (depth > 0)
-                --depth;
+            if (depth > 0) --depth;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return false;
 }
 
-template<typename Number>
+template <typename Number>
 void append_number(std::string& out, Number value)
 {
     char digits[64];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-    if (ec != std::errc {})
-        throw std::runtime_error("number not writable");
+    if (ec != std::errc{}) throw std::runtime_error("number not writable");
     out.append(digits, end);
 }
 
@@ -68,15 +59,12 @@ void append_number(std::string& out, Number value)
 // ("18446744073709551616"), which is no shorter text of the double.
 bool fixed_form_is_overlong(std::string_view fixed, std::string_view scientific)
 {
-    if (fixed.front() == '-')
-        fixed.remove_prefix(1);
-    if (scientific.front() == '-')
-        scientific.remove_prefix(1);
+    if (fixed.front() == '-') fixed.remove_prefix(1);
+    if (scientific.front() == '-') scientific.remove_prefix(1);
     std::size_t const e = scientific.find('e');
     std::string shortest;
     for (char c : scientific.substr(0, e))
-        if (c != '.')
-            shortest += c;
+        if (c != '.') shortest += c;
     return !fixed.starts_with(shortest) || fixed.find_first_not_of('0', shortest.size()) != std::string_view::npos;
 }
 
@@ -87,28 +75,23 @@ bool fixed_form_is_overlong(std::string_view fixed, std::string_view scientific)
 // exponent instead ("1.8446744073709552e19").
 void append_double(std::string& out, double value)
 {
-    if (!std::isfinite(value))
-        throw std::runtime_error("number not finite");
+    if (!std::isfinite(value)) throw std::runtime_error("number not finite");
     char text[64];
     auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    if (ec != std::errc {})
-        throw std::runtime_error("number not writable");
+    if (ec != std::errc{}) throw std::runtime_error("number not writable");
     std::string_view digits(text, static_cast<std::size_t>(end - text));
     if (digits.find_first_of(".e") == std::string_view::npos) {
         char scientific[64];
-        auto [sci_end, sci_ec] = std::to_chars(scientific, scientific + sizeof scientific, value,
-            std::chars_format::scientific);
-        if (sci_ec != std::errc {})
-            throw std::runtime_error("number not writable");
+        auto [sci_end, sci_ec] =
+            std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+        if (sci_ec != std::errc{}) throw std::runtime_error("number not writable");
         std::string_view shortest(scientific, static_cast<std::size_t>(sci_end - scientific));
-        if (fixed_form_is_overlong(digits, shortest))
-            digits = shortest;
+        if (fixed_form_is_overlong(digits, shortest)) digits = shortest;
     }
     std::size_t const e = digits.find('e');
     if (e == std::string_view::npos) {
         out += digits;
-        if (digits.find('.') == std::string_view::npos)
-            out += ".0";
+        if (digits.find('.') == std::string_view::npos) out += ".0";
         return;
     }
     out += digits.substr(0, e + 1);
@@ -119,8 +102,7 @@ void append_double(std::string& out, double value)
         out += '-';
         exponent.remove_prefix(1);
     }
-    while (exponent.size() > 1 && exponent.front() == '0')
-        exponent.remove_prefix(1);
+    while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
     out += exponent;
 }
 
@@ -133,27 +115,13 @@ void append_string(std::string& out, std::string const& text)
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
         default:
             if (byte < 0x20) {
                 out += "\\u00";
@@ -170,30 +138,17 @@ void append_string(std::string& out, std::string const& text)
 void append_value(std::string& out, Json const& value)
 {
     switch (value.type()) {
-    case Json::value_t::null:
-        out += "null";
-        break;
-    case Json::value_t::boolean:
-        out += value.get<bool>() ? "true" : "false";
-        break;
-    case Json::value_t::number_integer:
-        append_number(out, value.get<std::int64_t>());
-        break;
-    case Json::value_t::number_unsigned:
-        append_number(out, value.get<std::uint64_t>());
-        break;
-    case Json::value_t::number_float:
-        append_double(out, value.get<double>());
-        break;
-    case Json::value_t::string:
-        append_string(out, value.get_ref<Json::string_t const&>());
-        break;
+    case Json::value_t::null: out += "null"; break;
+    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
+    case Json::value_t::number_integer: append_number(out, value.get<std::int64_t>()); break;
+    case Json::value_t::number_unsigned: append_number(out, value.get<std::uint64_t>()); break;
+    case Json::value_t::number_float: append_double(out, value.get<double>()); break;
+    case Json::value_t::string: append_string(out, value.get_ref<Json::string_t const&>()); break;
     case Json::value_t::array: {
         out += '[';
         bool first = true;
         for (auto const& element : value) {
-            if (!first)
-                out += ',';
+            if (!first) out += ',';
             first = false;
             append_value(out, element);
         }
@@ -204,8 +159,7 @@ void append_value(std::string& out, Json const& value)
         out += '{';
         bool first = true;
         for (auto const& [name, member] : value.get_ref<Json::object_t const&>()) {
-            if (!first)
-                out += ',';
+            if (!first) out += ',';
             first = false;
             append_string(out, name);
             out += ':';
@@ -215,8 +169,7 @@ void append_value(std::string& out, Json const& value)
         break;
     }
     case Json::value_t::binary:
-    case Json::value_t::discarded:
-        throw std::runtime_error("value not writable as JSON text");
+    case Json::value_t::discarded: throw std::runtime_error("value not writable as JSON text");
     }
 }
 
@@ -224,15 +177,12 @@ void append_value(std::string& out, Json const& value)
 
 std::string outgoing_text(std::string const& line, std::string_view token)
 {
-    if (nests_deeper_than(line, MAX_NESTING))
-        return line;
+    if (nests_deeper_than(line, MAX_NESTING)) return line;
     // The parser would skip a leading byte-order mark, which is no JSON.
-    if (line.starts_with("\xEF\xBB\xBF"))
-        return line;
+    if (line.starts_with("\xEF\xBB\xBF")) return line;
     try {
         Json value = Json::parse(line, nullptr, /*allow_exceptions=*/false);
-        if (!value.is_object())
-            return line;
+        if (!value.is_object()) return line;
         value["token"] = std::string(token);
         std::string out;
         out.reserve(line.size() + token.size() + 16);
