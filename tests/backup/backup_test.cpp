@@ -71,7 +71,7 @@ std::string marker_in(std::filesystem::path const& database)
 TEST_F(Backups, PreviousVersionsBackupStillRestores)
 {
     // Written by the version before backups were streamed.
-    auto const fixture = fs::path(__FILE__).parent_path() / "fixtures" / "previous_build.ovbak";
+    auto const fixture = fs::path(ORVANTA_SOURCE_DIR) / "tests" / "backup" / "fixtures" / "previous_build.ovbak";
     auto const staging = data() / "restore-staging.db";
     EXPECT_EQ(ok("restore_database", {{"backupPath", text(fixture)}}), text(staging));
     EXPECT_EQ(content(staging), reference_open(content(fixture)));

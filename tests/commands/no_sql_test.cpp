@@ -104,8 +104,7 @@ TEST(NoSqlInCommands, ScannerFindsStatementsAndOnlyThem)
 
 TEST(NoSqlInCommands, CommandSourcesHoldNoSql)
 {
-    // The build names sources by their absolute path: tests/commands/ -> the tree's root.
-    auto const folder = fs::path{__FILE__}.parent_path().parent_path().parent_path() / "src" / "commands";
+    auto const folder = fs::path{ORVANTA_SOURCE_DIR} / "src" / "commands";
     ASSERT_TRUE(fs::is_directory(folder)) << folder;
 
     size_t scanned = 0;
