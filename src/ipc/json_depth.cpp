@@ -2,35 +2,11 @@
 
 #include <fmt/core.h>
 
+#include "util/json_nesting.hpp"
+
 namespace orvanta::ipc {
 
-bool nests_deeper_than(std::string_view text, size_t limit)
-{
-    size_t depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-            continue;
-        }
-        switch (c) {
-        case '"': in_string = true; break;
-        case '[':
-        case '{':
-            if (++depth > limit) return true;
-            break;
-        case ']':
-        case '}':
-            if (depth > 0) --depth;
-            break;
-        default: break;
-        }
-    }
-    return false;
-}
+bool nests_deeper_than(std::string_view text, size_t limit) { return json_nests_deeper_than(text, limit); }
 
 Result<void> check_json_depth(std::string_view text)
 {

@@ -6,43 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "util/json_nesting.hpp"
+
 namespace orvanta::mcp {
 
 namespace {
 
 using Json = nlohmann::json;  // objects keep their members sorted by name
-
-// Nesting depth of brackets and braces outside strings. Checked before the
-// line is parsed, so that a deep line is never built into a value. On text
-// that is JSON this is the nesting of the value; on other text it does not
-// matter, since such a line is sent as read either way.
-bool nests_deeper_than(std::string_view text, std::size_t limit)
-{
-    std::size_t depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-            continue;
-        }
-        switch (c) {
-        case '"': in_string = true; break;
-        case '[':
-        case '{':
-            if (++depth > limit) return true;
-            break;
-        case ']':
-        case '}':
-            if (depth > 0) --depth;
-            break;
-        default: break;
-        }
-    }
-    return false;
-}
 
 template <typename Number>
 void append_number(std::string& out, Number value)
@@ -177,7 +147,9 @@ void append_value(std::string& out, Json const& value)
 
 std::string outgoing_text(std::string const& line, std::string_view token)
 {
-    if (nests_deeper_than(line, MAX_NESTING)) return line;
+    // Checked on the text, so that a deep line is never built into a value;
+    // such a line is sent as read.
+    if (json_nests_deeper_than(line, MAX_NESTING)) return line;
     // The parser would skip a leading byte-order mark, which is no JSON.
     if (line.starts_with("\xEF\xBB\xBF")) return line;
     try {
