@@ -129,4 +129,10 @@ SignalConnection connect_signal(gpointer instance, char const* signal, Callback 
     return SignalConnection(instance, g_signal_connect(instance, signal, G_CALLBACK(callback), data));
 }
 
+// A list of GLib strings handed over with "transfer full": the list and every text.
+struct GTextListDeleter {
+    void operator()(GSList* list) const { g_slist_free_full(list, g_free); }
+};
+using GTextList = std::unique_ptr<GSList, GTextListDeleter>;
+
 }  // namespace orvanta::shell

@@ -104,12 +104,8 @@ void on_file_response(GtkDialog* dialog, gint response, gpointer multiple)
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         if (multiple) {
             result = ipc::Json::array();
-            GSList* files = gtk_file_chooser_get_filenames(chooser);
-            for (GSList* item = files; item; item = item->next) {
-                result.push_back(static_cast<char const*>(item->data));
-                g_free(item->data);
-            }
-            g_slist_free(files);
+            GTextList files(gtk_file_chooser_get_filenames(chooser));
+            for (GSList* item = files.get(); item; item = item->next) result.push_back(static_cast<char const*>(item->data));
         } else if (GText file{gtk_file_chooser_get_filename(chooser)}) {
             result = file.get();
         }
