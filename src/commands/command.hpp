@@ -78,13 +78,18 @@ struct Command {
 
 namespace detail {
 
+// The parameters and result of a function, or of a callable's call operator.
 template <typename F>
-struct Signature;
+struct Signature : Signature<decltype(&F::operator())> {};
 template <typename R, typename... A>
 struct Signature<R (*)(A...)> {
     using Return = R;
     using Args = std::tuple<A...>;
 };
+template <typename C, typename R, typename... A>
+struct Signature<R (C::*)(A...) const> : Signature<R (*)(A...)> {};
+template <typename C, typename R, typename... A>
+struct Signature<R (C::*)(A...)> : Signature<R (*)(A...)> {};
 
 template <typename A>
 inline constexpr bool is_state_v = std::is_same_v<std::decay_t<A>, AppState>;

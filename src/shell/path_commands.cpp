@@ -33,7 +33,8 @@ struct PathsArgs {
 }  // namespace
 }  // namespace orvanta::shell
 
-ORVANTA_RECORD(orvanta::shell::DirectoryArgs, orvanta::ipc::field("directory", &orvanta::shell::DirectoryArgs::directory),
+ORVANTA_RECORD(orvanta::shell::DirectoryArgs,
+               orvanta::ipc::field("directory", &orvanta::shell::DirectoryArgs::directory),
                orvanta::ipc::field("path", &orvanta::shell::DirectoryArgs::path));
 ORVANTA_RECORD(orvanta::shell::PathArgs, orvanta::ipc::field("path", &orvanta::shell::PathArgs::path));
 ORVANTA_RECORD(orvanta::shell::BasenameArgs, orvanta::ipc::field("path", &orvanta::shell::BasenameArgs::path),
@@ -142,19 +143,20 @@ PluginRow<PathDirectories const> path_row(std::string_view name, F body)
 PluginTable<PathDirectories const> const& path_commands()
 {
     static PluginTable<PathDirectories const> const table("path", {
-        path_row("resolve_directory", resolve_directory),
-        path_row("basename", basename),
-        path_row("dirname", dirname),
-        path_row("extname", extname),
-        path_row("is_absolute", is_absolute),
-        path_row("normalize", normalize),
-        path_row("join", join),
-        path_row("resolve", resolve),
-    });
+                                                                      path_row("resolve_directory", resolve_directory),
+                                                                      path_row("basename", basename),
+                                                                      path_row("dirname", dirname),
+                                                                      path_row("extname", extname),
+                                                                      path_row("is_absolute", is_absolute),
+                                                                      path_row("normalize", normalize),
+                                                                      path_row("join", join),
+                                                                      path_row("resolve", resolve),
+                                                                  });
     return table;
 }
 
-std::optional<Answer> run_path_command(PathDirectories const& directories, std::string_view command, ipc::Json const& args)
+std::optional<Answer> run_path_command(PathDirectories const& directories, std::string_view command,
+                                       ipc::Json const& args)
 {
     // Every path command answers at once.
     std::optional<Answer> answer;
@@ -164,6 +166,5 @@ std::optional<Answer> run_path_command(PathDirectories const& directories, std::
     });
     return answer;
 }
-
 
 }  // namespace orvanta::shell

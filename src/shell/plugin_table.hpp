@@ -50,18 +50,6 @@ struct PluginRow {
 
 namespace plugin_detail {
 
-template <typename F>
-struct Signature : Signature<decltype(&F::operator())> {};
-template <typename R, typename... A>
-struct Signature<R (*)(A...)> {
-    using Return = R;
-    using Args = std::tuple<A...>;
-};
-template <typename C, typename R, typename... A>
-struct Signature<R (C::*)(A...) const> : Signature<R (*)(A...)> {};
-template <typename C, typename R, typename... A>
-struct Signature<R (C::*)(A...)> : Signature<R (*)(A...)> {};
-
 template <typename Ctx, typename A>
 inline constexpr bool is_context_v = std::is_same_v<std::remove_cvref_t<A>, std::remove_cv_t<Ctx>>;
 template <typename A>
@@ -79,13 +67,16 @@ struct RecordOf<Ctx, std::tuple<>> {
 };
 template <typename Ctx, typename A, typename... Rest>
 struct RecordOf<Ctx, std::tuple<A, Rest...>> {
-    using type = std::conditional_t<is_record_v<Ctx, A>, std::decay_t<A>, typename RecordOf<Ctx, std::tuple<Rest...>>::type>;
+    using type =
+        std::conditional_t<is_record_v<Ctx, A>, std::decay_t<A>, typename RecordOf<Ctx, std::tuple<Rest...>>::type>;
 };
 
 template <typename T>
-struct is_expected : std::false_type {};
+struct is_expected : std::false_type {
+};
 template <typename T, typename E>
-struct is_expected<std::expected<T, E>> : std::true_type {};
+struct is_expected<std::expected<T, E>> : std::true_type {
+};
 
 template <typename R>
 commands::Answer answer_of(R&& result)
@@ -108,17 +99,21 @@ commands::Answer answer_of(R&& result)
 template <typename Ctx, typename F>
 PluginRow<Ctx> plugin_row(std::string_view name, F body)
 {
-    using Sig = plugin_detail::Signature<F>;
+    using Sig = commands::detail::Signature<F>;
     using Args = typename Sig::Args;
     using Record = typename plugin_detail::RecordOf<Ctx, Args>::type;
     constexpr size_t size = std::tuple_size_v<Args>;
-    constexpr size_t records = []<size_t... I>(std::index_sequence<I...>) {
+    constexpr size_t records = []<size_t... I>(std::index_sequence<I...>)
+    {
         return (size_t{0} + ... + (plugin_detail::is_record_v<Ctx, std::tuple_element_t<I, Args>> ? 1 : 0));
-    }(std::make_index_sequence<size>{});
+    }
+    (std::make_index_sequence<size>{});
     static_assert(records <= 1, "a plugin command takes its arguments as one record");
-    constexpr bool answers_later = []<size_t... I>(std::index_sequence<I...>) {
+    constexpr bool answers_later = []<size_t... I>(std::index_sequence<I...>)
+    {
         return (false || ... || plugin_detail::is_reply_v<std::tuple_element_t<I, Args>>);
-    }(std::make_index_sequence<size>{});
+    }
+    (std::make_index_sequence<size>{});
     static_assert(!answers_later || std::is_void_v<typename Sig::Return>,
                   "a body that takes the reply answers through it and returns nothing");
 
@@ -134,16 +129,19 @@ PluginRow<Ctx> plugin_row(std::string_view name, F body)
                     else if constexpr (plugin_detail::is_reply_v<A>) return std::move(reply);
                     else return std::move(record);
                 };
-                [&]<size_t... I>(std::index_sequence<I...>) {
+                [&]<size_t... I>(std::index_sequence<I...>)
+                {
                     if constexpr (answers_later) {
                         body(parameter.template operator()<std::tuple_element_t<I, Args>>()...);
                     } else if constexpr (std::is_void_v<typename Sig::Return>) {
                         body(parameter.template operator()<std::tuple_element_t<I, Args>>()...);
                         reply(resolved());
                     } else {
-                        reply(plugin_detail::answer_of(body(parameter.template operator()<std::tuple_element_t<I, Args>>()...)));
+                        reply(plugin_detail::answer_of(
+                            body(parameter.template operator()<std::tuple_element_t<I, Args>>()...)));
                     }
-                }(std::make_index_sequence<size>{});
+                }
+                (std::make_index_sequence<size>{});
             }};
 }
 
@@ -151,7 +149,9 @@ PluginRow<Ctx> plugin_row(std::string_view name, F body)
 template <typename Ctx>
 class PluginTable {
 public:
-    PluginTable(std::string_view plugin, std::vector<PluginRow<Ctx>> rows) : m_plugin(plugin), m_rows(std::move(rows)) {}
+    PluginTable(std::string_view plugin, std::vector<PluginRow<Ctx>> rows) : m_plugin(plugin), m_rows(std::move(rows))
+    {
+    }
 
     std::string_view plugin() const { return m_plugin; }
     std::vector<PluginRow<Ctx>> const& rows() const { return m_rows; }

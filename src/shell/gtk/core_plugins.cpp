@@ -26,44 +26,51 @@ Window& main_window(App& app) { return *app.get_window("main"); }
 bool prefers_dark()
 {
     gboolean dark = FALSE;
-    if (auto* settings = gtk_settings_get_default()) g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
+    if (auto* settings = gtk_settings_get_default())
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, nullptr);
     return dark;
+}
+
+void toggle_maximize(App& app) { main_window(app).toggle_maximize(); }
+Json inner_size(App& app) { return size_json(main_window(app).inner_size()); }
+Json outer_position(App& app) { return position_json(main_window(app).outer_position()); }
+
+std::vector<PluginCommandRow> window_commands()
+{
+    return {
+        row("minimize", [](App& app) { main_window(app).minimize(); }),
+        row("maximize", [](App& app) { main_window(app).maximize(); }),
+        row("toggle_maximize", toggle_maximize),
+        row("internal_toggle_maximize", toggle_maximize),
+        row("close", [](App& app) { main_window(app).request_close(); }),
+        row("hide", [](App& app) { main_window(app).hide(); }),
+        row("start_dragging", [](App& app) { main_window(app).start_dragging(); }),
+        row("is_maximized", [](App& app) { return main_window(app).is_maximized(); }),
+        row("is_minimized", [](App& app) { return main_window(app).is_minimized(); }),
+        row("is_visible", [](App& app) { return main_window(app).is_visible(); }),
+        row("is_fullscreen", [](App& app) { return main_window(app).is_fullscreen(); }),
+        row("is_focused", [](App& app) { return main_window(app).is_focused(); }),
+        row("is_resizable", [](App& app) { return main_window(app).is_resizable(); }),
+        row("is_decorated", [](App& app) { return app.config().window.decorations; }),
+        row("is_maximizable", [](App& app) { return app.config().window.maximizable; }),
+        row("is_minimizable", [](App& app) { return app.config().window.minimizable; }),
+        row("is_closable", [](App& app) { return app.config().window.closable; }),
+        row("is_always_on_top", [](App& app) { return app.config().window.always_on_top; }),
+        row("is_enabled", [] { return true; }),
+        row("title", [](App& app) { return main_window(app).title(); }),
+        row("scale_factor", [](App& app) { return main_window(app).scale_factor(); }),
+        row("inner_size", inner_size),
+        row("outer_size", inner_size),
+        row("inner_position", outer_position),
+        row("outer_position", outer_position),
+        row("theme", [] { return prefers_dark() ? "dark" : "light"; }),
+        row("get_all_windows", [](App& app) { return Json::array({main_window(app).label()}); }),
+    };
 }
 
 class WindowPlugin final : public Plugin {
 public:
-    WindowPlugin()
-        : Plugin("window", {
-              row("minimize", [](App& app) { main_window(app).minimize(); }),
-              row("maximize", [](App& app) { main_window(app).maximize(); }),
-              row("toggle_maximize", toggle_maximize),
-              row("internal_toggle_maximize", toggle_maximize),
-              row("close", [](App& app) { main_window(app).request_close(); }),
-              row("hide", [](App& app) { main_window(app).hide(); }),
-              row("start_dragging", [](App& app) { main_window(app).start_dragging(); }),
-              row("is_maximized", [](App& app) { return main_window(app).is_maximized(); }),
-              row("is_minimized", [](App& app) { return main_window(app).is_minimized(); }),
-              row("is_visible", [](App& app) { return main_window(app).is_visible(); }),
-              row("is_fullscreen", [](App& app) { return main_window(app).is_fullscreen(); }),
-              row("is_focused", [](App& app) { return main_window(app).is_focused(); }),
-              row("is_resizable", [](App& app) { return main_window(app).is_resizable(); }),
-              row("is_decorated", [](App& app) { return app.config().window.decorations; }),
-              row("is_maximizable", [](App& app) { return app.config().window.maximizable; }),
-              row("is_minimizable", [](App& app) { return app.config().window.minimizable; }),
-              row("is_closable", [](App& app) { return app.config().window.closable; }),
-              row("is_always_on_top", [](App& app) { return app.config().window.always_on_top; }),
-              row("is_enabled", [] { return true; }),
-              row("title", [](App& app) { return main_window(app).title(); }),
-              row("scale_factor", [](App& app) { return main_window(app).scale_factor(); }),
-              row("inner_size", inner_size),
-              row("outer_size", inner_size),
-              row("inner_position", outer_position),
-              row("outer_position", outer_position),
-              row("theme", [] { return prefers_dark() ? "dark" : "light"; }),
-              row("get_all_windows", [](App& app) { return Json::array({main_window(app).label()}); }),
-          })
-    {
-    }
+    WindowPlugin() : Plugin("window", window_commands()) {}
 
 protected:
     std::optional<std::string> unavailable(App& app) const override
@@ -71,11 +78,6 @@ protected:
         if (app.get_window("main")) return std::nullopt;
         return "window not found";
     }
-
-private:
-    static void toggle_maximize(App& app) { main_window(app).toggle_maximize(); }
-    static Json inner_size(App& app) { return size_json(main_window(app).inner_size()); }
-    static Json outer_position(App& app) { return position_json(main_window(app).outer_position()); }
 };
 
 struct ListenArgs {
@@ -137,46 +139,40 @@ std::expected<void, std::string> check_event_name(std::string const& event)
     return std::unexpected(fmt::format("invalid event name `{}`: use letters, digits, -, /, : and _", event));
 }
 
-class EventPlugin final : public Plugin {
-public:
-    EventPlugin()
-        : Plugin("event", {
-              row("listen",
-                  [](ListenArgs a) -> std::expected<int64_t, std::string> {
-                      if (auto valid = check_event_name(a.event); !valid) return std::unexpected(valid.error());
-                      return a.handler;
-                  }),
-              row("unlisten", [](UnlistenArgs) {}),
-              row("emit",
-                  [](App& app, EmitArgs a) -> std::expected<void, std::string> {
-                      if (auto valid = check_event_name(a.event); !valid) return valid;
-                      app.emit(a.event, a.payload.value_or(nullptr));
-                      return {};
-                  }),
-              row("emit_to",
-                  [](App& app, EmitToArgs a) -> std::expected<void, std::string> {
-                      if (auto valid = check_event_name(a.event); !valid) return valid;
-                      if (targets_main(a.target)) app.emit(a.event, a.payload.value_or(nullptr));
-                      return {};
-                  }),
-          })
-    {
-    }
-};
+std::vector<PluginCommandRow> event_commands()
+{
+    return {
+        row("listen",
+            [](ListenArgs a) -> std::expected<int64_t, std::string> {
+                if (auto valid = check_event_name(a.event); !valid) return std::unexpected(valid.error());
+                return a.handler;
+            }),
+        row("unlisten", [](UnlistenArgs) {}),
+        row("emit",
+            [](App& app, EmitArgs a) -> std::expected<void, std::string> {
+                if (auto valid = check_event_name(a.event); !valid) return valid;
+                app.emit(a.event, a.payload.value_or(nullptr));
+                return {};
+            }),
+        row("emit_to",
+            [](App& app, EmitToArgs a) -> std::expected<void, std::string> {
+                if (auto valid = check_event_name(a.event); !valid) return valid;
+                if (targets_main(a.target)) app.emit(a.event, a.payload.value_or(nullptr));
+                return {};
+            }),
+    };
+}
 
-class AppPlugin final : public Plugin {
-public:
-    AppPlugin()
-        : Plugin("app", {
-              row("version", [](App& app) { return app.config().version; }),
-              row("name", [](App& app) { return app.config().product_name; }),
-              row("identifier", [](App& app) { return app.config().identifier; }),
-              row("shell_version", [] { return ORVANTA_VERSION; }),
-              row("supports_multiple_windows", [] { return false; }),
-          })
-    {
-    }
-};
+std::vector<PluginCommandRow> app_commands()
+{
+    return {
+        row("version", [](App& app) { return app.config().version; }),
+        row("name", [](App& app) { return app.config().product_name; }),
+        row("identifier", [](App& app) { return app.config().identifier; }),
+        row("shell_version", [] { return ORVANTA_VERSION; }),
+        row("supports_multiple_windows", [] { return false; }),
+    };
+}
 
 PathDirectories directories_of(App& app)
 {
@@ -195,33 +191,22 @@ std::vector<PluginCommandRow> path_rows()
     return rows;
 }
 
-class PathPlugin final : public Plugin {
-public:
-    PathPlugin() : Plugin("path", path_rows()) {}
-};
-
-class WebviewPlugin final : public Plugin {
-public:
-    WebviewPlugin()
-        : Plugin("webview", {
-              row("get_all_webviews", [] { return Json::array({"main"}); }),
-              row("webview_position", [] { return position_json({0, 0}); }),
-              row("webview_size",
-                  [](App& app) {
-                      Window* window = app.get_window("main");
-                      if (!window) return rejected(not_supported("webview", "webview_size"));
-                      return resolved(size_json(window->inner_size()));
-                  }),
-          })
-    {
-    }
-};
-
-// A plugin whose allowed commands this shell does not carry out.
-class UnsupportedPlugin final : public Plugin {
-public:
-    explicit UnsupportedPlugin(std::string_view name) : Plugin(name) {}
-};
+std::vector<PluginCommandRow> webview_commands()
+{
+    return {
+        row("get_all_webviews", [] { return Json::array({"main"}); }),
+        row("webview_position",
+            [] {
+                return position_json({0, 0});
+            }),
+        row("webview_size",
+            [](App& app) {
+                Window* window = app.get_window("main");
+                if (!window) return rejected(not_supported("webview", "webview_size"));
+                return resolved(size_json(window->inner_size()));
+            }),
+    };
+}
 
 }  // namespace
 
@@ -229,12 +214,13 @@ std::vector<std::unique_ptr<Plugin>> core_plugins()
 {
     std::vector<std::unique_ptr<Plugin>> plugins;
     plugins.push_back(std::make_unique<WindowPlugin>());
-    plugins.push_back(std::make_unique<EventPlugin>());
-    plugins.push_back(std::make_unique<AppPlugin>());
-    plugins.push_back(std::make_unique<PathPlugin>());
-    plugins.push_back(std::make_unique<WebviewPlugin>());
+    plugins.push_back(std::make_unique<Plugin>("event", event_commands()));
+    plugins.push_back(std::make_unique<Plugin>("app", app_commands()));
+    plugins.push_back(std::make_unique<Plugin>("path", path_rows()));
+    plugins.push_back(std::make_unique<Plugin>("webview", webview_commands()));
+    // Their allowed commands are answered as not supported.
     for (std::string_view name : {"image", "menu", "resources", "tray"})
-        plugins.push_back(std::make_unique<UnsupportedPlugin>(name));
+        plugins.push_back(std::make_unique<Plugin>(name));
     return plugins;
 }
 

@@ -29,6 +29,8 @@ PluginCommandRow row(std::string_view name, F body)
 
 class Plugin {
 public:
+    // `name` outlives the plugin (a literal).
+    explicit Plugin(std::string_view name, std::vector<PluginCommandRow> rows = {}) : m_table(name, std::move(rows)) {}
     virtual ~Plugin() = default;
     std::string_view name() const { return m_table.plugin(); }
     PluginTable<App> const& table() const { return m_table; }
@@ -44,8 +46,6 @@ public:
     }
 
 protected:
-    // `name` outlives the plugin (a literal).
-    Plugin(std::string_view name, std::vector<PluginCommandRow> rows = {}) : m_table(name, std::move(rows)) {}
     // Rows whose bodies reach the plugin's own members.
     void serve(std::vector<PluginCommandRow> rows) { m_table = PluginTable<App>(name(), std::move(rows)); }
     // The refusal every command of this plugin gets while it cannot serve, known or not.

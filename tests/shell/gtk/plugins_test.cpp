@@ -23,16 +23,11 @@ std::set<std::string> const UNSUPPORTED_PLUGINS = {"image", "menu", "resources",
 
 // Allowed commands of the other plugins that this shell does not carry out.
 std::set<std::pair<std::string, std::string>> const UNSUPPORTED_COMMANDS = {
-    {"app", "bundle_type"},
-    {"app", "register_listener"},
-    {"app", "remove_listener"},
-    {"webview", "internal_toggle_devtools"},
-    {"window", "activity_name"},
-    {"window", "available_monitors"},
-    {"window", "current_monitor"},
-    {"window", "cursor_position"},
-    {"window", "monitor_from_point"},
-    {"window", "primary_monitor"},
+    {"app", "bundle_type"},           {"app", "register_listener"},
+    {"app", "remove_listener"},       {"webview", "internal_toggle_devtools"},
+    {"window", "activity_name"},      {"window", "available_monitors"},
+    {"window", "current_monitor"},    {"window", "cursor_position"},
+    {"window", "monitor_from_point"}, {"window", "primary_monitor"},
     {"window", "scene_identifier"},
 };
 
@@ -68,7 +63,8 @@ TEST(PluginTables, EveryAllowedCommandHasAHandlerOrIsNotSupported)
     for (auto const& [plugin_name, command] : gate.allowed()) {
         auto* plugin = find_plugin(plugins, plugin_name);
         ASSERT_TRUE(plugin) << plugin_name;
-        bool unsupported = UNSUPPORTED_PLUGINS.contains(plugin_name) || UNSUPPORTED_COMMANDS.contains({plugin_name, command});
+        bool unsupported =
+            UNSUPPORTED_PLUGINS.contains(plugin_name) || UNSUPPORTED_COMMANDS.contains({plugin_name, command});
         // Without a row the shell answers not_supported(plugin, command).
         EXPECT_EQ(plugin->table().find(command) == nullptr, unsupported) << plugin_name << "|" << command;
         handled += unsupported ? 0 : 1;
@@ -80,7 +76,8 @@ TEST(PluginTables, EveryAllowedCommandHasAHandlerOrIsNotSupported)
     for (auto const& plugin : plugins) {
         std::set<std::string_view> seen;
         for (auto const& row : plugin->table().rows()) {
-            EXPECT_TRUE(gate.allows({std::string(plugin->name()), std::string(row.name)})) << plugin->name() << "|" << row.name;
+            EXPECT_TRUE(gate.allows({std::string(plugin->name()), std::string(row.name)}))
+                << plugin->name() << "|" << row.name;
             EXPECT_TRUE(seen.insert(row.name).second) << plugin->name() << "|" << row.name;
         }
     }
@@ -99,31 +96,55 @@ TEST(PluginTables, ArgumentsAndEarlyRefusalsAnswerTheirTexts)
     std::vector<Case> const cases = {
         {"event", "listen", ipc::Json::object(), false,
          "invalid args for command `plugin:event|listen`: missing field `event`"},
-        {"event", "listen", {{"event", "a b"}, {"handler", 3}}, false,
+        {"event",
+         "listen",
+         {{"event", "a b"}, {"handler", 3}},
+         false,
          "invalid event name `a b`: use letters, digits, -, /, : and _"},
         {"event", "listen", {{"event", "window:resized"}, {"handler", 3}}, true, 3},
-        {"event", "unlisten", {{"event", "x"}, {"eventId", "1"}}, false,
+        {"event",
+         "unlisten",
+         {{"event", "x"}, {"eventId", "1"}},
+         false,
          "invalid args for command `plugin:event|unlisten`: invalid type: string \"1\", expected i64"},
-        {"event", "emit_to", {{"target", "main"}, {"event", 5}}, false,
+        {"event",
+         "emit_to",
+         {{"target", "main"}, {"event", 5}},
+         false,
          "invalid args for command `plugin:event|emit_to`: invalid type: integer `5`, expected a string"},
         {"log", "log", {{"level", 9}, {"message", "m"}}, false, "unknown log level 9"},
         {"log", "log", {{"message", "m"}}, false, "invalid args for command `plugin:log|log`: missing field `level`"},
-        {"opener", "open_url", {{"url", "https://example.com"}, {"with", "browser"}}, false,
+        {"opener",
+         "open_url",
+         {{"url", "https://example.com"}, {"with", "browser"}},
+         false,
          "opening with a chosen program is not supported"},
         {"opener", "open_url", ipc::Json::array({7}), false,
          "invalid args for command `plugin:opener|open_url`: invalid type: integer `7`, expected a string"},
         {"opener", "reveal_item_in_dir", {{"paths", ipc::Json::array()}}, false, "no path to reveal"},
-        {"opener", "reveal_item_in_dir", {{"paths", {"relative/file"}}}, false,
+        {"opener",
+         "reveal_item_in_dir",
+         {{"paths", {"relative/file"}}},
+         false,
          "cannot reveal relative/file: not an existing absolute path"},
         {"dialog", "message", ipc::Json::object(), false,
          "invalid args for command `plugin:dialog|message`: missing field `message`"},
-        {"dialog", "open", {{"multiple", "yes"}}, false,
+        {"dialog",
+         "open",
+         {{"multiple", "yes"}},
+         false,
          "invalid args for command `plugin:dialog|open`: invalid type: string \"yes\", expected a boolean"},
-        {"process", "exit", {{"code", "x"}}, false,
+        {"process",
+         "exit",
+         {{"code", "x"}},
+         false,
          "invalid args for command `plugin:process|exit`: invalid type: string \"x\", expected i32"},
         {"updater", "download_and_install", ipc::Json::object(), false,
          "invalid args for command `plugin:updater|download_and_install`: missing field `rid`"},
-        {"updater", "install", {{"rid", -1.5}}, false,
+        {"updater",
+         "install",
+         {{"rid", -1.5}},
+         false,
          "invalid args for command `plugin:updater|install`: invalid type: floating point `-1.5`, expected i64"},
         {"store", "set", {{"rid", 1}}, false, "invalid args for command `plugin:store|set`: missing field `key`"},
         {"store", "load", "settings.json", false,
@@ -136,7 +157,8 @@ TEST(PluginTables, ArgumentsAndEarlyRefusalsAnswerTheirTexts)
         auto const* row = plugin->table().find(c.command);
         ASSERT_TRUE(row) << c.command;
         std::vector<commands::Answer> answers;
-        row->run(nullptr, plugin->name(), c.args, [&answers](commands::Answer answer) { answers.push_back(std::move(answer)); });
+        row->run(nullptr, plugin->name(), c.args,
+                 [&answers](commands::Answer answer) { answers.push_back(std::move(answer)); });
         ASSERT_EQ(answers.size(), 1u) << c.plugin << "|" << c.command;
         EXPECT_EQ(answers[0].ok, c.ok) << c.plugin << "|" << c.command;
         EXPECT_EQ(answers[0].json(), c.answer) << c.plugin << "|" << c.command;

@@ -105,7 +105,8 @@ void on_file_response(GtkDialog* dialog, gint response, gpointer multiple)
         if (multiple) {
             result = ipc::Json::array();
             GTextList files(gtk_file_chooser_get_filenames(chooser));
-            for (GSList* item = files.get(); item; item = item->next) result.push_back(static_cast<char const*>(item->data));
+            for (GSList* item = files.get(); item; item = item->next)
+                result.push_back(static_cast<char const*>(item->data));
         } else if (GText file{gtk_file_chooser_get_filename(chooser)}) {
             result = file.get();
         }
@@ -134,8 +135,8 @@ void show(GtkWidget* dialog, Reply reply, GCallback on_response, gpointer data)
 void open_dialog(App& app, OpenArgs a, Reply reply)
 {
     auto action = a.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(a.title ? a.title->c_str() : nullptr, parent_of(app), action, "取消",
-                                                    GTK_RESPONSE_CANCEL, "打开", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(a.title ? a.title->c_str() : nullptr, parent_of(app), action,
+                                                    "取消", GTK_RESPONSE_CANCEL, "打开", GTK_RESPONSE_ACCEPT, nullptr);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, a.multiple);
     if (a.default_path) gtk_file_chooser_set_current_folder(chooser, a.default_path->c_str());
@@ -145,9 +146,9 @@ void open_dialog(App& app, OpenArgs a, Reply reply)
 
 void save_dialog(App& app, SaveArgs a, Reply reply)
 {
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(a.title ? a.title->c_str() : nullptr, parent_of(app),
-                                                    GTK_FILE_CHOOSER_ACTION_SAVE, "取消", GTK_RESPONSE_CANCEL, "保存",
-                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(a.title ? a.title->c_str() : nullptr, parent_of(app), GTK_FILE_CHOOSER_ACTION_SAVE,
+                                    "取消", GTK_RESPONSE_CANCEL, "保存", GTK_RESPONSE_ACCEPT, nullptr);
     auto* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     if (a.default_path) {
@@ -181,7 +182,10 @@ void message_dialog(App& app, MessageArgs a, Reply reply)
 
 class DialogPlugin final : public Plugin {
 public:
-    DialogPlugin() : Plugin("dialog", {row("open", open_dialog), row("save", save_dialog), row("message", message_dialog)}) {}
+    DialogPlugin()
+        : Plugin("dialog", {row("open", open_dialog), row("save", save_dialog), row("message", message_dialog)})
+    {
+    }
     std::string_view page_script() const override { return DIALOG_SCRIPT; }
 };
 

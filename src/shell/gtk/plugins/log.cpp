@@ -22,23 +22,14 @@ ORVANTA_RECORD(orvanta::shell::LogArgs, orvanta::ipc::field("level", &orvanta::s
 namespace orvanta::shell {
 namespace {
 
-class LogPlugin final : public Plugin {
-public:
-    LogPlugin()
-        : Plugin("log", {
-              row("log",
-                  [](LogArgs a) -> std::expected<void, std::string> {
-                      if (!write_page_log(a.level, a.message))
-                          return std::unexpected(fmt::format("unknown log level {}", a.level));
-                      return {};
-                  }),
-          })
-    {
-    }
-};
+std::expected<void, std::string> write_log(LogArgs a)
+{
+    if (!write_page_log(a.level, a.message)) return std::unexpected(fmt::format("unknown log level {}", a.level));
+    return {};
+}
 
 }  // namespace
 
-std::unique_ptr<Plugin> log_plugin() { return std::make_unique<LogPlugin>(); }
+std::unique_ptr<Plugin> log_plugin() { return std::make_unique<Plugin>("log", std::vector{row("log", write_log)}); }
 
 }  // namespace orvanta::shell

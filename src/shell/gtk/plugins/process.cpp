@@ -18,24 +18,20 @@ ORVANTA_RECORD(orvanta::shell::ExitArgs, orvanta::ipc::defaulted("code", &orvant
 namespace orvanta::shell {
 namespace {
 
-class ProcessPlugin final : public Plugin {
-public:
-    ProcessPlugin()
-        : Plugin("process", {
-              row("exit",
-                  [](App& app, ExitArgs a, Reply reply) {
-                      reply(resolved());
-                      app.exit(a.code);
-                  }),
-              // Only returns when the program could not be started again.
-              row("restart", [](App& app) { return rejected(app.restart()); }),
-          })
-    {
-    }
-};
+void exit_process(App& app, ExitArgs a, Reply reply)
+{
+    reply(resolved());
+    app.exit(a.code);
+}
+
+// Only returns when the program could not be started again.
+commands::Answer restart_process(App& app) { return rejected(app.restart()); }
 
 }  // namespace
 
-std::unique_ptr<Plugin> process_plugin() { return std::make_unique<ProcessPlugin>(); }
+std::unique_ptr<Plugin> process_plugin()
+{
+    return std::make_unique<Plugin>("process", std::vector{row("exit", exit_process), row("restart", restart_process)});
+}
 
 }  // namespace orvanta::shell

@@ -62,7 +62,8 @@ public:
     {
         serve({
             row("check", [this](App& app, Reply reply) { check(app, std::move(reply)); }),
-            row("download", [this](App& app, DownloadArgs a, Reply reply) { download(app, a, false, std::move(reply)); }),
+            row("download",
+                [this](App& app, DownloadArgs a, Reply reply) { download(app, a, false, std::move(reply)); }),
             row("download_and_install",
                 [this](App& app, DownloadArgs a, Reply reply) { download(app, a, true, std::move(reply)); }),
             row("install", [this](App& app, RidArgs a, Reply reply) { install(app, a, std::move(reply)); }),
@@ -82,8 +83,8 @@ private:
                     found = fail(manifest.error());
                     continue;
                 }
-                found = select_update(std::string_view(reinterpret_cast<char const*>(manifest->data()), manifest->size()),
-                                      current);
+                found = select_update(
+                    std::string_view(reinterpret_cast<char const*>(manifest->data()), manifest->size()), current);
                 break;
             }
             post_to_main([this, found = std::move(found), reply] {
@@ -121,39 +122,45 @@ private:
                         if (length) data["contentLength"] = *length;
                         send({{"event", "Started"}, {"data", data}});
                     },
-                .progress = [&](size_t chunk) { send({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}}); },
+                .progress =
+                    [&](size_t chunk) {
+                        send({{"event", "Progress"}, {"data", {{"chunkLength", chunk}}}});
+                    },
             };
             auto bytes = https_get(info.url, 0, PROGRAM_MAX_BYTES, callbacks);
             Result<void> outcome =
                 bytes ? verify_update(pubkey, info.signature, *bytes, info.version) : Result<void>(fail(bytes.error()));
             if (outcome) send({{"event", "Finished"}});
             if (outcome && then_install) outcome = install_program_file(program, *bytes);
-            post_to_main([this, rid, outcome, bytes = outcome ? std::move(*bytes) : std::vector<uint8_t>(), reply]() mutable {
-                auto* update = held(rid);
-                if (update) {
-                    update->busy = false;
-                    if (outcome) update->verified = std::move(bytes);
-                }
-                if (!outcome) {
-                    log::target(log::TARGET_LIB).warn("更新失败: {}", outcome.error().text());
-                    return reply(rejected(outcome.error().text()));
-                }
-                reply(resolved());
-            });
+            post_to_main(
+                [this, rid, outcome, bytes = outcome ? std::move(*bytes) : std::vector<uint8_t>(), reply]() mutable {
+                    auto* update = held(rid);
+                    if (update) {
+                        update->busy = false;
+                        if (outcome) update->verified = std::move(bytes);
+                    }
+                    if (!outcome) {
+                        log::target(log::TARGET_LIB).warn("更新失败: {}", outcome.error().text());
+                        return reply(rejected(outcome.error().text()));
+                    }
+                    reply(resolved());
+                });
         }).detach();
     }
 
     void install(App& app, RidArgs const& a, Reply reply)
     {
         auto* update = held(a.rid);
-        if (!update || !update->verified) return reply(rejected("no verified download of this update: download it first"));
+        if (!update || !update->verified)
+            return reply(rejected("no verified download of this update: download it first"));
         if (update->busy) return reply(rejected("this update is already being downloaded or installed"));
         update->busy = true;
         std::thread([this, rid = a.rid, bytes = *update->verified, program = app.executable_path(), reply] {
             auto outcome = install_program_file(program, bytes);
             post_to_main([this, rid, outcome, reply] {
                 if (auto* update = held(rid)) update->busy = false;
-                if (!outcome) return reply(rejected(fmt::format("installing the update failed: {}", outcome.error().text())));
+                if (!outcome)
+                    return reply(rejected(fmt::format("installing the update failed: {}", outcome.error().text())));
                 reply(resolved());
             });
         }).detach();
