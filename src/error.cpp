@@ -28,6 +28,7 @@ std::string_view AppError::code() const
 
 std::string AppError::display() const
 {
+    if (m_display == Display::AsIs) return m_text;
     switch (m_kind) {
     case ErrorKind::Io: return "IO 错误: " + m_text;
     case ErrorKind::Database: return "数据库错误: " + m_text;
@@ -43,19 +44,6 @@ std::string AppError::debug() const
 {
     static constexpr std::string_view names[] = {"Io", "Database", "Json", "NotFound", "InvalidInput", "Custom"};
     return fmt::format("{}({:?})", names[static_cast<int>(m_kind)], m_text);
-}
-
-ErrorPayload make_error_payload(AppError const& error)
-{
-    return ErrorPayload{std::string(error.code()), error.display()};
-}
-
-nlohmann::ordered_json serialize_error_payload(ErrorPayload const& payload)
-{
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    object["code"] = payload.code;
-    object["message"] = payload.message;
-    return object;
 }
 
 void must_not_happen(std::string_view what)

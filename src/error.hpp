@@ -1,14 +1,11 @@
 #pragma once
-// The one error type of the core, its page-facing payload and the
-// early-return helpers every fallible function uses.
+// The one error type of the core and the early-return helpers every fallible
+// function uses. Its JSON form for the page is in error_payload.hpp.
 
 #include <expected>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 namespace orvanta {
 
@@ -22,6 +19,11 @@ public:
     static AppError not_found(std::string text) { return {ErrorKind::NotFound, std::move(text)}; }
     static AppError invalid_input(std::string text) { return {ErrorKind::InvalidInput, std::move(text)}; }
     static AppError custom(std::string text) { return {ErrorKind::Custom, std::move(text)}; }
+    // An error of `kind` whose message the page shows as it is, without the kind's prefix.
+    static AppError with_message(ErrorKind kind, std::string message)
+    {
+        return {kind, std::move(message), Display::AsIs};
+    }
     // An I/O error from errno: the system's description followed by the error number.
     static AppError from_errno(int err);
 
@@ -36,36 +38,20 @@ public:
     bool operator==(AppError const&) const = default;
 
 private:
-    AppError(ErrorKind kind, std::string text) : m_kind(kind), m_text(std::move(text)) {}
+    enum class Display { Prefixed, AsIs };
+    AppError(ErrorKind kind, std::string text, Display display = Display::Prefixed)
+        : m_kind(kind), m_text(std::move(text)), m_display(display)
+    {
+    }
     ErrorKind m_kind;
     std::string m_text;
+    Display m_display;
 };
 
 template <typename T>
 using Result = std::expected<T, AppError>;
 
 inline std::unexpected<AppError> fail(AppError error) { return std::unexpected<AppError>(std::move(error)); }
-
-// The rejection value of a failed command: {"code", "message"}, code first.
-struct ErrorPayload {
-    std::string code;
-    std::string message;
-    bool operator==(ErrorPayload const&) const = default;
-};
-
-ErrorPayload make_error_payload(AppError const& error);
-inline ErrorPayload into_error_payload(AppError const& error) { return make_error_payload(error); }
-nlohmann::ordered_json serialize_error_payload(ErrorPayload const& payload);
-
-// A body's result with its error turned into the payload, for commands that
-// also answer payloads of their own (text_result_into_payload, unit_result_into_payload).
-template <typename T>
-std::expected<T, ErrorPayload> into_payload(std::expected<T, AppError> result)
-{
-    if (!result) return std::unexpected(into_error_payload(result.error()));
-    if constexpr (std::is_void_v<T>) return {};
-    else return std::move(*result);
-}
 
 // For values whose absence is a programming error: aborts loudly.
 [[noreturn]] void must_not_happen(std::string_view what);

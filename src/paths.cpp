@@ -46,16 +46,18 @@ Result<std::filesystem::path> resolve_data_dir()
     return fail(AppError::io(DATA_DIR_UNRESOLVED));
 }
 
-std::expected<std::filesystem::path, ErrorPayload> app_data_dir()
+Result<std::filesystem::path> app_data_dir()
 {
     auto dir = resolve_data_dir();
-    if (!dir) return std::unexpected(ErrorPayload{"IO_ERROR", fmt::format("获取数据目录失败: {}", dir.error().text())});
+    if (!dir)
+        return fail(AppError::with_message(ErrorKind::Io, fmt::format("获取数据目录失败: {}", dir.error().text())));
     return *dir;
 }
 
-std::expected<std::filesystem::path, ErrorPayload> app_data_dir(std::optional<std::filesystem::path> const& resolved)
+Result<std::filesystem::path> app_data_dir(std::optional<std::filesystem::path> const& resolved)
 {
-    if (!resolved) return std::unexpected(ErrorPayload{"IO_ERROR", fmt::format("获取数据目录失败: {}", DATA_DIR_UNRESOLVED)});
+    if (!resolved)
+        return fail(AppError::with_message(ErrorKind::Io, fmt::format("获取数据目录失败: {}", DATA_DIR_UNRESOLVED)));
     return *resolved;
 }
 

@@ -17,11 +17,11 @@ inline constexpr std::string_view APP_IDENTIFIER = "com.halvorn.orvanta";
 // when XDG_DATA_HOME is an absolute path, else under "~/.local/share". Creates nothing.
 Result<std::filesystem::path> resolve_data_dir();
 
-// The same directory for command bodies; a failure is already the rejection
-// payload {"IO_ERROR", "获取数据目录失败: {}"}.
-std::expected<std::filesystem::path, ErrorPayload> app_data_dir();
+// The same directory for command bodies; a failure is Io with the message
+// "获取数据目录失败: {}" shown as it is.
+Result<std::filesystem::path> app_data_dir();
 // The same for the directory the shell resolved for a command (absent when it could not).
-std::expected<std::filesystem::path, ErrorPayload> app_data_dir(std::optional<std::filesystem::path> const& resolved);
+Result<std::filesystem::path> app_data_dir(std::optional<std::filesystem::path> const& resolved);
 
 // The last component of a caller-supplied name, so that the file lands in
 // our own folder: empty and "." segments are skipped; absent when nothing is

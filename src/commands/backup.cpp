@@ -14,7 +14,8 @@ Result<std::filesystem::path> backup_dir(AppState& state, std::filesystem::path 
     return resolve_backup_dir(*connection, data);
 }
 
-Result<std::string> backup_into(AppState& state, std::filesystem::path const& data, std::optional<std::string> const& name)
+Result<std::string> backup_into(AppState& state, std::filesystem::path const& data,
+                                std::optional<std::string> const& name)
 {
     auto dir = TRY(backup_dir(state, data));
     auto stem = TRY(backup_stem(name));
@@ -43,17 +44,16 @@ Result<std::string> backup_dir_text(AppState& state, std::filesystem::path const
 
 }  // namespace
 
-std::expected<std::string, ErrorPayload> backup_database(AppState& state, AppHandle const& app,
-                                                         std::optional<std::string> name)
+Result<std::string> backup_database(AppState& state, AppHandle const& app, std::optional<std::string> name)
 {
     auto data = TRY(app_data_dir(app.data_dir));
-    return into_payload(backup_into(state, data, name));
+    return backup_into(state, data, name);
 }
 
-std::expected<std::vector<BackupInfo>, ErrorPayload> list_backups(AppState& state, AppHandle const& app)
+Result<std::vector<BackupInfo>> list_backups(AppState& state, AppHandle const& app)
 {
     auto data = TRY(app_data_dir(app.data_dir));
-    return into_payload(backups_of(state, data));
+    return backups_of(state, data);
 }
 
 Result<std::string> db_integrity_check(AppState& state)
@@ -62,25 +62,22 @@ Result<std::string> db_integrity_check(AppState& state)
     return integrity_check(*connection);
 }
 
-std::expected<std::string, ErrorPayload> restore_database(AppState& state, AppHandle const& app,
-                                                          std::string backup_path)
+Result<std::string> restore_database(AppState& state, AppHandle const& app, std::string backup_path)
 {
     auto data = TRY(app_data_dir(app.data_dir));
-    auto staging = stage_restore(state.vault, data, backup_path);
-    if (!staging) return std::unexpected(into_error_payload(staging.error()));
-    return text::path_text(*staging);
+    return text::path_text(TRY(stage_restore(state.vault, data, backup_path)));
 }
 
-std::expected<void, ErrorPayload> delete_backup(AppState& state, AppHandle const& app, std::string name)
+Result<void> delete_backup(AppState& state, AppHandle const& app, std::string name)
 {
     auto data = TRY(app_data_dir(app.data_dir));
-    return into_payload(delete_from(state, data, name));
+    return delete_from(state, data, name);
 }
 
-std::expected<std::string, ErrorPayload> get_backup_dir(AppState& state, AppHandle const& app)
+Result<std::string> get_backup_dir(AppState& state, AppHandle const& app)
 {
     auto data = TRY(app_data_dir(app.data_dir));
-    return into_payload(backup_dir_text(state, data));
+    return backup_dir_text(state, data);
 }
 
 Result<std::string> set_backup_dir(AppState& state, std::string dir)
@@ -91,16 +88,14 @@ Result<std::string> set_backup_dir(AppState& state, std::string dir)
     return path;
 }
 
-std::expected<std::string, ErrorPayload> reset_backup_dir(AppState& state, AppHandle const& app)
+Result<std::string> reset_backup_dir(AppState& state, AppHandle const& app)
 {
     {
-        auto connection = lock_db(state.db);
-        if (!connection) return std::unexpected(into_error_payload(connection.error()));
-        auto deleted = clear_backup_dir_setting(**connection);
-        if (!deleted) return std::unexpected(into_error_payload(deleted.error()));
+        auto connection = TRY(lock_db(state.db));
+        TRY_VOID(clear_backup_dir_setting(*connection));
     }
     auto data = TRY(app_data_dir(app.data_dir));
-    return into_payload(backup_dir_text(state, data));
+    return backup_dir_text(state, data);
 }
 
 std::vector<Command> backup_commands()

@@ -21,6 +21,7 @@
 #include <fmt/core.h>
 
 #include "error.hpp"
+#include "error_payload.hpp"
 #include "ipc/decode.hpp"
 #include "ipc/encode.hpp"
 #include "ipc/json.hpp"
@@ -151,11 +152,8 @@ Answer answer(R&& result)
 {
     using T = std::decay_t<R>;
     if constexpr (requires { typename T::error_type; }) {
-        using E = typename T::error_type;
-        if (!result) {
-            if constexpr (std::is_same_v<E, ErrorPayload>) return {false, serialize_error_payload(result.error())};
-            else return {false, serialize_error_payload(make_error_payload(result.error()))};
-        }
+        static_assert(std::is_same_v<typename T::error_type, AppError>, "a command body answers Result<T>");
+        if (!result) return {false, serialize_error_payload(result.error())};
         if constexpr (std::is_void_v<typename T::value_type>) return {true, Json(nullptr)};
         else return {true, JsonText{ipc::encode_text(*result)}};
     } else {

@@ -6,9 +6,9 @@
 
 namespace orvanta::commands {
 
-std::expected<std::string, ErrorPayload> greet(std::string name)
+Result<std::string> greet(std::string name)
 {
-    if (name.empty()) return std::unexpected(ErrorPayload{"INVALID_INPUT", "名称不能为空"});
+    if (name.empty()) return fail(AppError::with_message(ErrorKind::InvalidInput, "名称不能为空"));
     return fmt::format("Hello, {}! 欢迎使用 Orvanta 跨境运营驾驶舱", name);
 }
 

@@ -16,7 +16,7 @@ struct SystemInfo {
     std::string data_dir;
 };
 
-std::expected<std::string, ErrorPayload> greet(std::string name);
+Result<std::string> greet(std::string name);
 Result<SystemInfo> get_system_info(AppHandle const& app);
 Result<std::vector<AppConfig>> get_all_config(AppState& state);
 Result<std::string> get_config(AppState& state, std::string key);

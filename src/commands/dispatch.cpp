@@ -93,9 +93,9 @@ Answer run_guarded(Command const& command, Context const& context, Payload const
         return command.run(context, payload);
     } catch (std::exception const& e) {
         log::target(log::TARGET_LIB).error("命令 {} 异常: {}", command.name, e.what());
-        return {false, serialize_error_payload(make_error_payload(AppError::custom(e.what())))};
+        return {false, serialize_error_payload(AppError::custom(e.what()))};
     } catch (...) {
-        return {false, serialize_error_payload(make_error_payload(AppError::custom("unknown failure")))};
+        return {false, serialize_error_payload(AppError::custom("unknown failure"))};
     }
 }
 

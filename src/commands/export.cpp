@@ -32,12 +32,11 @@ Result<std::string> write_export(std::filesystem::path const& data, std::string 
 
 }  // namespace
 
-std::expected<std::string, ErrorPayload> export_csv(AppHandle const& app, std::string filename,
-                                                    std::vector<std::string> headers,
-                                                    std::vector<std::vector<std::string>> rows)
+Result<std::string> export_csv(AppHandle const& app, std::string filename, std::vector<std::string> headers,
+                               std::vector<std::vector<std::string>> rows)
 {
     auto data = TRY(app_data_dir(app.data_dir));
-    return into_payload(write_export(data, filename, headers, rows));
+    return write_export(data, filename, headers, rows);
 }
 
 std::vector<Command> export_commands()

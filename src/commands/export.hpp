@@ -8,9 +8,8 @@
 
 namespace orvanta::commands {
 
-std::expected<std::string, ErrorPayload> export_csv(AppHandle const& app, std::string filename,
-                                                    std::vector<std::string> headers,
-                                                    std::vector<std::vector<std::string>> rows);
+Result<std::string> export_csv(AppHandle const& app, std::string filename, std::vector<std::string> headers,
+                               std::vector<std::vector<std::string>> rows);
 
 std::vector<Command> export_commands();
 

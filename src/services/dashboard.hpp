@@ -58,8 +58,7 @@ Result<SyncFreshness> read_sync_freshness(db::Connection& connection, std::strin
 
 }  // namespace orvanta
 
-ORVANTA_RECORD(orvanta::DashboardSummary,
-               orvanta::ipc::field("storeCount", &orvanta::DashboardSummary::store_count),
+ORVANTA_RECORD(orvanta::DashboardSummary, orvanta::ipc::field("storeCount", &orvanta::DashboardSummary::store_count),
                orvanta::ipc::field("marketplaceCount", &orvanta::DashboardSummary::marketplace_count),
                orvanta::ipc::field("groupCount", &orvanta::DashboardSummary::group_count),
                orvanta::ipc::field("abnormalCount", &orvanta::DashboardSummary::abnormal_count),
@@ -70,8 +69,7 @@ ORVANTA_RECORD(orvanta::DashboardSummary,
                orvanta::ipc::field("alertCount", &orvanta::DashboardSummary::alert_count),
                orvanta::ipc::field("dataPending", &orvanta::DashboardSummary::data_pending));
 
-ORVANTA_RECORD(orvanta::StoreOverviewRow,
-               orvanta::ipc::field("storeId", &orvanta::StoreOverviewRow::store_id),
+ORVANTA_RECORD(orvanta::StoreOverviewRow, orvanta::ipc::field("storeId", &orvanta::StoreOverviewRow::store_id),
                orvanta::ipc::field("displayName", &orvanta::StoreOverviewRow::display_name),
                orvanta::ipc::field("countryCode", &orvanta::StoreOverviewRow::country_code),
                orvanta::ipc::field("marketplaceName", &orvanta::StoreOverviewRow::marketplace_name),
@@ -81,8 +79,7 @@ ORVANTA_RECORD(orvanta::StoreOverviewRow,
                orvanta::ipc::field("netProfit", &orvanta::StoreOverviewRow::net_profit),
                orvanta::ipc::field("acos", &orvanta::StoreOverviewRow::acos));
 
-ORVANTA_RECORD(orvanta::SyncFreshness,
-               orvanta::ipc::field("jobType", &orvanta::SyncFreshness::job_type),
+ORVANTA_RECORD(orvanta::SyncFreshness, orvanta::ipc::field("jobType", &orvanta::SyncFreshness::job_type),
                orvanta::ipc::field("status", &orvanta::SyncFreshness::status),
                orvanta::ipc::field("lastRunAt", &orvanta::SyncFreshness::last_run_at),
                orvanta::ipc::field("windowStart", &orvanta::SyncFreshness::window_start),
