@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.hpp"
 #include "util/utf8.hpp"
 
 namespace orvanta {
 namespace {
 
-std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+using test::bytes_of;
 
 TEST(CodecTest, Base64RoundTripsEveryTailLength)
 {

@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "codec.hpp"
 #include "clock.hpp"
+#include "support/files.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -27,16 +26,8 @@ CredentialVault vault_with_key(uint8_t fill)
     return CredentialVault::from_key(key);
 }
 
-std::string read_file(std::filesystem::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void write_file(std::filesystem::path const& path, std::string const& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
+using test::read_file;
+using test::write_file;
 
 std::string sealed_of_bytes(std::vector<uint8_t> const& bytes) { return base64_encode(bytes); }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvanta {
@@ -15,11 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(fs::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using test::read_file;
 
 // log::init redirects the whole process, so it runs in a child process.
 TEST(LoggingTest, FileGetsWarningsInTheLineFormat)

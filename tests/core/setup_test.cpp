@@ -4,14 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "database/schema.hpp"
 #include "paths.hpp"
+#include "support/files.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,13 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(fs::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void write_file(fs::path const& path, std::string const& content) { std::ofstream(path, std::ios::binary) << content; }
+using test::read_file;
+using test::write_file;
 
 // A small database whose one table names where it came from.
 void make_db(fs::path const& path, std::string const& marker, int64_t user_version)

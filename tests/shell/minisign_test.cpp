@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "codec.hpp"
+#include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvanta::shell {
@@ -15,16 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(fs::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::span<uint8_t const> bytes_of(std::string const& text)
-{
-    return {reinterpret_cast<uint8_t const*>(text.data()), text.size()};
-}
+using test::read_file;
+using test::bytes_of;
 
 // Key pairs and signatures made at test time with the minisign tool.
 class MinisignTest : public ::testing::Test {

@@ -1,13 +1,13 @@
 #include "shell/store_registry.hpp"
 
 #include <fstream>
-#include <iterator>
 
 #include <sys/stat.h>
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvanta::shell {
@@ -15,11 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(fs::path const& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using test::read_file;
 
 TEST(StoreFiles, NamesStayInsideTheDataDirectory)
 {
