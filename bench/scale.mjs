@@ -9,12 +9,12 @@
 //   node bench/scale.mjs report <in-process.json> [page.json]
 //     Prints the one table.
 import { readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { Session } from '../tests/e2e/webdriver.mjs';
 
 const [mode, inprocessFile, pageFile] = process.argv.slice(2);
 // One run a command through the window by default: the all-stores lists take seconds each there.
 const RUNS = Number(process.env.ORVANTA_SCALE_PAGE_RUNS ?? 1);
 const PAGE_LIMIT_MS = Number(process.env.ORVANTA_SCALE_PAGE_LIMIT_MS ?? 120000);
-const DRIVER = process.env.ORVANTA_E2E_DRIVER;
 
 const PAGES = [
   ['products', '#/products'],
@@ -104,21 +104,9 @@ const FIRST_TABLE = `
   };
   setTimeout(poll, 0);`;
 
-async function call(method, path, body) {
-  const response = await fetch(`${DRIVER}${path}`, {
-    method,
-    headers: { 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const answer = await response.json();
-  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(answer.value).slice(0, 300)}`);
-  return answer.value;
-}
-
 async function openWindow() {
-  const { Session } = await import('../tests/e2e/webdriver.mjs');
   const session = await Session.start();
-  await call('POST', `/session/${session.id}/timeouts`, { script: PAGE_LIMIT_MS * 10 });
+  await session.setScriptTimeout(PAGE_LIMIT_MS * 10);
   await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ready) => ready === true, 120000);
   // Let the dashboard's own loads finish first, then leave it for a page without tables.
   await session.invoke('dashboard_summary', {});
@@ -156,7 +144,7 @@ async function page() {
     const window = await openWindow();
     try {
       // A frozen page cannot stop its own clock: the driver gives up on it shortly after the limit.
-      await call('POST', `/session/${window.id}/timeouts`, { script: PAGE_LIMIT_MS + 30000 });
+      await window.setScriptTimeout(PAGE_LIMIT_MS + 30000);
       outcome = await window.executeAsync(FIRST_TABLE, [hash, PAGE_LIMIT_MS]);
     } catch (error) {
       outcome = { error: String(error.message ?? error).slice(0, 200) };

@@ -48,6 +48,11 @@ export class Session {
     });
   }
 
+  // How long an asynchronous script may run before the driver gives up on it.
+  setScriptTimeout(ms) {
+    return call('POST', `/session/${this.id}/timeouts`, { script: ms });
+  }
+
   executeAsync(script, args = []) {
     return call('POST', `/session/${this.id}/execute/async`, { script, args });
   }

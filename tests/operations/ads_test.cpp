@@ -7,11 +7,7 @@ namespace {
 
 class Ads : public OperationsFixture {
 protected:
-    std::string term(Json input)
-    {
-        if (!input.contains("storeId")) input["storeId"] = "s1";
-        return ok("upsert_ad_search_term", {{"input", std::move(input)}}).get<std::string>();
-    }
+    std::string term(Json input) { return save("upsert_ad_search_term", std::move(input)); }
 
     std::string plan(std::string_view store = "s1", std::string_view target = "kw")
     {

@@ -9,17 +9,8 @@ namespace {
 
 class Customer : public OperationsFixture {
 protected:
-    std::string review(Json input)
-    {
-        if (!input.contains("storeId")) input["storeId"] = "s1";
-        return ok("add_review", {{"input", std::move(input)}}).get<std::string>();
-    }
-
-    std::string message(Json input)
-    {
-        if (!input.contains("storeId")) input["storeId"] = "s1";
-        return ok("save_buyer_message", {{"input", std::move(input)}}).get<std::string>();
-    }
+    std::string review(Json input) { return save("add_review", std::move(input)); }
+    std::string message(Json input) { return save("save_buyer_message", std::move(input)); }
 
     Json message_row(std::string_view id)
     {

@@ -26,6 +26,14 @@ protected:
         ASSERT_TRUE(done) << done.error().debug();
     }
 
+    // Saves one record through a command taking it as `input`, in store "s1"
+    // unless the record names another; answers the saved row's id.
+    std::string save(std::string_view command, Json input)
+    {
+        if (!input.contains("storeId")) input["storeId"] = "s1";
+        return ok(command, {{"input", std::move(input)}}).get<std::string>();
+    }
+
     int64_t count(std::string_view table)
     {
         return db::query_one<int64_t>(connection(), fmt::format("SELECT COUNT(*) FROM {}", table), {},

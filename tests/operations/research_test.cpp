@@ -22,9 +22,8 @@ protected:
 
     std::string candidate(Json input)
     {
-        if (!input.contains("storeId")) input["storeId"] = "s1";
         if (!input.contains("marketplace")) input["marketplace"] = "US";
-        return ok("save_product_candidate", {{"input", std::move(input)}}).get<std::string>();
+        return save("save_product_candidate", std::move(input));
     }
 };
 
