@@ -40,7 +40,7 @@ private:
         case spdlog::level::debug: return "DEBUG";
         case spdlog::level::info: return "INFO";
         case spdlog::level::warn: return "WARN";
-        case spdlog::level::err: return "ERROR";
+        case spdlog::level::err:
         case spdlog::level::critical: return "ERROR";
         default: return "OFF";
         }

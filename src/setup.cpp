@@ -216,7 +216,7 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
     auto vault = TRY(CredentialVault::open(data_dir));
     log::target(log::TARGET_LIB).info("凭据加密保险库初始化完成");
 
-    return std::make_unique<AppState>(std::move(vault), std::move(connection), data_dir);
+    return std::make_unique<AppState>(vault, std::move(connection), data_dir);
 }
 
 }  // namespace orvanta

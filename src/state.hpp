@@ -51,7 +51,7 @@ private:
 
 struct AppState {
     AppState(CredentialVault vault_, std::unique_ptr<db::Connection> connection, std::filesystem::path data_dir_)
-        : vault(std::move(vault_)), db(std::move(connection)), data_dir(std::move(data_dir_))
+        : vault(vault_), db(std::move(connection)), data_dir(std::move(data_dir_))
     {
     }
     CredentialVault vault;

@@ -12,6 +12,7 @@
 
 #include <fmt/core.h>
 
+#include "error.hpp"
 #include "ipc/json_depth.hpp"
 #include "random.hpp"
 #include "util/file_io.hpp"
@@ -45,7 +46,7 @@ std::expected<fs::path, std::string> store_file_path(fs::path const& base, std::
     if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
         return refuse("it must be a path relative to the data directory");
     for (auto const& part : relative) {
-        auto text = part.native();
+        auto const& text = part.native();
         if (text.empty() || text == "." || text == "..") return refuse("it must not name `.` or `..`");
     }
     if (is_reserved(relative.begin()->native())) return refuse("it names one of the program's own files");
@@ -199,54 +200,49 @@ std::expected<StoreRegistry::Store const*, std::string> StoreRegistry::open_stor
     return &it->second;
 }
 
-#define STORE_OR_FAIL(name, rid)                          \
-    auto name##_found = open_store(rid);                  \
-    if (!name##_found) return std::unexpected(name##_found.error()); \
-    auto* name = *name##_found
-
 std::expected<ipc::Json, std::string> StoreRegistry::get(int64_t rid, std::string const& key) const
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     auto it = store->data.find(key);
     return it == store->data.end() ? ipc::Json(nullptr) : *it;
 }
 
 std::expected<void, std::string> StoreRegistry::set(int64_t rid, std::string const& key, ipc::Json value)
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     store->data[key] = std::move(value);
     return {};
 }
 
 std::expected<bool, std::string> StoreRegistry::has(int64_t rid, std::string const& key) const
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     return store->data.contains(key);
 }
 
 std::expected<bool, std::string> StoreRegistry::remove(int64_t rid, std::string const& key)
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     return store->data.erase(key) > 0;
 }
 
 std::expected<void, std::string> StoreRegistry::clear(int64_t rid)
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     store->data = ipc::Json::object();
     return {};
 }
 
 std::expected<void, std::string> StoreRegistry::reset(int64_t rid)
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     store->data = store->defaults;
     return {};
 }
 
 std::expected<ipc::Json, std::string> StoreRegistry::keys(int64_t rid) const
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     ipc::Json result = ipc::Json::array();
     for (auto const& [key, value] : store->data.items()) result.push_back(key);
     return result;
@@ -254,7 +250,7 @@ std::expected<ipc::Json, std::string> StoreRegistry::keys(int64_t rid) const
 
 std::expected<ipc::Json, std::string> StoreRegistry::values(int64_t rid) const
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     ipc::Json result = ipc::Json::array();
     for (auto const& [key, value] : store->data.items()) result.push_back(value);
     return result;
@@ -262,7 +258,7 @@ std::expected<ipc::Json, std::string> StoreRegistry::values(int64_t rid) const
 
 std::expected<ipc::Json, std::string> StoreRegistry::entries(int64_t rid) const
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     ipc::Json result = ipc::Json::array();
     for (auto const& [key, value] : store->data.items()) result.push_back(ipc::Json::array({key, value}));
     return result;
@@ -270,13 +266,13 @@ std::expected<ipc::Json, std::string> StoreRegistry::entries(int64_t rid) const
 
 std::expected<size_t, std::string> StoreRegistry::length(int64_t rid) const
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     return store->data.size();
 }
 
 std::expected<void, std::string> StoreRegistry::reload(int64_t rid)
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     auto data = read_store_file(m_base, store->file);
     if (!data) return std::unexpected(data.error());
     store->data = std::move(*data);
@@ -285,7 +281,7 @@ std::expected<void, std::string> StoreRegistry::reload(int64_t rid)
 
 std::expected<void, std::string> StoreRegistry::save(int64_t rid) const
 {
-    STORE_OR_FAIL(store, rid);
+    auto* store = TRY(open_store(rid));
     auto place = open_place(m_base, store->file, MissingFolders::Create);
     if (!place) return std::unexpected(place.error());
     if (!*place) return std::unexpected(fmt::format("cannot create the folder of {}", store->file.string()));
@@ -311,7 +307,5 @@ std::expected<void, std::string> StoreRegistry::save(int64_t rid) const
     }
     return {};
 }
-
-#undef STORE_OR_FAIL
 
 }  // namespace orvanta::shell

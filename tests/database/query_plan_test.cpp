@@ -214,7 +214,7 @@ TEST_F(QueryPlanTest, ListsAnswerTiesInTheSameOrderAsWithoutTheQueryIndexes)
     };
     std::vector<Listed> lists;
     auto add = [&](std::string name, store_filter::ListQuery const& query, bool with_status, std::string status) {
-        for (std::optional<std::string> store : {std::optional<std::string>{}, std::optional<std::string>{"store-1"}})
+        for (std::optional<std::string> const& store : {std::optional<std::string>{}, std::optional<std::string>{"store-1"}})
             for (bool filtered : {false, true}) {
                 if (filtered && !with_status) continue;
                 auto statement = store_filter::build(

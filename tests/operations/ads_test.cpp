@@ -208,9 +208,9 @@ TEST_F(Ads, WorkflowStepsAndRefusals)
     EXPECT_EQ(plan_row(rejected)["approver"], "carl");
     EXPECT_EQ(err("apply_ad_change_plan", {{"id", rejected}}), wrong_status("rejected", "approved"));
 
-    for (auto name : {"apply_ad_change_plan", "rollback_ad_change_plan"})
+    for (auto const* name : {"apply_ad_change_plan", "rollback_ad_change_plan"})
         EXPECT_EQ(err(name, {{"id", "nope"}}), not_found("变更计划 nope 不存在")) << name;
-    for (auto name : {"approve_ad_change_plan", "reject_ad_change_plan"}) {
+    for (auto const* name : {"approve_ad_change_plan", "reject_ad_change_plan"}) {
         EXPECT_EQ(err(name, {{"id", "nope"}, {"approver", "a"}}), not_found("变更计划 nope 不存在")) << name;
         EXPECT_EQ(err(name, {{"id", "nope"}}), fmt::format("invalid args `approver` for command `{}`: command {} "
                                                            "missing required key approver",

@@ -28,7 +28,7 @@ struct SeenRequest {
         auto it = headers.find(name);
         return it == headers.end() ? std::string{} : it->second;
     }
-    bool has_header(std::string const& name) const { return headers.count(name) != 0; }
+    bool has_header(std::string const& name) const { return headers.contains(name); }
 };
 
 // Opened once; waiting is bounded only by the test's own end.
@@ -103,7 +103,7 @@ public:
     {
         on_request([=](httplib::Request const&, httplib::Response& response) {
             response.status = status;
-            response.set_content(body, content_type.c_str());
+            response.set_content(body, content_type);
         });
     }
 
