@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +47,10 @@ namespace {
     std::exit(1);
 }
 
-double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double ms_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 double median(std::vector<double> values)
 {
@@ -130,7 +133,8 @@ Call call(orvanta::commands::Context const& context, std::string const& name, Js
     Call result;
     auto start = Clock::now();
     // The responder may run on another thread; the promise carries the answer back.
-    bool found = dispatch(context, name, Payload{std::move(args)}, [answered](Answer answer) { answered->set_value(std::move(answer)); });
+    bool found = dispatch(context, name, Payload{std::move(args)},
+                          [answered](Answer answer) { answered->set_value(std::move(answer)); });
     if (!found) die(fmt::format("no command {}", name));
     Answer answer = future.get();
     result.handler_ms = ms_since(start);
@@ -150,7 +154,8 @@ class Raw {
 public:
     explicit Raw(fs::path const& path, int flags = SQLITE_OPEN_READWRITE)
     {
-        if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) die(fmt::format("open {}", path.string()));
+        if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK)
+            die(fmt::format("open {}", path.string()));
         exec("PRAGMA foreign_keys = ON");
         exec("PRAGMA busy_timeout = 5000");
     }
@@ -215,46 +220,74 @@ struct Spec {
 std::vector<Spec> specs(std::string const& store)
 {
     std::vector<std::pair<std::string, ListFloor>> lists = {
-        {"list_products", {"SELECT id, store_id, asin, sku, title, price, currency, inventory, units_sold, bsr, rating, "
-                           "return_rate, acos, unit_profit, buy_box, listing_health, updated_at FROM product", "units_sold DESC"}},
-        {"rank_keywords", {"SELECT id, store_id, keyword, marketplace, search_volume, competition, relevance, cpc, source, "
-                           "created_at FROM keyword_research", "search_volume DESC"}},
-        {"rank_product_candidates", {"SELECT id, store_id, title, asin, category, marketplace, price, est_monthly_sales, "
-                                     "competition_count, review_avg, review_count, est_margin, source, status, note, "
-                                     "created_at, updated_at FROM product_candidate", "updated_at DESC"}},
-        {"list_reviews", {"SELECT id, store_id, asin, sku, rating, title, body, reviewer, review_date, status, created_at "
-                          "FROM review_alert", "rating ASC, created_at DESC"}},
-        {"list_buyer_messages", {"SELECT id, store_id, order_id, buyer, subject, body, ai_draft, reply, status, received_at, "
-                                 "sent_at, created_at, updated_at FROM buyer_message", "updated_at DESC"}},
-        {"list_ad_search_terms", {"SELECT id, store_id, campaign, ad_group, search_term, impressions, clicks, spend, sales, "
-                                  "orders, acos, report_date FROM ad_search_term", "spend DESC"}},
-        {"list_ad_change_plans", {"SELECT id, store_id, plan_type, target, current_value, proposed_value, reason, "
-                                  "simulated_impact, status, approver, created_at, applied_at FROM ad_change_plan", "created_at DESC"}},
-        {"list_tax", {"SELECT id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, facilitated, period, "
-                      "due_date FROM tax_record", "country_code"}},
-        {"list_returns", {"SELECT id, store_id, sku, asin, reason, quantity, refund_amount, sellable, unsellable, units_sold, "
-                          "report_date FROM return_record", "sku"}},
-        {"list_claims", {"SELECT id, store_id, claim_type, sku, asin, quantity, unit_cost, claim_amount, event_date, evidence, "
-                         "status, case_number, created_at, updated_at FROM reimbursement_claim", "created_at DESC"}},
-        {"list_inventory", {"SELECT id, store_id, sku, asin, available, inbound, reserved, daily_sales, lead_time_days, "
-                            "safety_stock_days, updated_at FROM inventory_item", "sku"}},
-        {"list_alerts", {"SELECT id, store_id, alert_type, severity, asin, title, detail, status, detected_at FROM monitor_alert",
-                         "detected_at DESC"}},
-        {"list_alert_cases", {"SELECT id, alert_id, store_id, stage, assignee, due_date, evidence, appeal_draft, resolution, "
-                              "created_at, updated_at FROM alert_case", "updated_at DESC"}},
-        {"list_listing_drafts", {"SELECT id, store_id, product_name, target_locale, competitor_asins, selling_points, "
-                                 "target_keywords, gen_title, gen_bullets, gen_search_terms, gen_description, compliance_json, "
-                                 "status, model_used, created_at, updated_at FROM listing_draft", "updated_at DESC"}},
+        {"list_products",
+         {"SELECT id, store_id, asin, sku, title, price, currency, inventory, units_sold, bsr, rating, "
+          "return_rate, acos, unit_profit, buy_box, listing_health, updated_at FROM product",
+          "units_sold DESC"}},
+        {"rank_keywords",
+         {"SELECT id, store_id, keyword, marketplace, search_volume, competition, relevance, cpc, source, "
+          "created_at FROM keyword_research",
+          "search_volume DESC"}},
+        {"rank_product_candidates",
+         {"SELECT id, store_id, title, asin, category, marketplace, price, est_monthly_sales, "
+          "competition_count, review_avg, review_count, est_margin, source, status, note, "
+          "created_at, updated_at FROM product_candidate",
+          "updated_at DESC"}},
+        {"list_reviews",
+         {"SELECT id, store_id, asin, sku, rating, title, body, reviewer, review_date, status, created_at "
+          "FROM review_alert",
+          "rating ASC, created_at DESC"}},
+        {"list_buyer_messages",
+         {"SELECT id, store_id, order_id, buyer, subject, body, ai_draft, reply, status, received_at, "
+          "sent_at, created_at, updated_at FROM buyer_message",
+          "updated_at DESC"}},
+        {"list_ad_search_terms",
+         {"SELECT id, store_id, campaign, ad_group, search_term, impressions, clicks, spend, sales, "
+          "orders, acos, report_date FROM ad_search_term",
+          "spend DESC"}},
+        {"list_ad_change_plans",
+         {"SELECT id, store_id, plan_type, target, current_value, proposed_value, reason, "
+          "simulated_impact, status, approver, created_at, applied_at FROM ad_change_plan",
+          "created_at DESC"}},
+        {"list_tax",
+         {"SELECT id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, facilitated, period, "
+          "due_date FROM tax_record",
+          "country_code"}},
+        {"list_returns",
+         {"SELECT id, store_id, sku, asin, reason, quantity, refund_amount, sellable, unsellable, units_sold, "
+          "report_date FROM return_record",
+          "sku"}},
+        {"list_claims",
+         {"SELECT id, store_id, claim_type, sku, asin, quantity, unit_cost, claim_amount, event_date, evidence, "
+          "status, case_number, created_at, updated_at FROM reimbursement_claim",
+          "created_at DESC"}},
+        {"list_inventory",
+         {"SELECT id, store_id, sku, asin, available, inbound, reserved, daily_sales, lead_time_days, "
+          "safety_stock_days, updated_at FROM inventory_item",
+          "sku"}},
+        {"list_alerts",
+         {"SELECT id, store_id, alert_type, severity, asin, title, detail, status, detected_at FROM monitor_alert",
+          "detected_at DESC"}},
+        {"list_alert_cases",
+         {"SELECT id, alert_id, store_id, stage, assignee, due_date, evidence, appeal_draft, resolution, "
+          "created_at, updated_at FROM alert_case",
+          "updated_at DESC"}},
+        {"list_listing_drafts",
+         {"SELECT id, store_id, product_name, target_locale, competitor_asins, selling_points, "
+          "target_keywords, gen_title, gen_bullets, gen_search_terms, gen_description, compliance_json, "
+          "status, model_used, created_at, updated_at FROM listing_draft",
+          "updated_at DESC"}},
     };
     std::vector<Spec> result;
     for (auto const& [name, floor] : lists) {
         result.push_back({name, "all", Json::object(), floor});
         result.push_back({name, "one", Json{{"storeId", store}}, floor});
     }
-    result.push_back({"list_product_costs", "one", Json{{"storeId", store}},
-                      ListFloor{"SELECT id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, currency, "
-                                "effective_from, source, created_at, updated_at FROM product_cost",
-                                "sku, effective_from DESC"}});
+    result.push_back(
+        {"list_product_costs", "one", Json{{"storeId", store}},
+         ListFloor{"SELECT id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, currency, "
+                   "effective_from, source, created_at, updated_at FROM product_cost",
+                   "sku, effective_from DESC"}});
     result.push_back({"dashboard_summary", "all", Json::object(), std::nullopt});
     result.push_back({"store_overview", "all", Json::object(), std::nullopt});
     result.push_back({"list_stores", "all", Json::object(), std::nullopt});
@@ -286,11 +319,13 @@ Json measure_command(orvanta::commands::Context const& context, Raw& raw, Spec c
         total.push_back(result.handler_ms + result.reply_ms);
         bytes = result.bytes;
     }
-    Json row = {{"cmd", spec.name}, {"scope", spec.scope}, {"args", spec.args}, {"handler_ms", median(handler)}, {"reply_ms", median(reply)},
-                {"ms", median(total)}, {"bytes", bytes}};
+    Json row = {
+        {"cmd", spec.name},          {"scope", spec.scope}, {"args", spec.args}, {"handler_ms", median(handler)},
+        {"reply_ms", median(reply)}, {"ms", median(total)}, {"bytes", bytes}};
     if (spec.floor) {
         bool one = spec.scope == "one";
-        auto sql = fmt::format("{}{} ORDER BY {}", spec.floor->select, one ? " WHERE store_id=?1" : "", spec.floor->order_by);
+        auto sql =
+            fmt::format("{}{} ORDER BY {}", spec.floor->select, one ? " WHERE store_id=?1" : "", spec.floor->order_by);
         std::optional<std::string> parameter;
         if (one) parameter = spec.args["storeId"].get<std::string>();
         size_t checksum = 0;
@@ -334,7 +369,8 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
     std::string store;
     {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(raw.handle(), "SELECT id FROM store WHERE deleted_at IS NULL ORDER BY sort_order, created_at LIMIT 1", -1,
+        sqlite3_prepare_v2(raw.handle(),
+                           "SELECT id FROM store WHERE deleted_at IS NULL ORDER BY sort_order, created_at LIMIT 1", -1,
                            &statement, nullptr);
         if (sqlite3_step(statement) != SQLITE_ROW) die("no store in the database");
         store = reinterpret_cast<char const*>(sqlite3_column_text(statement, 0));
@@ -363,7 +399,10 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
         auto [growth, how] = memory.stop();
         if (!result.ok) die(fmt::format("backup_database failed: {}", result.text));
         auto backup_path = Json::parse(result.text)["value"].get<std::string>();
-        heavy["backup"] = {{"ms", ms}, {"memory_mb", growth}, {"memory_how", how}, {"file_mb", double(fs::file_size(backup_path)) / 1048576.0}};
+        heavy["backup"] = {{"ms", ms},
+                           {"memory_mb", growth},
+                           {"memory_how", how},
+                           {"file_mb", double(fs::file_size(backup_path)) / 1048576.0}};
         fmt::print(stderr, "  backup_database {:.0f} ms, +{:.0f} MB\n", ms, growth);
 
         MemoryWatch restore_memory;
@@ -402,13 +441,14 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
         auto start = Clock::now();
         copy.exec("BEGIN");
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(copy.handle(),
-                           "INSERT INTO product_cost (id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, currency, "
-                           "effective_from, source) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
-                           "ON CONFLICT(store_id, sku, effective_from) DO UPDATE SET purchase_cost = excluded.purchase_cost, "
-                           "head_freight = excluded.head_freight, handling_fee = excluded.handling_fee, supplier = excluded.supplier, "
-                           "currency = excluded.currency, source = excluded.source, updated_at = datetime('now','localtime')",
-                           -1, &statement, nullptr);
+        sqlite3_prepare_v2(
+            copy.handle(),
+            "INSERT INTO product_cost (id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, currency, "
+            "effective_from, source) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
+            "ON CONFLICT(store_id, sku, effective_from) DO UPDATE SET purchase_cost = excluded.purchase_cost, "
+            "head_freight = excluded.head_freight, handling_fee = excluded.handling_fee, supplier = excluded.supplier, "
+            "currency = excluded.currency, source = excluded.source, updated_at = datetime('now','localtime')",
+            -1, &statement, nullptr);
         for (auto const& fields : rows) {
             auto id = orvanta::new_uuid();
             sqlite3_bind_text(statement, 1, id.data(), int(id.size()), SQLITE_TRANSIENT);
@@ -424,7 +464,8 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
             sqlite3_bind_text(statement, 8, fields[5].data(), int(fields[5].size()), SQLITE_STATIC);
             sqlite3_bind_text(statement, 9, fields[6].data(), int(fields[6].size()), SQLITE_STATIC);
             sqlite3_bind_text(statement, 10, "manual_csv", -1, SQLITE_STATIC);
-            if (sqlite3_step(statement) != SQLITE_DONE) die(fmt::format("floor import: {}", sqlite3_errmsg(copy.handle())));
+            if (sqlite3_step(statement) != SQLITE_DONE)
+                die(fmt::format("floor import: {}", sqlite3_errmsg(copy.handle())));
             sqlite3_reset(statement);
         }
         sqlite3_finalize(statement);
@@ -439,8 +480,10 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
         auto [growth, how] = memory.stop();
         if (!result.ok) die(fmt::format("import_product_costs failed: {}", result.text.substr(0, 300)));
         auto value = Json::parse(result.text)["value"];
-        heavy["import"] = {{"ms", ms}, {"memory_mb", growth}, {"lines", IMPORT_LINES}, {"answer", value.dump().substr(0, 200)}};
-        fmt::print(stderr, "  import_product_costs {:.0f} ms (floor {:.0f} ms)\n", ms, heavy["import_floor_ms"].get<double>());
+        heavy["import"] = {
+            {"ms", ms}, {"memory_mb", growth}, {"lines", IMPORT_LINES}, {"answer", value.dump().substr(0, 200)}};
+        fmt::print(stderr, "  import_product_costs {:.0f} ms (floor {:.0f} ms)\n", ms,
+                   heavy["import_floor_ms"].get<double>());
     }
 
     Json report = {{"runs", runs}, {"store", store}, {"commands", commands}, {"heavy", heavy}};
@@ -459,7 +502,8 @@ int main(int argc, char** argv)
         if (args.size() > 3) options.stores = std::atoll(args[3].c_str());
         auto start = Clock::now();
         auto data = orvanta::bench::generate_scale_data(args[1], options);
-        fmt::print(stderr, "scale: {} rows over {} stores in {:.1f} s\n", data.rows_written, data.store_ids.size(), ms_since(start) / 1000);
+        fmt::print(stderr, "scale: {} rows over {} stores in {:.1f} s\n", data.rows_written, data.store_ids.size(),
+                   ms_since(start) / 1000);
         return 0;
     }
     if (args.size() >= 4 && args[0] == "call") {
@@ -470,8 +514,8 @@ int main(int argc, char** argv)
         int times = args.size() > 4 ? std::atoi(args[4].c_str()) : 5;
         for (int i = 0; i < times; ++i) {
             auto result = call(context, args[2], Json::parse(args[3]));
-            fmt::print(stderr, "{} {:.1f} + {:.1f} ms, {} bytes{}\n", args[2], result.handler_ms, result.reply_ms, result.bytes,
-                       result.ok ? "" : " (rejected)");
+            fmt::print(stderr, "{} {:.1f} + {:.1f} ms, {} bytes{}\n", args[2], result.handler_ms, result.reply_ms,
+                       result.bytes, result.ok ? "" : " (rejected)");
         }
         return 0;
     }

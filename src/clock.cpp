@@ -25,10 +25,8 @@ LocalTime local_now()
     std::time_t now = std::time(nullptr);
     std::tm parts{};
     if (!localtime_r(&now, &parts)) must_not_happen("localtime_r failed");
-    return LocalTime{parts.tm_year + 1900,
-                     static_cast<unsigned>(parts.tm_mon + 1),
-                     static_cast<unsigned>(parts.tm_mday),
-                     static_cast<unsigned>(parts.tm_hour),
+    return LocalTime{parts.tm_year + 1900, static_cast<unsigned>(parts.tm_mon + 1),
+                     static_cast<unsigned>(parts.tm_mday), static_cast<unsigned>(parts.tm_hour),
                      static_cast<unsigned>(parts.tm_min),
                      // A leap second reads as the 59th, as SQLite does.
                      static_cast<unsigned>(parts.tm_sec > 59 ? 59 : parts.tm_sec)};

@@ -11,8 +11,8 @@ namespace orvanta {
 // A local date and time to the second.
 struct LocalTime {
     int year = 1970;
-    unsigned month = 1;   // 1..12
-    unsigned day = 1;     // 1..31
+    unsigned month = 1;  // 1..12
+    unsigned day = 1;    // 1..31
     unsigned hour = 0;
     unsigned minute = 0;
     unsigned second = 0;

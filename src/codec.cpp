@@ -26,7 +26,8 @@ constexpr int base64_value(unsigned char symbol)
 
 constexpr auto BASE64_VALUES = [] {
     std::array<int8_t, 256> values{};
-    for (int c = 0; c < 256; ++c) values[static_cast<size_t>(c)] = static_cast<int8_t>(base64_value(static_cast<unsigned char>(c)));
+    for (int c = 0; c < 256; ++c)
+        values[static_cast<size_t>(c)] = static_cast<int8_t>(base64_value(static_cast<unsigned char>(c)));
     return values;
 }();
 
@@ -135,7 +136,8 @@ bool Base64Decoder::update(std::string_view text, std::vector<uint8_t>& out)
         ++i;
         if (m_group_size == 4) {
             uint32_t group = 0;
-            for (char symbol : m_group) group = (group << 6) | uint32_t(BASE64_VALUES[static_cast<unsigned char>(symbol)]);
+            for (char symbol : m_group)
+                group = (group << 6) | uint32_t(BASE64_VALUES[static_cast<unsigned char>(symbol)]);
             write[0] = static_cast<uint8_t>(group >> 16);
             write[1] = static_cast<uint8_t>(group >> 8);
             write[2] = static_cast<uint8_t>(group);
@@ -207,8 +209,7 @@ void Utf8Checker::check(std::string_view bytes)
 
 std::optional<std::string> const& Utf8Checker::finish()
 {
-    if (!m_error && !m_done && !m_pending.empty())
-        m_error = text::utf8_fault_text({m_offset, 0});
+    if (!m_error && !m_done && !m_pending.empty()) m_error = text::utf8_fault_text({m_offset, 0});
     m_done = true;
     return m_error;
 }

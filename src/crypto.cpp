@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <fmt/core.h>
@@ -19,8 +19,8 @@
 
 #include "clock.hpp"
 #include "codec.hpp"
-#include "paths.hpp"
 #include "logging.hpp"
+#include "paths.hpp"
 #include "random.hpp"
 #include "util/file_io.hpp"
 #include "util/user_account.hpp"
@@ -143,12 +143,13 @@ Result<std::vector<uint8_t>> create_key_file(std::filesystem::path const& path)
 // Moves a wrong-length key file to a name no earlier one took: ".vault_key.bad"
 // the first time, then that name with the local time, and a counter within
 // the same second.
-Result<std::filesystem::path> set_bad_key_aside(std::filesystem::path const& data_dir, std::filesystem::path const& path)
+Result<std::filesystem::path> set_bad_key_aside(std::filesystem::path const& data_dir,
+                                                std::filesystem::path const& path)
 {
     constexpr int MAX_ATTEMPTS = 1000;
     auto const now = local_now();
-    std::string const stamped = fmt::format("{}.{:04}{:02}{:02}_{:02}{:02}{:02}", BAD_KEY_FILE_NAME, now.year, now.month,
-                                            now.day, now.hour, now.minute, now.second);
+    std::string const stamped = fmt::format("{}.{:04}{:02}{:02}_{:02}{:02}{:02}", BAD_KEY_FILE_NAME, now.year,
+                                            now.month, now.day, now.hour, now.minute, now.second);
     for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
         std::string name = attempt == 0   ? std::string(BAD_KEY_FILE_NAME)
                            : attempt == 1 ? stamped
@@ -185,7 +186,8 @@ Result<CredentialVault> CredentialVault::open(std::filesystem::path const& data_
             return fail(saved.error());
         }
         log::target(log::TARGET_CRYPTO)
-            .warn("安装密钥文件长度异常，重建: {}（原文件已保存为 {}）", text::path_text(path), text::path_text(*saved));
+            .warn("安装密钥文件长度异常，重建: {}（原文件已保存为 {}）", text::path_text(path),
+                  text::path_text(*saved));
         read = KeyFileRead::Missing;
     }
     if (read == KeyFileRead::Missing) key_file = TRY(create_key_file(path));
@@ -205,9 +207,8 @@ Result<VaultSealer> VaultSealer::begin(CredentialVault const& vault)
     auto nonce = random_bytes(NONCE_SIZE);
     std::copy(nonce.begin(), nonce.end(), sealer.m_nonce.begin());
     sealer.m_context.reset(EVP_CIPHER_CTX_new());
-    if (!sealer.m_context ||
-        EVP_EncryptInit_ex(sealer.m_context.get(), EVP_aes_256_gcm(), nullptr, vault.m_key.data(),
-                           sealer.m_nonce.data()) != 1)
+    if (!sealer.m_context || EVP_EncryptInit_ex(sealer.m_context.get(), EVP_aes_256_gcm(), nullptr, vault.m_key.data(),
+                                                sealer.m_nonce.data()) != 1)
         return cipher_failure();
     return sealer;
 }
@@ -300,14 +301,16 @@ Result<std::string> CredentialVault::decrypt(std::string_view text) const
     std::span<uint8_t const> const all(*sealed);
     std::string plaintext(body_size, '\0');
     auto opener = VaultOpener::begin(*this, all.first<NONCE_SIZE>());
-    bool ok = opener && opener->update(all.subspan(NONCE_SIZE, body_size), reinterpret_cast<uint8_t*>(plaintext.data())) &&
+    bool ok = opener &&
+              opener->update(all.subspan(NONCE_SIZE, body_size), reinterpret_cast<uint8_t*>(plaintext.data())) &&
               opener->finish(all.last<TAG_SIZE>());
     if (!ok) {
         // Never hand out a partial plaintext.
         OPENSSL_cleanse(plaintext.data(), plaintext.size());
         return fail(AppError::custom(DECRYPT_FAILED));
     }
-    if (auto error = text::utf8_error(plaintext)) return fail(AppError::custom(fmt::format("UTF-8 解码失败: {}", *error)));
+    if (auto error = text::utf8_error(plaintext))
+        return fail(AppError::custom(fmt::format("UTF-8 解码失败: {}", *error)));
     return plaintext;
 }
 

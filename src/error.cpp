@@ -8,10 +8,7 @@
 
 namespace orvanta {
 
-AppError AppError::from_errno(int err)
-{
-    return io(fmt::format("{} (os error {})", std::strerror(err), err));
-}
+AppError AppError::from_errno(int err) { return io(fmt::format("{} (os error {})", std::strerror(err), err)); }
 
 std::string_view AppError::code() const
 {

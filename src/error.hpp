@@ -59,16 +59,16 @@ inline std::unexpected<AppError> fail(AppError error) { return std::unexpected<A
 }  // namespace orvanta
 
 // Early return of the error of an expected-like expression; yields its value.
-#define TRY(expr)                                                   \
-    ({                                                              \
-        auto&& _try_result = (expr);                                \
-        if (!_try_result) return std::unexpected(std::move(_try_result).error()); \
-        std::move(_try_result).value();                             \
+#define TRY(expr)                                                                                                      \
+    ({                                                                                                                 \
+        auto&& _try_result = (expr);                                                                                   \
+        if (!_try_result) return std::unexpected(std::move(_try_result).error());                                      \
+        std::move(_try_result).value();                                                                                \
     })
 
 // Same for expected<void, ...>.
-#define TRY_VOID(expr)                                              \
-    do {                                                            \
-        auto&& _try_result = (expr);                                \
-        if (!_try_result) return std::unexpected(std::move(_try_result).error()); \
+#define TRY_VOID(expr)                                                                                                 \
+    do {                                                                                                               \
+        auto&& _try_result = (expr);                                                                                   \
+        if (!_try_result) return std::unexpected(std::move(_try_result).error());                                      \
     } while (0)

@@ -93,15 +93,14 @@ void init(std::filesystem::path const& log_dir)
         std::filesystem::permissions(log_dir, std::filesystem::perms::owner_all, error);
         // No rotated copies: when the file would grow past the cap it starts again empty.
         auto const file = log_dir / LOG_FILE_NAME;
-        sinks.push_back(with_format(
-            std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), MAX_FILE_SIZE, 0)));
+        sinks.push_back(
+            with_format(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), MAX_FILE_SIZE, 0)));
         ::chmod(file.c_str(), 0600);
     } catch (spdlog::spdlog_ex const& e) {
         file_problem = e.what();
     }
     registry().sink->set_sinks(std::move(sinks));
-    if (!file_problem.empty())
-        target(TARGET_LIB).warn("日志文件不可用，仅输出到标准输出: {}", file_problem);
+    if (!file_problem.empty()) target(TARGET_LIB).warn("日志文件不可用，仅输出到标准输出: {}", file_problem);
 }
 
 spdlog::logger& target(std::string_view name)

@@ -61,7 +61,6 @@ Result<std::filesystem::path> app_data_dir(std::optional<std::filesystem::path> 
     return *resolved;
 }
 
-
 std::optional<std::string> last_path_component(std::string_view name)
 {
     std::string_view last;

@@ -101,8 +101,8 @@ Result<void> lock_data_dir(std::filesystem::path const& data_dir)
         if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);
             if (err != EWOULDBLOCK) return fail(AppError::from_errno(err));
-            return fail(AppError::custom(fmt::format("数据目录 {} 正被另一个 Orvanta 进程使用，本次启动退出",
-                                                     text::path_text(data_dir))));
+            return fail(AppError::custom(
+                fmt::format("数据目录 {} 正被另一个 Orvanta 进程使用，本次启动退出", text::path_text(data_dir))));
         }
         std::this_thread::sleep_for(LOCK_POLL);
     }
@@ -161,7 +161,8 @@ TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir)
 
     for (auto const& companion : companions) {
         if (!exists_no_follow(companion)) continue;
-        if (std::rename(companion.c_str(), with_suffix(companion, ASIDE_SUFFIX).c_str()) != 0) return keep_staging(errno);
+        if (std::rename(companion.c_str(), with_suffix(companion, ASIDE_SUFFIX).c_str()) != 0)
+            return keep_staging(errno);
     }
     if (std::rename(staging.c_str(), db_path.c_str()) != 0) return keep_staging(errno);
     for (auto const& companion : companions) {

@@ -41,10 +41,10 @@ Result<std::optional<std::string>> replacement_db_problem(std::filesystem::path 
                                                           DbCheck depth = DbCheck::Full);
 
 enum class TakeoverOutcome {
-    NoStaging,   // no "restore-staging.db"
-    TakenOver,   // it replaced "app.db"
-    Discarded,   // it was unsound and is deleted
-    Kept,        // the rename failed; it stays for the next start
+    NoStaging,  // no "restore-staging.db"
+    TakenOver,  // it replaced "app.db"
+    Discarded,  // it was unsound and is deleted
+    Kept,       // the rename failed; it stays for the next start
 };
 
 // Replaces "app.db" with a sound "restore-staging.db". The old "-wal" and

@@ -81,16 +81,19 @@ namespace detail {
 
 // The parameters and result of a function, or of a callable's call operator.
 template <typename F>
-struct Signature : Signature<decltype(&F::operator())> {};
+struct Signature : Signature<decltype(&F::operator())> {
+};
 template <typename R, typename... A>
 struct Signature<R (*)(A...)> {
     using Return = R;
     using Args = std::tuple<A...>;
 };
 template <typename C, typename R, typename... A>
-struct Signature<R (C::*)(A...) const> : Signature<R (*)(A...)> {};
+struct Signature<R (C::*)(A...) const> : Signature<R (*)(A...)> {
+};
 template <typename C, typename R, typename... A>
-struct Signature<R (C::*)(A...)> : Signature<R (*)(A...)> {};
+struct Signature<R (C::*)(A...)> : Signature<R (*)(A...)> {
+};
 
 template <typename A>
 inline constexpr bool is_state_v = std::is_same_v<std::decay_t<A>, AppState>;
@@ -166,7 +169,8 @@ Answer run(Context const& context, Payload const& payload, std::string_view name
            std::vector<std::string_view> const& keys)
 {
     using Args = typename Signature<decltype(Body)>::Args;
-    return [&]<size_t... I>(std::index_sequence<I...>) -> Answer {
+    return [&]<size_t... I>(std::index_sequence<I...>)->Answer
+    {
         // Position of each named parameter among the keys.
         constexpr std::array<bool, sizeof...(I)> named{is_named_v<std::tuple_element_t<I, Args>>...};
         std::array<size_t, sizeof...(I)> key_index{};
@@ -185,16 +189,19 @@ Answer run(Context const& context, Payload const& payload, std::string_view name
         (fill.template operator()<I>(), ...);
         if (error) return {false, Json(*error)};
         return answer(Body(std::get<I>(holders)->get()...));
-    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+    }
+    (std::make_index_sequence<std::tuple_size_v<Args>>{});
 }
 
 template <auto Body>
 constexpr size_t named_count()
 {
     using Args = typename Signature<decltype(Body)>::Args;
-    return []<size_t... I>(std::index_sequence<I...>) {
+    return []<size_t... I>(std::index_sequence<I...>)
+    {
         return (size_t{0} + ... + (is_named_v<std::tuple_element_t<I, Args>> ? 1 : 0));
-    }(std::make_index_sequence<std::tuple_size_v<Args>>{});
+    }
+    (std::make_index_sequence<std::tuple_size_v<Args>>{});
 }
 
 }  // namespace detail

@@ -24,7 +24,8 @@ Result<IssuedToken> issue_mcp_token(AppState& state, std::string name, std::vect
     if (text::is_blank(name)) return fail(AppError::invalid_input("token 名称不能为空"));
     if (capabilities.empty()) return fail(AppError::invalid_input("至少授予一项能力"));
     for (auto const& capability : capabilities)
-        if (!is_mcp_capability(capability)) return fail(AppError::invalid_input(fmt::format("未知能力: {}", capability)));
+        if (!is_mcp_capability(capability))
+            return fail(AppError::invalid_input(fmt::format("未知能力: {}", capability)));
 
     auto connection = TRY(lock_db(state.db));
     return insert_mcp_token(*connection, text::trim(name), capabilities, store_scope);

@@ -44,8 +44,7 @@ void bind(SQLite::Statement& statement, int index, Param const& param)
             else if constexpr (std::is_same_v<V, int64_t>) statement.bind(index, value);
             else if constexpr (std::is_same_v<V, double>) statement.bind(index, value);
             else if constexpr (std::is_same_v<V, std::string>) statement.bind(index, value);
-            else if constexpr (std::is_same_v<V, std::string_view>)
-                statement.bind(index, std::string(value));
+            else if constexpr (std::is_same_v<V, std::string_view>) statement.bind(index, std::string(value));
             else statement.bind(index, value.data(), static_cast<int>(value.size()));
         },
         param);
@@ -86,10 +85,10 @@ Result<SQLite::Column const*> Row::expect(int index, int sqlite_type, bool allow
     if (actual == SQLITE_NULL && allow_null) return &column;
     if (sqlite_type == SQLITE_FLOAT && actual == SQLITE_INTEGER) return &column;
     if (actual == SQLITE_NULL)
-        return fail(AppError::database(fmt::format("Invalid column type Null at index: {}, name: {}", index,
-                                                   column.getName())));
-    return fail(AppError::database(fmt::format("Invalid column type {} at index: {}, name: {}", type_name(actual),
-                                               index, column.getName())));
+        return fail(AppError::database(
+            fmt::format("Invalid column type Null at index: {}, name: {}", index, column.getName())));
+    return fail(AppError::database(
+        fmt::format("Invalid column type {} at index: {}, name: {}", type_name(actual), index, column.getName())));
 }
 
 Result<std::string> Row::text(int index) const
@@ -107,10 +106,7 @@ Result<std::optional<std::string>> Row::opt_text(int index) const
     return std::string(text, static_cast<size_t>(column->getBytes()));
 }
 
-Result<int64_t> Row::integer(int index) const
-{
-    return TRY(expect(index, SQLITE_INTEGER, false))->getInt64();
-}
+Result<int64_t> Row::integer(int index) const { return TRY(expect(index, SQLITE_INTEGER, false))->getInt64(); }
 
 Result<std::optional<int64_t>> Row::opt_integer(int index) const
 {
@@ -119,10 +115,7 @@ Result<std::optional<int64_t>> Row::opt_integer(int index) const
     return column->getInt64();
 }
 
-Result<double> Row::real(int index) const
-{
-    return TRY(expect(index, SQLITE_FLOAT, false))->getDouble();
-}
+Result<double> Row::real(int index) const { return TRY(expect(index, SQLITE_FLOAT, false))->getDouble(); }
 
 Result<std::optional<double>> Row::opt_real(int index) const
 {
@@ -131,10 +124,7 @@ Result<std::optional<double>> Row::opt_real(int index) const
     return column->getDouble();
 }
 
-Result<bool> Row::boolean(int index) const
-{
-    return TRY(integer(index)) != 0;
-}
+Result<bool> Row::boolean(int index) const { return TRY(integer(index)) != 0; }
 
 Result<std::vector<uint8_t>> Row::blob(int index) const
 {

@@ -77,8 +77,8 @@ Result<std::vector<T>> query(Connection& connection, std::string_view sql, std::
 
 // The first row, or absent when there is none.
 template <typename T>
-Result<std::optional<T>> query_optional(Connection& connection, std::string_view sql,
-                                        std::vector<Param> const& params, RowReader<T> const& reader);
+Result<std::optional<T>> query_optional(Connection& connection, std::string_view sql, std::vector<Param> const& params,
+                                        RowReader<T> const& reader);
 
 // The first row; no row is the Database error "Query returned no rows".
 template <typename T>
@@ -138,8 +138,8 @@ Result<std::vector<T>> query(Connection& connection, std::string_view sql, std::
 }
 
 template <typename T>
-Result<std::optional<T>> query_optional(Connection& connection, std::string_view sql,
-                                        std::vector<Param> const& params, RowReader<T> const& reader)
+Result<std::optional<T>> query_optional(Connection& connection, std::string_view sql, std::vector<Param> const& params,
+                                        RowReader<T> const& reader)
 {
     std::optional<T> first;
     TRY_VOID(with_statement(connection, sql, params, [&](SQLite::Statement& statement) -> Result<void> {

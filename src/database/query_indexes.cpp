@@ -47,9 +47,8 @@ CREATE INDEX IF NOT EXISTS idx_settlement_store_amount ON settlement(store_id, a
 
 Result<void> ensure_query_indexes(db::Connection& connection)
 {
-    return db::in_transaction(connection, [&]() -> Result<void> {
-        return db::execute_batch(connection, QUERY_INDEXES_SQL);
-    });
+    return db::in_transaction(connection,
+                              [&]() -> Result<void> { return db::execute_batch(connection, QUERY_INDEXES_SQL); });
 }
 
 }  // namespace orvanta::schema

@@ -45,8 +45,8 @@ Result<void> run_migrations(db::Connection& connection)
 
     int32_t version = TRY(read_user_version(connection));
     if (version > SCHEMA_VERSION)
-        return fail(AppError::custom(
-            fmt::format("数据库版本({})高于应用支持的版本({}), 请升级应用", version, SCHEMA_VERSION)));
+        return fail(
+            AppError::custom(fmt::format("数据库版本({})高于应用支持的版本({}), 请升级应用", version, SCHEMA_VERSION)));
     if (version < 0) return fail(AppError::custom(fmt::format("未知的数据库版本: {}", version)));
 
     while (version < SCHEMA_VERSION) {

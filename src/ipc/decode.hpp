@@ -27,9 +27,11 @@ template <typename T>
 Decoded<T> decode(Json const& value);
 
 template <typename T>
-struct is_text_map : std::false_type {};
+struct is_text_map : std::false_type {
+};
 template <typename V>
-struct is_text_map<std::map<std::string, V>> : std::true_type {};
+struct is_text_map<std::map<std::string, V>> : std::true_type {
+};
 
 namespace detail {
 

@@ -13,7 +13,8 @@ constexpr char HEX[] = "0123456789abcdef";
 
 void write_escape(std::string& out, uint32_t unit)
 {
-    char escape[6] = {'\\', 'u', HEX[(unit >> 12) & 0xf], HEX[(unit >> 8) & 0xf], HEX[(unit >> 4) & 0xf], HEX[unit & 0xf]};
+    char escape[6] = {'\\',           'u', HEX[(unit >> 12) & 0xf], HEX[(unit >> 8) & 0xf], HEX[(unit >> 4) & 0xf],
+                      HEX[unit & 0xf]};
     out.append(escape, sizeof escape);
 }
 

@@ -13,7 +13,8 @@ namespace orvanta::ipc {
 namespace {
 
 // Not valid UTF-8, so no key of a parsed document can equal it.
-constexpr std::string_view DUPLICATES_MARKER = "\xff\xfe" "duplicate-keys";
+constexpr std::string_view DUPLICATES_MARKER = "\xff\xfe"
+                                               "duplicate-keys";
 
 }  // namespace
 
@@ -57,8 +58,7 @@ Result<Json> parse_payload(std::string_view text)
             seen.pop_back();
             repeated.pop_back();
             break;
-        default:
-            break;
+        default: break;
         }
         return true;
     };

@@ -22,16 +22,20 @@ namespace orvanta::ipc {
 enum class Presence { Required, Optional, Defaulted };
 
 template <typename T>
-struct is_optional : std::false_type {};
+struct is_optional : std::false_type {
+};
 template <typename T>
-struct is_optional<std::optional<T>> : std::true_type {};
+struct is_optional<std::optional<T>> : std::true_type {
+};
 template <typename T>
 inline constexpr bool is_optional_v = is_optional<T>::value;
 
 template <typename T>
-struct is_vector : std::false_type {};
+struct is_vector : std::false_type {
+};
 template <typename T>
-struct is_vector<std::vector<T>> : std::true_type {};
+struct is_vector<std::vector<T>> : std::true_type {
+};
 
 template <typename T, typename M>
 struct Field {
@@ -70,18 +74,22 @@ template <typename T>
 struct Record;
 
 template <typename T, typename = void>
-struct is_record : std::false_type {};
+struct is_record : std::false_type {
+};
 template <typename T>
-struct is_record<T, std::void_t<decltype(Record<T>::fields)>> : std::true_type {};
+struct is_record<T, std::void_t<decltype(Record<T>::fields)>> : std::true_type {
+};
 
 // Specialised for every enumeration by ORVANTA_ENUM.
 template <typename E>
 struct EnumNames;
 
 template <typename E, typename = void>
-struct is_named_enum : std::false_type {};
+struct is_named_enum : std::false_type {
+};
 template <typename E>
-struct is_named_enum<E, std::void_t<decltype(EnumNames<E>::names)>> : std::true_type {};
+struct is_named_enum<E, std::void_t<decltype(EnumNames<E>::names)>> : std::true_type {
+};
 
 // A type's name without its namespaces: "orvanta::StoreInput" is "StoreInput".
 constexpr std::string_view unqualified(std::string_view name)
@@ -98,16 +106,16 @@ constexpr std::string_view enum_name(E value)
 
 }  // namespace orvanta::ipc
 
-#define ORVANTA_RECORD(Type, ...)                                       \
-    template <>                                                        \
-    struct orvanta::ipc::Record<Type> {                                \
-        static constexpr std::string_view name = orvanta::ipc::unqualified(#Type); \
-        static constexpr auto fields = std::make_tuple(__VA_ARGS__);   \
+#define ORVANTA_RECORD(Type, ...)                                                                                      \
+    template <>                                                                                                        \
+    struct orvanta::ipc::Record<Type> {                                                                                \
+        static constexpr std::string_view name = orvanta::ipc::unqualified(#Type);                                     \
+        static constexpr auto fields = std::make_tuple(__VA_ARGS__);                                                   \
     }
 
-#define ORVANTA_ENUM(Type, ...)                                                         \
-    template <>                                                                        \
-    struct orvanta::ipc::EnumNames<Type> {                                             \
-        static constexpr std::string_view type_name = #Type;                           \
-        static constexpr auto names = std::to_array<std::string_view>({__VA_ARGS__});   \
+#define ORVANTA_ENUM(Type, ...)                                                                                        \
+    template <>                                                                                                        \
+    struct orvanta::ipc::EnumNames<Type> {                                                                             \
+        static constexpr std::string_view type_name = #Type;                                                           \
+        static constexpr auto names = std::to_array<std::string_view>({__VA_ARGS__});                                  \
     }

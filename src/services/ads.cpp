@@ -71,8 +71,7 @@ Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::s
         db::read_text0);
 }
 
-Result<std::vector<AdSearchTerm>> query_ad_search_terms(db::Connection& connection,
-                                                        std::optional<std::string> store_id)
+Result<std::vector<AdSearchTerm>> query_ad_search_terms(db::Connection& connection, std::optional<std::string> store_id)
 {
     return store_filter::list<AdSearchTerm>(connection, SEARCH_TERM_LIST, {std::move(store_id), std::nullopt},
                                             read_ad_search_term_row);

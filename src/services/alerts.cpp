@@ -22,7 +22,8 @@ constexpr std::string_view SELECT_CASES =
 constexpr std::string_view ALERT_NOT_FOUND = "告警 {} 不存在";
 constexpr std::string_view CASE_NOT_FOUND = "案件 {} 不存在";
 
-constexpr auto CASE_STAGES = std::to_array<std::string_view>({"open", "evidence", "appeal_draft", "submitted", "resolved"});
+constexpr auto CASE_STAGES =
+    std::to_array<std::string_view>({"open", "evidence", "appeal_draft", "submitted", "resolved"});
 constexpr std::string_view CASE_CLOSED = "closed";
 
 Result<void> require(bool changed, std::string_view text_with_id, std::string_view id)
@@ -47,13 +48,12 @@ Result<void> insert_monitor_alert(db::Connection& connection, std::string_view i
     TRY_VOID(db::execute(connection,
                          "INSERT INTO monitor_alert (id, store_id, alert_type, severity, asin, title, detail) "
                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                         {id, input.store_id, input.alert_type, input.severity.value_or("warning"),
-                          db::opt(input.asin), input.title, db::opt(input.detail)}));
+                         {id, input.store_id, input.alert_type, input.severity.value_or("warning"), db::opt(input.asin),
+                          input.title, db::opt(input.detail)}));
     return {};
 }
 
-Result<std::vector<MonitorAlert>> query_monitor_alerts(db::Connection& connection,
-                                                       store_filter::Filters const& filters)
+Result<std::vector<MonitorAlert>> query_monitor_alerts(db::Connection& connection, store_filter::Filters const& filters)
 {
     return store_filter::list<MonitorAlert>(connection, ALERT_LIST, filters, read_monitor_alert_row);
 }
@@ -77,7 +77,8 @@ Result<void> change_alert_status(db::Connection& connection, std::string_view id
 
 Result<std::vector<AlertCase>> query_alert_cases(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<AlertCase>(connection, CASE_LIST, {std::move(store_id), std::nullopt}, read_alert_case_row);
+    return store_filter::list<AlertCase>(connection, CASE_LIST, {std::move(store_id), std::nullopt},
+                                         read_alert_case_row);
 }
 
 Result<std::optional<AlertCase>> get_alert_case(db::Connection& connection, std::string_view id)
@@ -89,12 +90,12 @@ Result<std::optional<AlertCase>> get_alert_case(db::Connection& connection, std:
 Result<bool> update_alert_case(db::Connection& connection, std::string_view id, std::string_view stage,
                                CaseNotes const& notes)
 {
-    auto changed = TRY(db::execute(connection,
-                                   "UPDATE alert_case SET stage=?2, evidence=COALESCE(?3, evidence), "
-                                   "appeal_draft=COALESCE(?4, appeal_draft), resolution=COALESCE(?5, resolution), "
-                                   "updated_at=datetime('now','localtime') WHERE id=?1",
-                                   {id, stage, db::opt(notes.evidence), db::opt(notes.appeal_draft),
-                                    db::opt(notes.resolution)}));
+    auto changed =
+        TRY(db::execute(connection,
+                        "UPDATE alert_case SET stage=?2, evidence=COALESCE(?3, evidence), "
+                        "appeal_draft=COALESCE(?4, appeal_draft), resolution=COALESCE(?5, resolution), "
+                        "updated_at=datetime('now','localtime') WHERE id=?1",
+                        {id, stage, db::opt(notes.evidence), db::opt(notes.appeal_draft), db::opt(notes.resolution)}));
     return changed > 0;
 }
 
@@ -105,9 +106,9 @@ Result<std::string> open_case_for_alert(db::Connection& connection, std::string_
     auto alert = TRY(get_monitor_alert(connection, alert_id));
     if (!alert) return fail(AppError::not_found(fmt::format(fmt::runtime(ALERT_NOT_FOUND), alert_id)));
     auto id = new_uuid();
-    TRY_VOID(db::execute(connection,
-                         "INSERT INTO alert_case (id, alert_id, store_id, assignee, due_date) VALUES (?1, ?2, ?3, ?4, ?5)",
-                         {id, alert_id, alert->store_id, db::opt(assignee), db::opt(due_date)}));
+    TRY_VOID(db::execute(
+        connection, "INSERT INTO alert_case (id, alert_id, store_id, assignee, due_date) VALUES (?1, ?2, ?3, ?4, ?5)",
+        {id, alert_id, alert->store_id, db::opt(assignee), db::opt(due_date)}));
     TRY_VOID(change_alert_status(connection, alert_id, "acknowledged"));
     return id;
 }
@@ -117,12 +118,10 @@ Result<std::string> advance_case(db::Connection& connection, std::string_view id
     auto found = TRY(load_case(connection, id));
     auto stage = std::find(CASE_STAGES.begin(), CASE_STAGES.end(), found.stage);
     if (stage == CASE_STAGES.end()) return fail(AppError::custom(fmt::format("未知案件阶段 {}", found.stage)));
-    if (stage + 1 == CASE_STAGES.end())
-        return fail(AppError::invalid_input("案件已处于终态（resolved），不可再推进"));
+    if (stage + 1 == CASE_STAGES.end()) return fail(AppError::invalid_input("案件已处于终态（resolved），不可再推进"));
     auto next = *(stage + 1);
     TRY_VOID(require(TRY(update_alert_case(connection, id, next, notes)), CASE_NOT_FOUND, id));
-    if (next == CASE_STAGES.back())
-        TRY_VOID(change_alert_status(connection, found.alert_id, "resolved"));
+    if (next == CASE_STAGES.back()) TRY_VOID(change_alert_status(connection, found.alert_id, "resolved"));
     return std::string(next);
 }
 

@@ -23,7 +23,7 @@ inline constexpr char const* BACKUP_EXTENSION = "ovbak";
 inline constexpr char const* DEFAULT_BACKUP_DIR_NAME = "backups";
 
 struct BackupInfo {
-    std::string name;         // empty when the file name is not UTF-8
+    std::string name;  // empty when the file name is not UTF-8
     std::string path;
     int64_t size_bytes = 0;
     std::string modified_at;  // local "%Y-%m-%d %H:%M:%S"

@@ -31,7 +31,8 @@ Result<ReimbursementClaim> load_claim_in_status(db::Connection& connection, std:
     auto claim = TRY(get_reimbursement_claim(connection, id));
     if (!claim) return fail(AppError::not_found(fmt::format(fmt::runtime(CLAIM_FLOW.not_found), id)));
     if (claim->status != required)
-        return fail(AppError::invalid_input(fmt::format(fmt::runtime(CLAIM_FLOW.wrong_status), claim->status, required)));
+        return fail(
+            AppError::invalid_input(fmt::format(fmt::runtime(CLAIM_FLOW.wrong_status), claim->status, required)));
     return std::move(*claim);
 }
 
@@ -70,9 +71,8 @@ Result<std::string> insert_reimbursement_claim(db::Connection& connection, Reimb
     TRY_VOID(db::execute(connection,
                          "INSERT INTO reimbursement_claim (id, store_id, claim_type, sku, asin, quantity, unit_cost, "
                          "claim_amount, event_date, evidence) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-                         {id, input.store_id, input.claim_type, db::opt(input.sku), db::opt(input.asin),
-                          input.quantity, input.unit_cost, claim_amount, db::opt(input.event_date),
-                          db::opt(input.evidence)}));
+                         {id, input.store_id, input.claim_type, db::opt(input.sku), db::opt(input.asin), input.quantity,
+                          input.unit_cost, claim_amount, db::opt(input.event_date), db::opt(input.evidence)}));
     return id;
 }
 
@@ -86,7 +86,8 @@ Result<std::vector<ReimbursementClaim>> list_reimbursement_claims(db::Connection
                                                                   store_filter::Filters const& filters,
                                                                   std::string_view today)
 {
-    auto claims = TRY(store_filter::list<ReimbursementClaim>(connection, CLAIM_LIST, filters, read_reimbursement_claim_row));
+    auto claims =
+        TRY(store_filter::list<ReimbursementClaim>(connection, CLAIM_LIST, filters, read_reimbursement_claim_row));
     for (auto& claim : claims) {
         if (!claim.event_date) continue;
         claim.window_days_left = claim_window_days_left(*claim.event_date, today);

@@ -18,18 +18,19 @@ Result<std::optional<std::string>> config_get(db::Connection& connection, std::s
 
 Result<void> config_set(db::Connection& connection, std::string_view key, std::string_view value)
 {
-    TRY_VOID(db::execute(connection,
-                         "INSERT INTO app_config (key, value, updated_at) VALUES (?1, ?2, datetime('now', 'localtime')) "
-                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at, "
-                         "deleted_at = NULL",
-                         {key, value}));
+    TRY_VOID(
+        db::execute(connection,
+                    "INSERT INTO app_config (key, value, updated_at) VALUES (?1, ?2, datetime('now', 'localtime')) "
+                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at, "
+                    "deleted_at = NULL",
+                    {key, value}));
     return {};
 }
 
 Result<std::vector<AppConfig>> list_config(db::Connection& connection)
 {
-    return db::query<AppConfig>(connection, "SELECT key, value FROM app_config WHERE deleted_at IS NULL ORDER BY key", {},
-                                read_app_config_row);
+    return db::query<AppConfig>(connection, "SELECT key, value FROM app_config WHERE deleted_at IS NULL ORDER BY key",
+                                {}, read_app_config_row);
 }
 
 Result<bool> config_delete(db::Connection& connection, std::string_view key)
@@ -41,10 +42,7 @@ Result<bool> config_delete(db::Connection& connection, std::string_view key)
     return changed != 0;
 }
 
-Result<AppConfig> read_app_config_row(db::Row const& row)
-{
-    return AppConfig{TRY(row.text(0)), TRY(row.text(1))};
-}
+Result<AppConfig> read_app_config_row(db::Row const& row) { return AppConfig{TRY(row.text(0)), TRY(row.text(1))}; }
 
 Role role_from_stored(std::optional<std::string> const& stored)
 {

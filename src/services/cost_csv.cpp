@@ -39,8 +39,8 @@ std::optional<double> parse_finite_decimal(std::string_view text)
     // Position of the first non-zero digit relative to the decimal point, to
     // tell an overflow from an underflow when the value is out of range.
     bool nonzero = false;
-    int64_t integer_digits = 0;   // counted from the first non-zero digit
-    int64_t leading_zeros = 0;    // zeros after the point before the first non-zero digit
+    int64_t integer_digits = 0;  // counted from the first non-zero digit
+    int64_t leading_zeros = 0;   // zeros after the point before the first non-zero digit
     while (i < text.size() && is_digit(text[i])) {
         nonzero = nonzero || text[i] != '0';
         if (nonzero) ++integer_digits;
@@ -91,8 +91,7 @@ std::expected<CostCsvRow, std::string> decode_cost_row(std::vector<std::string> 
 {
     auto failure = [&](std::string detail) {
         return std::unexpected(fmt::format("CSV deserialize error: record {} (line: {}, byte: {}): {}",
-                                           record.position.record, record.position.line, record.position.byte,
-                                           detail));
+                                           record.position.record, record.position.line, record.position.byte, detail));
     };
 
     CostCsvRow row;

@@ -74,9 +74,9 @@ Result<std::string> csv_document(std::vector<std::string> const& headers,
     append_record(out, headers);
     for (auto const& row : rows) {
         if (row.size() != headers.size())
-            return fail(AppError::custom(
-                fmt::format("写 CSV 行失败: CSV error: found record with {} fields, but the previous record has {} fields",
-                            row.size(), headers.size())));
+            return fail(AppError::custom(fmt::format(
+                "写 CSV 行失败: CSV error: found record with {} fields, but the previous record has {} fields",
+                row.size(), headers.size())));
         append_record(out, row);
     }
     return out;

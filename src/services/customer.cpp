@@ -83,12 +83,12 @@ Result<std::string> insert_review_alert(db::Connection& connection, ReviewAlertI
 {
     TRY_VOID(check_review_alert_input(input));
     auto id = new_uuid();
-    TRY_VOID(db::execute(connection,
-                         "INSERT INTO review_alert (id, store_id, asin, sku, rating, title, body, reviewer, review_date) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                         {id, input.store_id, db::opt(input.asin), db::opt(input.sku), input.rating,
-                          db::opt(input.title), db::opt(input.body), db::opt(mask_identity(input.reviewer)),
-                          db::opt(input.review_date)}));
+    TRY_VOID(
+        db::execute(connection,
+                    "INSERT INTO review_alert (id, store_id, asin, sku, rating, title, body, reviewer, review_date) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                    {id, input.store_id, db::opt(input.asin), db::opt(input.sku), input.rating, db::opt(input.title),
+                     db::opt(input.body), db::opt(mask_identity(input.reviewer)), db::opt(input.review_date)}));
     return id;
 }
 
@@ -114,8 +114,7 @@ Result<std::vector<ReviewAlert>> query_review_alerts(db::Connection& connection,
                                            read_review_alert_row);
 }
 
-Result<std::vector<BuyerMessage>> query_buyer_messages(db::Connection& connection,
-                                                       std::optional<std::string> store_id)
+Result<std::vector<BuyerMessage>> query_buyer_messages(db::Connection& connection, std::optional<std::string> store_id)
 {
     return store_filter::list<BuyerMessage>(connection, MESSAGE_LIST, {std::move(store_id), std::nullopt},
                                             read_buyer_message_row);

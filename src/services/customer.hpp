@@ -112,8 +112,7 @@ Result<std::vector<ReviewAlert>> query_review_alerts(db::Connection& connection,
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const MESSAGE_LIST;
 // Last changed first.
-Result<std::vector<BuyerMessage>> query_buyer_messages(db::Connection& connection,
-                                                       std::optional<std::string> store_id);
+Result<std::vector<BuyerMessage>> query_buyer_messages(db::Connection& connection, std::optional<std::string> store_id);
 Result<std::optional<BuyerMessage>> get_buyer_message(db::Connection& connection, std::string_view id);
 
 bool is_review_status(std::string_view status);
@@ -182,6 +181,7 @@ ORVANTA_RECORD(orvanta::BuyerMessageInput, orvanta::ipc::field("id", &orvanta::B
                orvanta::ipc::field("body", &orvanta::BuyerMessageInput::body),
                orvanta::ipc::field("receivedAt", &orvanta::BuyerMessageInput::received_at));
 
-ORVANTA_RECORD(orvanta::CustomerStats, orvanta::ipc::field("negativeReviews", &orvanta::CustomerStats::negative_reviews),
+ORVANTA_RECORD(orvanta::CustomerStats,
+               orvanta::ipc::field("negativeReviews", &orvanta::CustomerStats::negative_reviews),
                orvanta::ipc::field("pendingMessages", &orvanta::CustomerStats::pending_messages),
                orvanta::ipc::field("repliedMessages", &orvanta::CustomerStats::replied_messages));

@@ -73,8 +73,8 @@ constexpr std::array DEMO_PRODUCTS = {
                 6.5, 420, 300, 42.0, 30},
     DemoProduct{"B0DEMO0002", "便携折叠户外炊具套装", "warning", 48.5, 180, 640, 8900, 4.2, 0.08, 0.42, 3.1, false,
                 18.0, 35, 0, 9.5, 45},
-    DemoProduct{"B0DEMO0003", "硅胶折叠保鲜盒三件套", "suppressed", 19.9, 0, 120, 22000, 3.7, 0.15, 0.65, -0.8,
-                false, 7.2, 0, 200, 4.0, 40},
+    DemoProduct{"B0DEMO0003", "硅胶折叠保鲜盒三件套", "suppressed", 19.9, 0, 120, 22000, 3.7, 0.15, 0.65, -0.8, false,
+                7.2, 0, 200, 4.0, 40},
 };
 
 constexpr double COST_HEAD_FREIGHT = 1.2;
@@ -145,9 +145,20 @@ constexpr std::string_view DEMO_BUYER_EMAIL = "demo.buyer@example.com";
 // Tables holding rows of a store, in the order the clear deletes them (an
 // alert's cases before the alert).
 constexpr std::array STORE_TABLES = std::to_array<std::string_view>({
-    "product", "product_cost", "inventory_item", "keyword_research", "product_candidate", "review_alert",
-    "buyer_message", "listing_draft", "ad_search_term", "alert_case", "monitor_alert", "return_record",
-    "reimbursement_claim", "tax_record",
+    "product",
+    "product_cost",
+    "inventory_item",
+    "keyword_research",
+    "product_candidate",
+    "review_alert",
+    "buyer_message",
+    "listing_draft",
+    "ad_search_term",
+    "alert_case",
+    "monitor_alert",
+    "return_record",
+    "reimbursement_claim",
+    "tax_record",
 });
 
 std::string owned(std::string_view text) { return std::string(text); }
@@ -300,7 +311,8 @@ constexpr std::chrono::days CLAIM_AGE{20};
 std::string claim_event_date()
 {
     std::chrono::year_month_day const day{std::chrono::sys_days{local_now().date()} - CLAIM_AGE};
-    return format_local_date(LocalTime{.year = int{day.year()}, .month = unsigned{day.month()}, .day = unsigned{day.day()}});
+    return format_local_date(
+        LocalTime{.year = int{day.year()}, .month = unsigned{day.month()}, .day = unsigned{day.day()}});
 }
 
 Result<void> write_back_office(db::Connection& connection, std::string const& store_id, DemoStore const& store)
@@ -422,9 +434,9 @@ Result<void> delete_demo_rows(db::Connection& connection, std::vector<std::strin
         {std::string(seller_id), owned(SELLER_TOKEN_PLACEHOLDER)}, db::read_integer0));
     if (demo_sellers == 0) return {};
     for (auto const& store_id : store_ids) {
-        auto owned_by_demo = TRY(db::query_one<int64_t>(connection,
-                                                        "SELECT COUNT(*) FROM store WHERE id = ?1 AND seller_id = ?2",
-                                                        {store_id, std::string(seller_id)}, db::read_integer0));
+        auto owned_by_demo =
+            TRY(db::query_one<int64_t>(connection, "SELECT COUNT(*) FROM store WHERE id = ?1 AND seller_id = ?2",
+                                       {store_id, std::string(seller_id)}, db::read_integer0));
         if (owned_by_demo == 0) continue;
         for (auto table : STORE_TABLES)
             TRY_VOID(db::execute(connection, fmt::format("DELETE FROM {} WHERE store_id = ?1", table), {store_id}));

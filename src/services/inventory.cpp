@@ -83,7 +83,9 @@ ReplenishmentPlan plan_replenishment(InventoryItem item)
     plan.reorder_point = saturating::to_i64(std::ceil(horizon * daily));
     // Exact in 128 bits, then capped at the largest 64-bit figure.
     __int128 shortfall = static_cast<__int128>(plan.reorder_point) - plan.inbound - plan.available;
-    plan.suggested_qty = shortfall < 1 ? 0 : shortfall > saturating::MAX ? saturating::MAX : static_cast<int64_t>(shortfall);
+    plan.suggested_qty = shortfall < 1                 ? 0
+                         : shortfall > saturating::MAX ? saturating::MAX
+                                                       : static_cast<int64_t>(shortfall);
     return plan;
 }
 

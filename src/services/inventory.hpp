@@ -70,17 +70,16 @@ ReplenishmentPlan plan_replenishment(InventoryItem item);
 }  // namespace orvanta
 
 // The keys of an inventory item, for it and for the records that extend it.
-#define ORVANTA_INVENTORY_ITEM_FIELDS(T)                                                                  \
-    orvanta::ipc::field<T, std::string>("id", &T::id),                                                   \
-        orvanta::ipc::field<T, std::string>("storeId", &T::store_id),                                    \
-        orvanta::ipc::field<T, std::string>("sku", &T::sku),                                             \
-        orvanta::ipc::field<T, std::optional<std::string>>("asin", &T::asin),                            \
-        orvanta::ipc::field<T, int64_t>("available", &T::available),                                     \
-        orvanta::ipc::field<T, int64_t>("inbound", &T::inbound),                                         \
-        orvanta::ipc::field<T, int64_t>("reserved", &T::reserved),                                       \
-        orvanta::ipc::field<T, double>("dailySales", &T::daily_sales),                                   \
-        orvanta::ipc::field<T, int64_t>("leadTimeDays", &T::lead_time_days),                             \
-        orvanta::ipc::field<T, int64_t>("safetyStockDays", &T::safety_stock_days),                       \
+#define ORVANTA_INVENTORY_ITEM_FIELDS(T)                                                                               \
+    orvanta::ipc::field<T, std::string>("id", &T::id), orvanta::ipc::field<T, std::string>("storeId", &T::store_id),   \
+        orvanta::ipc::field<T, std::string>("sku", &T::sku),                                                           \
+        orvanta::ipc::field<T, std::optional<std::string>>("asin", &T::asin),                                          \
+        orvanta::ipc::field<T, int64_t>("available", &T::available),                                                   \
+        orvanta::ipc::field<T, int64_t>("inbound", &T::inbound),                                                       \
+        orvanta::ipc::field<T, int64_t>("reserved", &T::reserved),                                                     \
+        orvanta::ipc::field<T, double>("dailySales", &T::daily_sales),                                                 \
+        orvanta::ipc::field<T, int64_t>("leadTimeDays", &T::lead_time_days),                                           \
+        orvanta::ipc::field<T, int64_t>("safetyStockDays", &T::safety_stock_days),                                     \
         orvanta::ipc::field<T, std::string>("updatedAt", &T::updated_at)
 
 ORVANTA_RECORD(orvanta::InventoryItem, ORVANTA_INVENTORY_ITEM_FIELDS(orvanta::InventoryItem));

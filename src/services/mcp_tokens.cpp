@@ -116,9 +116,6 @@ std::string new_mcp_token_text()
     return hex_encode_32(raw);
 }
 
-std::string mcp_token_hash(std::string_view token_text)
-{
-    return hex_encode_32(sha256(token_text));
-}
+std::string mcp_token_hash(std::string_view token_text) { return hex_encode_32(sha256(token_text)); }
 
 }  // namespace orvanta

@@ -39,7 +39,8 @@ Result<std::string> upsert_product_row(db::Connection& connection, std::string_v
 Result<std::optional<Product>> get_product_by_asin(db::Connection& connection, std::string_view store_id,
                                                    std::string_view asin)
 {
-    return db::query_optional<Product>(connection, fmt::format("{} WHERE store_id=?1 AND asin=?2 LIMIT 1", SELECT_PRODUCTS),
+    return db::query_optional<Product>(connection,
+                                       fmt::format("{} WHERE store_id=?1 AND asin=?2 LIMIT 1", SELECT_PRODUCTS),
                                        {store_id, asin}, read_product_row);
 }
 

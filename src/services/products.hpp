@@ -75,8 +75,7 @@ Result<Product> read_product_row(db::Row const& row);
 
 ORVANTA_RECORD(orvanta::Product, orvanta::ipc::field("id", &orvanta::Product::id),
                orvanta::ipc::field("storeId", &orvanta::Product::store_id),
-               orvanta::ipc::field("asin", &orvanta::Product::asin),
-               orvanta::ipc::field("sku", &orvanta::Product::sku),
+               orvanta::ipc::field("asin", &orvanta::Product::asin), orvanta::ipc::field("sku", &orvanta::Product::sku),
                orvanta::ipc::field("title", &orvanta::Product::title),
                orvanta::ipc::field("price", &orvanta::Product::price),
                orvanta::ipc::field("currency", &orvanta::Product::currency),

@@ -54,24 +54,25 @@ Result<void> upsert_product_costs(db::Connection& connection, std::vector<Produc
 {
     // One statement, prepared once, for all of them: preparing it again for
     // every row took most of the time of a large import.
-    return db::with_statement(connection, PRODUCT_COST_UPSERT_SQL, {}, [&](SQLite::Statement& statement) -> Result<void> {
-        for (auto const* cost : costs) {
-            statement.reset();
-            statement.bind(1, cost->id);
-            statement.bind(2, cost->store_id);
-            statement.bind(3, cost->sku);
-            statement.bind(4, cost->purchase_cost);
-            statement.bind(5, cost->head_freight);
-            statement.bind(6, cost->handling_fee);
-            if (cost->supplier) statement.bind(7, *cost->supplier);
-            else statement.bind(7);
-            statement.bind(8, cost->currency);
-            statement.bind(9, cost->effective_from);
-            statement.bind(10, cost->source);
-            statement.exec();
-        }
-        return {};
-    });
+    return db::with_statement(connection, PRODUCT_COST_UPSERT_SQL, {},
+                              [&](SQLite::Statement& statement) -> Result<void> {
+                                  for (auto const* cost : costs) {
+                                      statement.reset();
+                                      statement.bind(1, cost->id);
+                                      statement.bind(2, cost->store_id);
+                                      statement.bind(3, cost->sku);
+                                      statement.bind(4, cost->purchase_cost);
+                                      statement.bind(5, cost->head_freight);
+                                      statement.bind(6, cost->handling_fee);
+                                      if (cost->supplier) statement.bind(7, *cost->supplier);
+                                      else statement.bind(7);
+                                      statement.bind(8, cost->currency);
+                                      statement.bind(9, cost->effective_from);
+                                      statement.bind(10, cost->source);
+                                      statement.exec();
+                                  }
+                                  return {};
+                              });
 }
 
 Result<ProductCost> read_product_cost_row(db::Row const& row)
@@ -155,8 +156,8 @@ Result<SettlementTotals> settlement_totals_by_store(db::Connection& connection)
         double amount;
     };
     SettlementTotals totals;
-    auto store_id = TRY(db::query_one<std::optional<std::string>>(connection, SETTLEMENT_FIRST_STORE_SQL, {},
-                                                                  read_opt_text0));
+    auto store_id =
+        TRY(db::query_one<std::optional<std::string>>(connection, SETTLEMENT_FIRST_STORE_SQL, {}, read_opt_text0));
     while (store_id) {
         auto amounts = TRY(db::query<Amount>(connection, SETTLEMENT_AMOUNTS_SQL, {*store_id},
                                              [](db::Row const& row) -> Result<Amount> {
@@ -165,8 +166,7 @@ Result<SettlementTotals> settlement_totals_by_store(db::Connection& connection)
         // The covering index hands the amounts over by size; they are added in
         // the order they were written, so a total is the same double whichever
         // way the rows are read.
-        std::sort(amounts.begin(), amounts.end(),
-                  [](Amount const& a, Amount const& b) { return a.rowid < b.rowid; });
+        std::sort(amounts.begin(), amounts.end(), [](Amount const& a, Amount const& b) { return a.rowid < b.rowid; });
         double total = 0;
         for (auto const& amount : amounts) total += amount.amount;
         auto next = TRY(db::query_one<std::optional<std::string>>(connection, SETTLEMENT_NEXT_STORE_SQL, {*store_id},

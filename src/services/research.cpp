@@ -38,8 +38,7 @@ std::vector<Scored> rank(std::vector<Row> rows, Score score)
         double value = score(row);
         scored.push_back(Scored{std::move(row), value});
     }
-    std::stable_sort(scored.begin(), scored.end(),
-                     [](Scored const& a, Scored const& b) { return a.score > b.score; });
+    std::stable_sort(scored.begin(), scored.end(), [](Scored const& a, Scored const& b) { return a.score > b.score; });
     return scored;
 }
 
@@ -57,8 +56,8 @@ Result<std::string> upsert_keyword_research(db::Connection& connection, std::str
         "ON CONFLICT(store_id, keyword, marketplace) DO UPDATE SET search_volume = excluded.search_volume, "
         "competition = excluded.competition, relevance = excluded.relevance, cpc = excluded.cpc, "
         "source = excluded.source RETURNING id",
-        {id, input.store_id, input.keyword, input.marketplace, input.search_volume, input.competition,
-         input.relevance, db::opt(input.cpc), input.source.value_or(std::string(DEFAULT_RESEARCH_SOURCE))},
+        {id, input.store_id, input.keyword, input.marketplace, input.search_volume, input.competition, input.relevance,
+         db::opt(input.cpc), input.source.value_or(std::string(DEFAULT_RESEARCH_SOURCE))},
         db::read_text0);
 }
 
@@ -81,9 +80,9 @@ Result<std::string> upsert_product_candidate(db::Connection& connection, std::st
         "competition_count = excluded.competition_count, review_avg = excluded.review_avg, "
         "review_count = excluded.review_count, est_margin = excluded.est_margin, source = excluded.source, "
         "note = excluded.note, updated_at = excluded.updated_at RETURNING id",
-        {id, input.store_id, input.title, db::opt(input.asin), db::opt(input.category), input.marketplace,
-         input.price, input.est_monthly_sales, input.competition_count, input.review_avg, input.review_count,
-         input.est_margin, input.source.value_or(std::string(DEFAULT_RESEARCH_SOURCE)), db::opt(input.note)},
+        {id, input.store_id, input.title, db::opt(input.asin), db::opt(input.category), input.marketplace, input.price,
+         input.est_monthly_sales, input.competition_count, input.review_avg, input.review_count, input.est_margin,
+         input.source.value_or(std::string(DEFAULT_RESEARCH_SOURCE)), db::opt(input.note)},
         db::read_text0);
 }
 

@@ -132,35 +132,33 @@ std::vector<ScoredCandidate> rank_candidate_records(std::vector<ProductCandidate
 
 }  // namespace orvanta
 
-#define ORVANTA_KEYWORD_FIELDS(T)                                                                         \
-    orvanta::ipc::field<T, std::string>("id", &T::id),                                                   \
-        orvanta::ipc::field<T, std::string>("storeId", &T::store_id),                                    \
-        orvanta::ipc::field<T, std::string>("keyword", &T::keyword),                                     \
-        orvanta::ipc::field<T, std::string>("marketplace", &T::marketplace),                             \
-        orvanta::ipc::field<T, int64_t>("searchVolume", &T::search_volume),                              \
-        orvanta::ipc::field<T, double>("competition", &T::competition),                                  \
-        orvanta::ipc::field<T, double>("relevance", &T::relevance),                                      \
-        orvanta::ipc::field<T, std::optional<double>>("cpc", &T::cpc),                                   \
-        orvanta::ipc::field<T, std::string>("source", &T::source),                                       \
+#define ORVANTA_KEYWORD_FIELDS(T)                                                                                      \
+    orvanta::ipc::field<T, std::string>("id", &T::id), orvanta::ipc::field<T, std::string>("storeId", &T::store_id),   \
+        orvanta::ipc::field<T, std::string>("keyword", &T::keyword),                                                   \
+        orvanta::ipc::field<T, std::string>("marketplace", &T::marketplace),                                           \
+        orvanta::ipc::field<T, int64_t>("searchVolume", &T::search_volume),                                            \
+        orvanta::ipc::field<T, double>("competition", &T::competition),                                                \
+        orvanta::ipc::field<T, double>("relevance", &T::relevance),                                                    \
+        orvanta::ipc::field<T, std::optional<double>>("cpc", &T::cpc),                                                 \
+        orvanta::ipc::field<T, std::string>("source", &T::source),                                                     \
         orvanta::ipc::field<T, std::string>("createdAt", &T::created_at)
 
-#define ORVANTA_CANDIDATE_FIELDS(T)                                                                       \
-    orvanta::ipc::field<T, std::string>("id", &T::id),                                                   \
-        orvanta::ipc::field<T, std::string>("storeId", &T::store_id),                                    \
-        orvanta::ipc::field<T, std::string>("title", &T::title),                                         \
-        orvanta::ipc::field<T, std::optional<std::string>>("asin", &T::asin),                            \
-        orvanta::ipc::field<T, std::optional<std::string>>("category", &T::category),                    \
-        orvanta::ipc::field<T, std::string>("marketplace", &T::marketplace),                             \
-        orvanta::ipc::field<T, double>("price", &T::price),                                              \
-        orvanta::ipc::field<T, int64_t>("estMonthlySales", &T::est_monthly_sales),                       \
-        orvanta::ipc::field<T, int64_t>("competitionCount", &T::competition_count),                      \
-        orvanta::ipc::field<T, double>("reviewAvg", &T::review_avg),                                     \
-        orvanta::ipc::field<T, int64_t>("reviewCount", &T::review_count),                                \
-        orvanta::ipc::field<T, double>("estMargin", &T::est_margin),                                     \
-        orvanta::ipc::field<T, std::string>("source", &T::source),                                       \
-        orvanta::ipc::field<T, std::string>("status", &T::status),                                       \
-        orvanta::ipc::field<T, std::optional<std::string>>("note", &T::note),                            \
-        orvanta::ipc::field<T, std::string>("createdAt", &T::created_at),                                \
+#define ORVANTA_CANDIDATE_FIELDS(T)                                                                                    \
+    orvanta::ipc::field<T, std::string>("id", &T::id), orvanta::ipc::field<T, std::string>("storeId", &T::store_id),   \
+        orvanta::ipc::field<T, std::string>("title", &T::title),                                                       \
+        orvanta::ipc::field<T, std::optional<std::string>>("asin", &T::asin),                                          \
+        orvanta::ipc::field<T, std::optional<std::string>>("category", &T::category),                                  \
+        orvanta::ipc::field<T, std::string>("marketplace", &T::marketplace),                                           \
+        orvanta::ipc::field<T, double>("price", &T::price),                                                            \
+        orvanta::ipc::field<T, int64_t>("estMonthlySales", &T::est_monthly_sales),                                     \
+        orvanta::ipc::field<T, int64_t>("competitionCount", &T::competition_count),                                    \
+        orvanta::ipc::field<T, double>("reviewAvg", &T::review_avg),                                                   \
+        orvanta::ipc::field<T, int64_t>("reviewCount", &T::review_count),                                              \
+        orvanta::ipc::field<T, double>("estMargin", &T::est_margin),                                                   \
+        orvanta::ipc::field<T, std::string>("source", &T::source),                                                     \
+        orvanta::ipc::field<T, std::string>("status", &T::status),                                                     \
+        orvanta::ipc::field<T, std::optional<std::string>>("note", &T::note),                                          \
+        orvanta::ipc::field<T, std::string>("createdAt", &T::created_at),                                              \
         orvanta::ipc::field<T, std::string>("updatedAt", &T::updated_at)
 
 ORVANTA_RECORD(orvanta::KeywordRecord, ORVANTA_KEYWORD_FIELDS(orvanta::KeywordRecord));

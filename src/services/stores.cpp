@@ -110,22 +110,22 @@ Result<void> validate_store_input(StoreInput const& input)
 Result<void> insert_store(db::Connection& connection, std::string_view id, StoreInput const& input)
 {
     TRY_VOID(db::execute(connection,
-                    "INSERT INTO store (id, seller_id, marketplace_id, group_id, display_name, currency, status, "
-                    "sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                    {id, input.seller_id, input.marketplace_id, db::opt(input.group_id), input.display_name,
-                     input.currency, input.status.value_or("active"), input.sort_order.value_or(0)}));
+                         "INSERT INTO store (id, seller_id, marketplace_id, group_id, display_name, currency, status, "
+                         "sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                         {id, input.seller_id, input.marketplace_id, db::opt(input.group_id), input.display_name,
+                          input.currency, input.status.value_or("active"), input.sort_order.value_or(0)}));
     return {};
 }
 
 Result<void> update_store(db::Connection& connection, std::string_view id, StoreInput const& input)
 {
-    auto changed = TRY(db::execute(connection,
-                                   "UPDATE store SET seller_id = ?2, marketplace_id = ?3, group_id = ?4, "
-                                   "display_name = ?5, currency = ?6, status = ?7, sort_order = ?8, "
-                                   "updated_at = datetime('now','localtime') WHERE id = ?1 AND deleted_at IS NULL",
-                                   {id, input.seller_id, input.marketplace_id, db::opt(input.group_id),
-                                    input.display_name, input.currency, input.status.value_or("active"),
-                                    input.sort_order.value_or(0)}));
+    auto changed =
+        TRY(db::execute(connection,
+                        "UPDATE store SET seller_id = ?2, marketplace_id = ?3, group_id = ?4, "
+                        "display_name = ?5, currency = ?6, status = ?7, sort_order = ?8, "
+                        "updated_at = datetime('now','localtime') WHERE id = ?1 AND deleted_at IS NULL",
+                        {id, input.seller_id, input.marketplace_id, db::opt(input.group_id), input.display_name,
+                         input.currency, input.status.value_or("active"), input.sort_order.value_or(0)}));
     return workflow::require_changed(changed, STORE_NOT_FOUND, id);
 }
 
@@ -140,11 +140,11 @@ Result<void> soft_delete_store(db::Connection& connection, std::string_view id)
 
 Result<void> insert_seller_account(db::Connection& connection, SellerAccountRow const& account)
 {
-    TRY_VOID(db::execute(connection,
-                    "INSERT INTO seller_account (id, name, region, lwa_app_id, refresh_token_ref) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5)",
-                    {account.id, account.name, account.region, db::opt(account.lwa_app_id),
-                     account.refresh_token_ref}));
+    TRY_VOID(db::execute(
+        connection,
+        "INSERT INTO seller_account (id, name, region, lwa_app_id, refresh_token_ref) "
+        "VALUES (?1, ?2, ?3, ?4, ?5)",
+        {account.id, account.name, account.region, db::opt(account.lwa_app_id), account.refresh_token_ref}));
     return {};
 }
 
@@ -164,7 +164,7 @@ Result<void> validate_store_group_input(StoreGroupInput const& input)
 Result<void> insert_store_group(db::Connection& connection, std::string_view id, StoreGroupInput const& input)
 {
     TRY_VOID(db::execute(connection, "INSERT INTO store_group (id, name, color, sort_order) VALUES (?1, ?2, ?3, ?4)",
-                    {id, input.name, db::opt(input.color), input.sort_order.value_or(0)}));
+                         {id, input.name, db::opt(input.color), input.sort_order.value_or(0)}));
     return {};
 }
 

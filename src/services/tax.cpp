@@ -30,7 +30,8 @@ Result<std::string> upsert_tax_record(db::Connection& connection, std::string_vi
 
 Result<std::vector<TaxRecord>> query_tax_records(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<TaxRecord>(connection, TAX_LIST, {std::move(store_id), std::nullopt}, read_tax_record_row);
+    return store_filter::list<TaxRecord>(connection, TAX_LIST, {std::move(store_id), std::nullopt},
+                                         read_tax_record_row);
 }
 
 Result<TaxRecord> read_tax_record_row(db::Row const& row)

@@ -27,8 +27,7 @@ Result<std::string> status_of(db::Connection& connection, Workflow const& flow, 
 // is written; a row that is gone (or changed meanwhile) by the time of the
 // write answers NotFound with the id.
 Result<void> transition(db::Connection& connection, Workflow const& flow, std::string_view id,
-                        std::string_view required, std::string_view assignments,
-                        std::vector<db::Param> params = {});
+                        std::string_view required, std::string_view assignments, std::vector<db::Param> params = {});
 
 // NotFound with `text_with_id` when an UPDATE changed no row.
 Result<void> require_changed(int changed, std::string_view text_with_id, std::string_view id);

@@ -23,7 +23,8 @@ Result<AppConfig> parse_app_config(ConfigSources const& sources)
     auto app_json = TRY(parse_json(sources.app_json, "config/app.json"));
     auto file = ipc::decode<AppConfigFile>(app_json);
     if (!file) return fail(AppError::json(fmt::format("config/app.json: {}", file.error())));
-    auto capability = TRY(CapabilityGate::from_json(TRY(parse_json(sources.capability_json, "config/capability.json"))));
+    auto capability =
+        TRY(CapabilityGate::from_json(TRY(parse_json(sources.capability_json, "config/capability.json"))));
 
     if (file->updater.endpoints.empty()) return fail(AppError::json("config/app.json: the updater needs an endpoint"));
     for (auto const& endpoint : file->updater.endpoints)
@@ -33,8 +34,8 @@ Result<AppConfig> parse_app_config(ConfigSources const& sources)
     std::optional<std::vector<uint8_t>> icon;
     if (!sources.window_icon_rgba.empty()) {
         if (sources.window_icon_rgba.size() != WINDOW_ICON_BYTES)
-            return fail(AppError::json(fmt::format("window icon: {} bytes, expected {}", sources.window_icon_rgba.size(),
-                                                   WINDOW_ICON_BYTES)));
+            return fail(AppError::json(
+                fmt::format("window icon: {} bytes, expected {}", sources.window_icon_rgba.size(), WINDOW_ICON_BYTES)));
         icon.emplace(sources.window_icon_rgba.begin(), sources.window_icon_rgba.end());
     }
 

@@ -112,8 +112,7 @@ inline Result<AppConfig> build_app_config() { return parse_app_config(embedded_c
 
 }  // namespace orvanta::shell
 
-ORVANTA_RECORD(orvanta::shell::WindowConfig,
-               orvanta::ipc::field("label", &orvanta::shell::WindowConfig::label),
+ORVANTA_RECORD(orvanta::shell::WindowConfig, orvanta::ipc::field("label", &orvanta::shell::WindowConfig::label),
                orvanta::ipc::field("url", &orvanta::shell::WindowConfig::url),
                orvanta::ipc::field("title", &orvanta::shell::WindowConfig::title),
                orvanta::ipc::field("width", &orvanta::shell::WindowConfig::width),

@@ -51,8 +51,9 @@ std::optional<std::string> url_origin(std::string_view url)
     if (scheme_end == std::string_view::npos || scheme_end == 0) return std::nullopt;
     auto authority_start = scheme_end + 3;
     auto authority_end = url.find_first_of("/?#", authority_start);
-    auto authority = url.substr(authority_start, authority_end == std::string_view::npos ? std::string_view::npos
-                                                                                          : authority_end - authority_start);
+    auto authority =
+        url.substr(authority_start,
+                   authority_end == std::string_view::npos ? std::string_view::npos : authority_end - authority_start);
     if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
     std::string origin(url.substr(0, authority_start));
     origin += authority;

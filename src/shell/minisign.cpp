@@ -89,7 +89,7 @@ Result<MinisignPublicKey> decode_minisign_public_key(std::string_view base64_fil
 }
 
 Result<std::string> verify_minisign(MinisignPublicKey const& key, std::string_view signature_file,
-                             std::span<uint8_t const> data)
+                                    std::span<uint8_t const> data)
 {
     auto lines = lines_of(signature_file);
     if (lines.size() < 4 || !lines[0].starts_with(UNTRUSTED_PREFIX) || !lines[2].starts_with(TRUSTED_PREFIX))

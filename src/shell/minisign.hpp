@@ -27,6 +27,6 @@ Result<MinisignPublicKey> decode_minisign_public_key(std::string_view base64_fil
 // the signature over its trusted comment, and answers that comment (the text
 // after "trusted comment: "). Errors say what failed.
 Result<std::string> verify_minisign(MinisignPublicKey const& key, std::string_view signature_file,
-                             std::span<uint8_t const> data);
+                                    std::span<uint8_t const> data);
 
 }  // namespace orvanta::shell

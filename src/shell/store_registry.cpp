@@ -114,7 +114,8 @@ std::expected<std::optional<Place>, std::string> open_place(fs::path const& base
     }
     if (folder.get() < 0) {
         if (errno == ENOENT && missing == MissingFolders::Stop) return std::optional<Place>();
-        return std::unexpected(fmt::format("cannot open the data directory {}: {}", base.string(), std::strerror(errno)));
+        return std::unexpected(
+            fmt::format("cannot open the data directory {}: {}", base.string(), std::strerror(errno)));
     }
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         auto const* name = parts[i].c_str();
@@ -290,7 +291,8 @@ std::expected<void, std::string> StoreRegistry::save(int64_t rid) const
     if (::fstatat(folder.get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(info.st_mode)) return std::unexpected(link_refusal(store->file));
         if (!S_ISREG(info.st_mode))
-            return std::unexpected(fmt::format("cannot replace store file {}: not a regular file", store->file.string()));
+            return std::unexpected(
+                fmt::format("cannot replace store file {}: not a regular file", store->file.string()));
     }
     // Written beside the target and renamed over it, so a crash never leaves half a file.
     auto temporary = fmt::format("{}.{}.tmp", leaf, new_uuid());
@@ -303,7 +305,8 @@ std::expected<void, std::string> StoreRegistry::save(int64_t rid) const
     if (::renameat(folder.get(), temporary.c_str(), folder.get(), leaf.c_str()) != 0) {
         int err = errno;
         ::unlinkat(folder.get(), temporary.c_str(), 0);
-        return std::unexpected(fmt::format("cannot replace store file {}: {}", store->file.string(), std::strerror(err)));
+        return std::unexpected(
+            fmt::format("cannot replace store file {}: {}", store->file.string(), std::strerror(err)));
     }
     return {};
 }

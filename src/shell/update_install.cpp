@@ -23,7 +23,8 @@ Result<std::vector<uint8_t>> https_get(std::string const& url, long timeout_seco
     return fetch(url, FetchOptions{.timeout_seconds = timeout_seconds, .max_bytes = max_bytes}, callbacks);
 }
 
-Result<std::vector<uint8_t>> fetch(std::string const& url, FetchOptions const& options, DownloadCallbacks const& callbacks)
+Result<std::vector<uint8_t>> fetch(std::string const& url, FetchOptions const& options,
+                                   DownloadCallbacks const& callbacks)
 {
     auto transfer = HttpTransfer::create(url, options.protocols, "Orvanta-Updater/" ORVANTA_VERSION);
     if (!transfer) return fail(AppError::custom("the HTTP client could not be initialised"));
@@ -58,7 +59,8 @@ Result<std::vector<uint8_t>> fetch(std::string const& url, FetchOptions const& o
     transfer->set(CURLOPT_LOW_SPEED_TIME, 60L);
     CURLcode code = transfer->perform();
     if (too_large || code == CURLE_FILESIZE_EXCEEDED)
-        return fail(AppError::custom(fmt::format("download of {} failed: larger than {} bytes", url, options.max_bytes)));
+        return fail(
+            AppError::custom(fmt::format("download of {} failed: larger than {} bytes", url, options.max_bytes)));
     if (code != CURLE_OK)
         return fail(AppError::custom(fmt::format("download of {} failed: {}", url, transfer->error_text(code))));
     announce_start();
@@ -84,7 +86,8 @@ Result<void> verify_update(std::string_view pubkey_base64, std::string_view sign
 {
     auto key = TRY(decode_minisign_public_key(pubkey_base64));
     auto signature = base64_decode(signature_base64);
-    if (!signature) return fail(AppError::custom(fmt::format("the update's signature is not base64: {}", signature.error())));
+    if (!signature)
+        return fail(AppError::custom(fmt::format("the update's signature is not base64: {}", signature.error())));
     std::string_view signature_file(reinterpret_cast<char const*>(signature->data()), signature->size());
     auto verified = verify_minisign(key, signature_file, bytes);
     if (!verified) return fail(AppError::custom(fmt::format("update refused: {}", verified.error().text())));

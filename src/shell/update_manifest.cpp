@@ -75,8 +75,9 @@ std::optional<Version> parse_version(std::string_view text)
     Version version;
     if (auto dash = text.find('-'); dash != std::string_view::npos) {
         for (auto part : split(text.substr(dash + 1), '.')) {
-            if (part.empty() || part.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-") !=
-                                    std::string_view::npos)
+            if (part.empty() ||
+                part.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-") !=
+                    std::string_view::npos)
                 return std::nullopt;
             if (is_numeric(part) && part.size() > 1 && part[0] == '0') return std::nullopt;
             version.pre.emplace_back(part);
@@ -119,7 +120,9 @@ Result<std::optional<Update>> select_update(std::string_view manifest_text, std:
         return fail(AppError::json(fmt::format("update manifest: the download address must be https: {}", url)));
     auto signature = TRY(text_member(*platform, "signature", where));
 
-    Update update{.current_version = std::string(current_version), .version = version_text, .url = std::move(url),
+    Update update{.current_version = std::string(current_version),
+                  .version = version_text,
+                  .url = std::move(url),
                   .signature = std::move(signature)};
     if (auto notes = manifest.find("notes"); notes != manifest.end() && notes->is_string()) update.body = *notes;
     if (auto date = manifest.find("pub_date"); date != manifest.end() && date->is_string()) update.date = *date;

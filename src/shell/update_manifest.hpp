@@ -31,10 +31,10 @@ std::optional<Version> parse_version(std::string_view text);
 struct Update {
     std::string current_version;
     std::string version;
-    std::string body;                  // release notes, may be empty
-    std::optional<std::string> date;   // the feed's publication date
-    std::string url;                   // https address of the signed program file
-    std::string signature;             // base64 of the minisign signature file
+    std::string body;                 // release notes, may be empty
+    std::optional<std::string> date;  // the feed's publication date
+    std::string url;                  // https address of the signed program file
+    std::string signature;            // base64 of the minisign signature file
 };
 
 // The update the manifest offers to `current_version` on `target`, or nothing

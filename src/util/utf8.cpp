@@ -52,7 +52,8 @@ std::optional<Utf8Fault> find_utf8_fault(std::string_view bytes, size_t from)
 std::string utf8_fault_text(Utf8Fault fault)
 {
     if (fault.length == 0) return "incomplete utf-8 byte sequence from index " + std::to_string(fault.index);
-    return "invalid utf-8 sequence of " + std::to_string(fault.length) + " bytes from index " + std::to_string(fault.index);
+    return "invalid utf-8 sequence of " + std::to_string(fault.length) + " bytes from index " +
+           std::to_string(fault.index);
 }
 
 std::optional<std::string> utf8_error(std::string_view bytes)

@@ -37,8 +37,14 @@ TEST_F(Alerts, CreateStoresDefaultsAndRefusesBlanks)
     auto alerts = ok("list_alerts");
     ASSERT_EQ(alerts.size(), 1u);
     auto detected = alerts[0]["detectedAt"].get<std::string>();
-    EXPECT_EQ(alerts[0].dump(), Json({{"id", id}, {"storeId", "s"}, {"alertType", "price"}, {"severity", "warning"},
-                                      {"asin", "B01"}, {"title", "跟卖"}, {"detail", "d"}, {"status", "open"},
+    EXPECT_EQ(alerts[0].dump(), Json({{"id", id},
+                                      {"storeId", "s"},
+                                      {"alertType", "price"},
+                                      {"severity", "warning"},
+                                      {"asin", "B01"},
+                                      {"title", "跟卖"},
+                                      {"detail", "d"},
+                                      {"status", "open"},
                                       {"detectedAt", detected}})
                                     .dump());
     auto quiet = create("s", "competitor", {{"severity", ""}});
@@ -92,14 +98,21 @@ TEST_F(Alerts, CaseRunsThroughItsStagesAndResolvesTheAlert)
 {
     auto alert = create("s");
     ok("set_alert_status", {{"id", alert}, {"status", "ignored"}});
-    auto id = ok("open_alert_case", {{"alertId", alert}, {"assignee", "Li"}, {"dueDate", "2026-05-08"}})
-                  .get<std::string>();
+    auto id =
+        ok("open_alert_case", {{"alertId", alert}, {"assignee", "Li"}, {"dueDate", "2026-05-08"}}).get<std::string>();
     EXPECT_EQ(alert_status(alert), "acknowledged");
     auto opened = case_of(id);
-    EXPECT_EQ(opened.dump(), Json({{"id", id}, {"alertId", alert}, {"storeId", "s"}, {"stage", "open"},
-                                   {"assignee", "Li"}, {"dueDate", "2026-05-08"}, {"evidence", nullptr},
-                                   {"appealDraft", nullptr}, {"resolution", nullptr},
-                                   {"createdAt", opened["createdAt"]}, {"updatedAt", opened["updatedAt"]}})
+    EXPECT_EQ(opened.dump(), Json({{"id", id},
+                                   {"alertId", alert},
+                                   {"storeId", "s"},
+                                   {"stage", "open"},
+                                   {"assignee", "Li"},
+                                   {"dueDate", "2026-05-08"},
+                                   {"evidence", nullptr},
+                                   {"appealDraft", nullptr},
+                                   {"resolution", nullptr},
+                                   {"createdAt", opened["createdAt"]},
+                                   {"updatedAt", opened["updatedAt"]}})
                                  .dump());
 
     EXPECT_EQ(ok("advance_alert_case", {{"id", id}, {"evidence", "截图"}, {"appealDraft", "草稿"}}), "evidence");

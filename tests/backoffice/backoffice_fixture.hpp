@@ -32,8 +32,8 @@ protected:
 
     int64_t count(std::string_view table)
     {
-        auto value = db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM " + std::string(table), {},
-                                            db::read_integer0);
+        auto value =
+            db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM " + std::string(table), {}, db::read_integer0);
         if (!value) throw std::runtime_error(value.error().debug());
         return *value;
     }

@@ -173,8 +173,8 @@ TEST_F(Claims, EveryWorkflowStepAllowedOrRefused)
         steps.push_back({"file_claim", from, from == "discovered" ? "filed" : "", wrong(from, "discovered")});
         steps.push_back({"approve_claim", from, from == "filed" ? "approved" : "", wrong(from, "filed")});
         steps.push_back({"reimburse_claim", from, from == "approved" ? "reimbursed" : "", wrong(from, "approved")});
-        steps.push_back({"reject_claim", from, from == "filed" || from == "approved" ? "rejected" : "",
-                         not_rejectable});
+        steps.push_back(
+            {"reject_claim", from, from == "filed" || from == "approved" ? "rejected" : "", not_rejectable});
     }
     for (auto const& step : steps) {
         SCOPED_TRACE(fmt::format("{} from {}", step.command, step.from));

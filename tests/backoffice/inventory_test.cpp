@@ -20,8 +20,15 @@ protected:
 
 TEST_F(Inventory, UpsertKeepsTheRowAndWritesDefaults)
 {
-    auto id = upsert({{"storeId", "s"}, {"sku", "A"}, {"asin", "B01"}, {"available", 5}, {"inbound", 6},
-                      {"reserved", 7}, {"dailySales", 1.5}, {"leadTimeDays", 10}, {"safetyStockDays", 3}});
+    auto id = upsert({{"storeId", "s"},
+                      {"sku", "A"},
+                      {"asin", "B01"},
+                      {"available", 5},
+                      {"inbound", 6},
+                      {"reserved", 7},
+                      {"dailySales", 1.5},
+                      {"leadTimeDays", 10},
+                      {"safetyStockDays", 3}});
     sql("UPDATE inventory_item SET updated_at='2000-01-01 00:00:00'");
     auto again = upsert({{"storeId", "s"}, {"sku", "A"}, {"available", 9}});
     EXPECT_EQ(again, id);
@@ -30,9 +37,17 @@ TEST_F(Inventory, UpsertKeepsTheRowAndWritesDefaults)
     auto item = items[0];
     auto updated = item["updatedAt"].get<std::string>();
     EXPECT_NE(updated, "2000-01-01 00:00:00");
-    EXPECT_EQ(item.dump(), Json({{"id", id}, {"storeId", "s"}, {"sku", "A"}, {"asin", nullptr}, {"available", 9},
-                                 {"inbound", 0}, {"reserved", 0}, {"dailySales", 0.0}, {"leadTimeDays", 30},
-                                 {"safetyStockDays", 14}, {"updatedAt", updated}})
+    EXPECT_EQ(item.dump(), Json({{"id", id},
+                                 {"storeId", "s"},
+                                 {"sku", "A"},
+                                 {"asin", nullptr},
+                                 {"available", 9},
+                                 {"inbound", 0},
+                                 {"reserved", 0},
+                                 {"dailySales", 0.0},
+                                 {"leadTimeDays", 30},
+                                 {"safetyStockDays", 14},
+                                 {"updatedAt", updated}})
                                .dump());
 
     upsert({{"storeId", "s"}, {"sku", "Z"}, {"leadTimeDays", 0}, {"safetyStockDays", nullptr}});
@@ -85,8 +100,14 @@ TEST_F(Inventory, ReplenishmentFigures)
              {"negative-stock", -10, -5, 0, 30, 14, nullptr, 0, 15, "low"},
          }) {
         SCOPED_TRACE(c.sku);
-        upsert({{"storeId", "s"}, {"sku", c.sku}, {"available", c.available}, {"inbound", c.inbound},
-                {"reserved", 999}, {"dailySales", c.daily}, {"leadTimeDays", c.lead}, {"safetyStockDays", c.safety}});
+        upsert({{"storeId", "s"},
+                {"sku", c.sku},
+                {"available", c.available},
+                {"inbound", c.inbound},
+                {"reserved", 999},
+                {"dailySales", c.daily},
+                {"leadTimeDays", c.lead},
+                {"safetyStockDays", c.safety}});
         auto plan = plan_of(c.sku);
         EXPECT_EQ(plan["daysOfCover"], c.cover);
         EXPECT_EQ(plan["reorderPoint"], c.reorder);
@@ -127,15 +148,24 @@ TEST_F(Inventory, ReplenishmentSaturatesOnHugeAndUndefinedFigures)
              {"offset", -5, MAX, 1, MAX, 0, MAX, 5},
          }) {
         SCOPED_TRACE(c.sku);
-        upsert({{"storeId", "s"}, {"sku", c.sku}, {"available", c.available}, {"inbound", c.inbound},
-                {"dailySales", c.daily}, {"leadTimeDays", c.lead}, {"safetyStockDays", c.safety}});
+        upsert({{"storeId", "s"},
+                {"sku", c.sku},
+                {"available", c.available},
+                {"inbound", c.inbound},
+                {"dailySales", c.daily},
+                {"leadTimeDays", c.lead},
+                {"safetyStockDays", c.safety}});
         auto plan = plan_of(c.sku);
         EXPECT_EQ(plan["reorderPoint"], c.reorder);
         EXPECT_EQ(plan["suggestedQty"], c.suggested);
     }
 
     // Infinite demand over a zero horizon is not a number: the reorder point is 0.
-    upsert({{"storeId", "s"}, {"sku", "nan"}, {"available", 3}, {"dailySales", 1}, {"leadTimeDays", 0},
+    upsert({{"storeId", "s"},
+            {"sku", "nan"},
+            {"available", 3},
+            {"dailySales", 1},
+            {"leadTimeDays", 0},
             {"safetyStockDays", 0}});
     sql("UPDATE inventory_item SET daily_sales=9e999 WHERE sku='nan'");
     auto plan = plan_of("nan");

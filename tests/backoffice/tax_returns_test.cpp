@@ -21,18 +21,35 @@ protected:
 
 TEST_F(TaxReturns, TaxUpsertMergesOnItsKeyAndAnswersTheStoredId)
 {
-    auto first = upsert_tax({{"storeId", "s1"}, {"countryCode", "DE"}, {"taxType", "VAT"}, {"taxRate", 0.19},
-                             {"grossSales", 1000}, {"currency", "GBP"}, {"facilitated", true}, {"period", "2026-Q2"},
+    auto first = upsert_tax({{"storeId", "s1"},
+                             {"countryCode", "DE"},
+                             {"taxType", "VAT"},
+                             {"taxRate", 0.19},
+                             {"grossSales", 1000},
+                             {"currency", "GBP"},
+                             {"facilitated", true},
+                             {"period", "2026-Q2"},
                              {"dueDate", "2026-07-31"}});
-    auto second = upsert_tax({{"storeId", "s1"}, {"countryCode", "DE"}, {"taxType", "VAT"}, {"taxRate", 0.2},
-                              {"grossSales", 50}, {"period", "2026-Q2"}});
+    auto second = upsert_tax({{"storeId", "s1"},
+                              {"countryCode", "DE"},
+                              {"taxType", "VAT"},
+                              {"taxRate", 0.2},
+                              {"grossSales", 50},
+                              {"period", "2026-Q2"}});
     // The merge keeps the row's id, and the command answers that id.
     EXPECT_EQ(second, first);
     auto rows = ok("list_tax");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].dump(), Json({{"id", first}, {"storeId", "s1"}, {"countryCode", "DE"}, {"taxType", "VAT"},
-                                    {"taxRate", 0.2}, {"grossSales", 50.0}, {"currency", "EUR"},
-                                    {"facilitated", false}, {"period", "2026-Q2"}, {"dueDate", nullptr}})
+    EXPECT_EQ(rows[0].dump(), Json({{"id", first},
+                                    {"storeId", "s1"},
+                                    {"countryCode", "DE"},
+                                    {"taxType", "VAT"},
+                                    {"taxRate", 0.2},
+                                    {"grossSales", 50.0},
+                                    {"currency", "EUR"},
+                                    {"facilitated", false},
+                                    {"period", "2026-Q2"},
+                                    {"dueDate", nullptr}})
                                   .dump());
 
     // A NULL period never matches: each write is a row of its own.
@@ -54,11 +71,11 @@ TEST_F(TaxReturns, TaxInputIsCheckedAndDecodedStrictly)
     upsert_tax({{"storeId", "s"}, {"countryCode", "DE"}, {"taxType", ""}, {"currency", ""}});
     EXPECT_EQ(text("SELECT currency FROM tax_record"), "");
 
-    EXPECT_EQ(err("upsert_tax", {{"input", {{"storeId", "s"}, {"countryCode", "DE"}, {"taxType", "V"},
-                                            {"taxRate", nullptr}}}}),
+    EXPECT_EQ(err("upsert_tax",
+                  {{"input", {{"storeId", "s"}, {"countryCode", "DE"}, {"taxType", "V"}, {"taxRate", nullptr}}}}),
               Json("invalid args `input` for command `upsert_tax`: invalid type: null, expected f64"));
-    EXPECT_EQ(err("upsert_tax", {{"input", {{"storeId", "s"}, {"countryCode", "DE"}, {"taxType", "V"},
-                                            {"facilitated", nullptr}}}}),
+    EXPECT_EQ(err("upsert_tax",
+                  {{"input", {{"storeId", "s"}, {"countryCode", "DE"}, {"taxType", "V"}, {"facilitated", nullptr}}}}),
               Json("invalid args `input` for command `upsert_tax`: invalid type: null, expected a boolean"));
     EXPECT_EQ(err("upsert_tax", {{"input", Json::array({"s", "DE"})}}),
               Json("invalid args `input` for command `upsert_tax`: invalid length 2, expected struct TaxRecordInput "
@@ -91,21 +108,39 @@ TEST_F(TaxReturns, TaxSummaryOnBothBases)
     auto empty = ok("tax_summary");
     EXPECT_EQ(empty.dump(), R"({"totalVat":0.0,"facilitatedVat":0.0,"selfDeclareVat":0.0,"regions":[]})");
 
-    upsert_tax({{"storeId", "s"}, {"countryCode", "DE"}, {"taxType", "VAT"}, {"taxRate", 0.19},
-                {"grossSales", 119}, {"period", "2026-Q2"}});
-    upsert_tax({{"storeId", "s"}, {"countryCode", "FR"}, {"taxType", "VAT"}, {"taxRate", 0.25},
-                {"grossSales", 125}, {"facilitated", true}, {"period", "2026-Q2"}});
+    upsert_tax({{"storeId", "s"},
+                {"countryCode", "DE"},
+                {"taxType", "VAT"},
+                {"taxRate", 0.19},
+                {"grossSales", 119},
+                {"period", "2026-Q2"}});
+    upsert_tax({{"storeId", "s"},
+                {"countryCode", "FR"},
+                {"taxType", "VAT"},
+                {"taxRate", 0.25},
+                {"grossSales", 125},
+                {"facilitated", true},
+                {"period", "2026-Q2"}});
     upsert_tax({{"storeId", "s"}, {"countryCode", "JP"}, {"taxType", "CT"}, {"taxRate", 0}, {"grossSales", 40}});
-    upsert_tax({{"storeId", "s"}, {"countryCode", "US"}, {"taxType", "sales_tax"}, {"taxRate", -0.1},
-                {"grossSales", 30}, {"facilitated", true}});
+    upsert_tax({{"storeId", "s"},
+                {"countryCode", "US"},
+                {"taxType", "sales_tax"},
+                {"taxRate", -0.1},
+                {"grossSales", 30},
+                {"facilitated", true}});
 
     struct Case {
         Json basis;
         bool net;
     };
-    for (auto const& [basis, net] : std::vector<Case>{{nullptr, false}, {"gross", false}, {"GROSS", false},
-                                                      {"", false}, {"NET", false}, {" net", false},
-                                                      {"net", true}, {"不含税", true}}) {
+    for (auto const& [basis, net] : std::vector<Case>{{nullptr, false},
+                                                      {"gross", false},
+                                                      {"GROSS", false},
+                                                      {"", false},
+                                                      {"NET", false},
+                                                      {" net", false},
+                                                      {"net", true},
+                                                      {"不含税", true}}) {
         SCOPED_TRACE(basis.dump());
         Json args = {{"storeId", "s"}};
         if (!basis.is_null()) args["basis"] = basis;
@@ -134,18 +169,25 @@ TEST_F(TaxReturns, TaxSummaryOnBothBases)
 
 TEST_F(TaxReturns, ReturnUpsertMergesOnItsKeyAndAnswersTheStoredId)
 {
-    Json base = {{"storeId", "s"}, {"sku", "A"}, {"asin", "B01"}, {"reason", "defective"}, {"quantity", 3},
-                 {"refundAmount", 30.5}, {"sellable", 1}, {"unsellable", 2}, {"unitsSold", 50},
-                 {"reportDate", "2026-06"}};
+    Json base = {
+        {"storeId", "s"},       {"sku", "A"},    {"asin", "B01"},   {"reason", "defective"}, {"quantity", 3},
+        {"refundAmount", 30.5}, {"sellable", 1}, {"unsellable", 2}, {"unitsSold", 50},       {"reportDate", "2026-06"}};
     auto first = upsert_return(base);
-    auto second = upsert_return({{"storeId", "s"}, {"sku", "A"}, {"reason", "defective"}, {"quantity", 5},
-                                 {"reportDate", "2026-06"}});
+    auto second = upsert_return(
+        {{"storeId", "s"}, {"sku", "A"}, {"reason", "defective"}, {"quantity", 5}, {"reportDate", "2026-06"}});
     EXPECT_EQ(second, first);
     auto rows = ok("list_returns", {{"storeId", "s"}});
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].dump(), Json({{"id", first}, {"storeId", "s"}, {"sku", "A"}, {"asin", nullptr},
-                                    {"reason", "defective"}, {"quantity", 5}, {"refundAmount", 0.0},
-                                    {"sellable", 0}, {"unsellable", 0}, {"unitsSold", 0},
+    EXPECT_EQ(rows[0].dump(), Json({{"id", first},
+                                    {"storeId", "s"},
+                                    {"sku", "A"},
+                                    {"asin", nullptr},
+                                    {"reason", "defective"},
+                                    {"quantity", 5},
+                                    {"refundAmount", 0.0},
+                                    {"sellable", 0},
+                                    {"unsellable", 0},
+                                    {"unitsSold", 0},
                                     {"reportDate", "2026-06"}})
                                   .dump());
 
@@ -157,8 +199,9 @@ TEST_F(TaxReturns, ReturnUpsertMergesOnItsKeyAndAnswersTheStoredId)
 
     EXPECT_EQ(err("upsert_return", {{"input", {{"storeId", "\u2003"}}}}),
               payload("INVALID_INPUT", "参数无效: store_id 不能为空"));
-    EXPECT_EQ(err("upsert_return", {{"input", {{"storeId", "s"}, {"quantity", 1.5}}}}),
-              Json("invalid args `input` for command `upsert_return`: invalid type: floating point `1.5`, expected i64"));
+    EXPECT_EQ(
+        err("upsert_return", {{"input", {{"storeId", "s"}, {"quantity", 1.5}}}}),
+        Json("invalid args `input` for command `upsert_return`: invalid type: floating point `1.5`, expected i64"));
     EXPECT_EQ(err("upsert_return", {{"input", Json::array({"s"})}}),
               Json("invalid args `input` for command `upsert_return`: invalid length 1, expected struct "
                    "ReturnRecordInput with 10 elements"));
@@ -167,27 +210,39 @@ TEST_F(TaxReturns, ReturnUpsertMergesOnItsKeyAndAnswersTheStoredId)
 TEST_F(TaxReturns, ReturnStatsGroupRateAndSort)
 {
     auto add = [&](Json sku, int64_t quantity, int64_t units_sold, std::string reason, Json asin = nullptr) {
-        upsert_return({{"storeId", "s"}, {"sku", sku}, {"asin", asin}, {"reason", reason}, {"quantity", quantity},
-                       {"refundAmount", 1.5}, {"sellable", 1}, {"unsellable", quantity - 1},
+        upsert_return({{"storeId", "s"},
+                       {"sku", sku},
+                       {"asin", asin},
+                       {"reason", reason},
+                       {"quantity", quantity},
+                       {"refundAmount", 1.5},
+                       {"sellable", 1},
+                       {"unsellable", quantity - 1},
                        {"unitsSold", units_sold}});
     };
-    add("EDGE", 8, 100, "r1");        // 0.08: equal to the threshold, not abnormal
-    add("OVER", 9, 100, "r1");        // 0.09
-    add("TWO", 6, 100, "r1");         // two rows: units sold is the larger one, 120
+    add("EDGE", 8, 100, "r1");  // 0.08: equal to the threshold, not abnormal
+    add("OVER", 9, 100, "r1");  // 0.09
+    add("TWO", 6, 100, "r1");   // two rows: units sold is the larger one, 120
     add("TWO", 6, 120, "r2", "B2");
-    add("ZERO", 4, 0, "r1");          // no units sold: no rate
-    add(nullptr, 2, 0, "r1", "BU");   // no SKU
-    add("UNKNOWN", 1, 0, "r2");       // joins the rows without a SKU
-    add("AAA", 0, 10, "r1");          // rate 0, sorts with the unknown rates by SKU
+    add("ZERO", 4, 0, "r1");         // no units sold: no rate
+    add(nullptr, 2, 0, "r1", "BU");  // no SKU
+    add("UNKNOWN", 1, 0, "r2");      // joins the rows without a SKU
+    add("AAA", 0, 10, "r1");         // rate 0, sorts with the unknown rates by SKU
 
     auto stats = ok("return_stats", {{"storeId", "s"}});
     std::vector<std::string> order;
     for (auto const& entry : stats) order.push_back(entry["sku"]);
     EXPECT_EQ(order, (std::vector<std::string>{"TWO", "OVER", "EDGE", "AAA", "UNKNOWN", "ZERO"}));
 
-    EXPECT_EQ(stats[0].dump(), Json({{"sku", "TWO"}, {"asin", "B2"}, {"totalQuantity", 12}, {"refundLoss", 3.0},
-                                     {"sellable", 2}, {"unsellable", 10}, {"unitsSold", 120},
-                                     {"returnRate", 0.1}, {"isAbnormal", true}})
+    EXPECT_EQ(stats[0].dump(), Json({{"sku", "TWO"},
+                                     {"asin", "B2"},
+                                     {"totalQuantity", 12},
+                                     {"refundLoss", 3.0},
+                                     {"sellable", 2},
+                                     {"unsellable", 10},
+                                     {"unitsSold", 120},
+                                     {"returnRate", 0.1},
+                                     {"isAbnormal", true}})
                                    .dump());
     EXPECT_EQ(stats[1]["isAbnormal"], Json(true));
     EXPECT_EQ(stats[2]["returnRate"], Json(0.08));
@@ -254,8 +309,7 @@ TEST_F(TaxReturns, ReturnStatsMatchTheStatisticsOfTheListedRows)
             for (auto const& e : stats)
                 lines.push_back(fmt::format("{} {} {} {:a} {} {} {} {} {}", e.sku, e.asin.value_or("-"),
                                             e.total_quantity, e.refund_loss, e.sellable, e.unsellable, e.units_sold,
-                                            e.return_rate ? fmt::format("{:a}", *e.return_rate) : "-",
-                                            e.is_abnormal));
+                                            e.return_rate ? fmt::format("{:a}", *e.return_rate) : "-", e.is_abnormal));
             return lines;
         };
         EXPECT_EQ(fields(read), fields(listed)) << store.value_or("all");

@@ -31,8 +31,8 @@ class Backups : public BackupFixture {};
 std::string reference_base64_decode(std::string_view text)
 {
     std::string out(text.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<unsigned char const*>(text.data()),
-                            static_cast<int>(text.size()));
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<unsigned char const*>(text.data()), static_cast<int>(text.size()));
     EXPECT_GE(n, 0);
     size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
     out.resize(static_cast<size_t>(std::max(n, 0)) - padding);
@@ -64,7 +64,8 @@ std::string marker_in(std::filesystem::path const& database)
 {
     auto connection = db::open(database);
     EXPECT_TRUE(connection);
-    return db::query_one<std::string>(**connection, "SELECT value FROM app_config WHERE key = 'marker'", {}, db::read_text0)
+    return db::query_one<std::string>(**connection, "SELECT value FROM app_config WHERE key = 'marker'", {},
+                                      db::read_text0)
         .value_or("<none>");
 }
 
@@ -82,9 +83,10 @@ TEST_F(Backups, StreamedBackupsReadAsAWhole)
 {
     // A few megabytes, so the file is written and read in several pieces.
     ok("set_config", {{"key", "marker"}, {"value", "streamed"}});
-    ASSERT_TRUE(db::execute_batch(connection(), "CREATE TABLE bulk(b BLOB);"
-                                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 37) "
-                                                "INSERT INTO bulk SELECT randomblob(100003) FROM n;"));
+    ASSERT_TRUE(db::execute_batch(connection(),
+                                  "CREATE TABLE bulk(b BLOB);"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 37) "
+                                  "INSERT INTO bulk SELECT randomblob(100003) FROM n;"));
     auto const path = ok("backup_database", {{"name", "big"}}).get<std::string>();
     auto const file = content(path);
     auto const snapshot = reference_open(file);
@@ -126,8 +128,8 @@ TEST_F(Backups, DefaultNameSealsASnapshotAndListsIt)
     EXPECT_EQ(listed[0]["name"], "orvanta_20250301_142530.ovbak");
     EXPECT_EQ(listed[0]["path"], text(file));
     EXPECT_EQ(listed[0]["sizeBytes"], fs::file_size(file));
-    EXPECT_TRUE(std::regex_match(listed[0]["modifiedAt"].get<std::string>(),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    EXPECT_TRUE(
+        std::regex_match(listed[0]["modifiedAt"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
     EXPECT_EQ(ok("db_integrity_check"), "ok");
 }
 
@@ -218,7 +220,8 @@ TEST_F(Backups, PlainSnapshotNeverOutlivesTheCall)
     auto const sealed_size = fs::file_size(backups() / "first.ovbak");
     {
         FileSizeLimit limit(sealed_size * 3 / 4);
-        EXPECT_EQ(err("backup_database", {{"name", "blocked"}}), payload("IO_ERROR", "IO 错误: File too large (os error 27)"));
+        EXPECT_EQ(err("backup_database", {{"name", "blocked"}}),
+                  payload("IO_ERROR", "IO 错误: File too large (os error 27)"));
     }
     EXPECT_EQ(names_in(backups()), (std::vector<std::string>{"first.ovbak"}));
     EXPECT_EQ(names_in(workspace()), (std::vector<std::string>{}));
@@ -231,7 +234,8 @@ TEST_F(Backups, PlainSnapshotNeverOutlivesTheCall)
 
     // A snapshot path that cannot be cleared stops the backup.
     fs::create_directories(workspace() / "snapshot.db" / "inside");
-    EXPECT_EQ(err("backup_database", {{"name", "stuck"}}), payload("IO_ERROR", "IO 错误: Directory not empty (os error 39)"));
+    EXPECT_EQ(err("backup_database", {{"name", "stuck"}}),
+              payload("IO_ERROR", "IO 错误: Directory not empty (os error 39)"));
     EXPECT_FALSE(fs::exists(backups() / "stuck.ovbak"));
 }
 
@@ -245,7 +249,8 @@ TEST_F(Backups, SnapshotsLiveOnlyInThePrivateFolder)
     // Left by a backup killed half-way: removed before the next one.
     fs::create_directories(workspace());
     ::chmod(workspace().c_str(), 0755);
-    for (auto name : {"snapshot.db", "snapshot.db-wal", "snapshot.db-journal"}) write_file(workspace() / name, "plain").value();
+    for (auto name : {"snapshot.db", "snapshot.db-wal", "snapshot.db-journal"})
+        write_file(workspace() / name, "plain").value();
     ok("backup_database", {{"name", "one"}});
     EXPECT_EQ(names_in(workspace()), (std::vector<std::string>{}));
     EXPECT_EQ(mode(workspace()), 0700u);

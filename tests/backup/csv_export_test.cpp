@@ -37,7 +37,8 @@ TEST_F(CsvExport, WritesTheDialectExactly)
         {R"(["价格","名称"])", R"([["¥1","商品'a'"]])", "价格,名称\n¥1,商品'a'\n"},
     };
     for (auto const& c : cases) {
-        auto path = ok("export_csv", {{"filename", "t.csv"}, {"headers", Json::parse(c.headers)}, {"rows", Json::parse(c.rows)}});
+        auto path = ok("export_csv",
+                       {{"filename", "t.csv"}, {"headers", Json::parse(c.headers)}, {"rows", Json::parse(c.rows)}});
         EXPECT_EQ(path, text::path_text(exports() / "t.csv"));
         EXPECT_EQ(content(exports() / "t.csv"), std::string(BOM) + c.expected) << c.headers << c.rows;
     }
@@ -45,25 +46,22 @@ TEST_F(CsvExport, WritesTheDialectExactly)
 
 TEST_F(CsvExport, CellsThatWouldRunAsFormulasAreWrittenAsText)
 {
-    auto rows = Json::array({Json::array({"=HYPERLINK(\"http://x\",\"y\")", "+1+2", "-1+cmd|' /C calc'!A0", "@SUM(A1)"}),
-                             Json::array({"\tlead", "\rcr", "-3", "-0.75"}),
-                             Json::array({"a=b", "--", "-", "-1."})});
+    auto rows =
+        Json::array({Json::array({"=HYPERLINK(\"http://x\",\"y\")", "+1+2", "-1+cmd|' /C calc'!A0", "@SUM(A1)"}),
+                     Json::array({"\tlead", "\rcr", "-3", "-0.75"}), Json::array({"a=b", "--", "-", "-1."})});
     ok("export_csv", {{"filename", "f.csv"}, {"headers", {"=h", "b", "c", "d"}}, {"rows", rows}});
-    EXPECT_EQ(content(exports() / "f.csv"), std::string(BOM) +
-                                                "'=h,b,c,d\n"
-                                                "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",'+1+2,'-1+cmd|' /C calc'!A0,'@SUM(A1)\n"
-                                                "'\tlead,\"'\rcr\",-3,-0.75\n"
-                                                "a=b,'--,'-,'-1.\n");
+    EXPECT_EQ(content(exports() / "f.csv"),
+              std::string(BOM) + "'=h,b,c,d\n"
+                                 "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",'+1+2,'-1+cmd|' /C calc'!A0,'@SUM(A1)\n"
+                                 "'\tlead,\"'\rcr\",-3,-0.75\n"
+                                 "a=b,'--,'-,'-1.\n");
 }
 
 TEST_F(CsvExport, NamesAreCutToTheirLastComponentInsideExports)
 {
     std::pair<std::string, std::string> const cases[] = {
-        {"../../evil.csv", "evil.csv"},
-        {"/tmp/abs.csv", "abs.csv"},
-        {"a/b/c.csv/", "c.csv"},
-        {"./x/./d.csv/.", "d.csv"},
-        {" spaced .csv", " spaced .csv"},
+        {"../../evil.csv", "evil.csv"}, {"/tmp/abs.csv", "abs.csv"},      {"a/b/c.csv/", "c.csv"},
+        {"./x/./d.csv/.", "d.csv"},     {" spaced .csv", " spaced .csv"},
     };
     for (auto const& [name, expected] : cases) {
         auto path = ok("export_csv", {{"filename", name}, {"headers", {"h"}}, {"rows", Json::array()}});
@@ -84,8 +82,8 @@ TEST_F(CsvExport, NamesAreCutToTheirLastComponentInsideExports)
 TEST_F(CsvExport, ControlCharactersInTheNameAreRefused)
 {
     // "x.csv\0.ovbak" would write "x.csv" while answering another name.
-    std::string const names[] = {std::string("x.csv\0.ovbak", 12), "a\nb.csv", "tab\t.csv", "del\x7f.csv",
-                                 "c1\xc2\x9f.csv", "\x1b[31m.csv"};
+    std::string const names[] = {
+        std::string("x.csv\0.ovbak", 12), "a\nb.csv", "tab\t.csv", "del\x7f.csv", "c1\xc2\x9f.csv", "\x1b[31m.csv"};
     for (auto const& name : names)
         EXPECT_EQ(err("export_csv", {{"filename", name}, {"headers", {"h"}}, {"rows", Json::array()}}),
                   payload("INVALID_INPUT", "参数无效: 非法文件名"))
@@ -98,19 +96,22 @@ TEST_F(CsvExport, ControlCharactersInTheNameAreRefused)
 
 TEST_F(CsvExport, SecondExportReplacesTheFirst)
 {
-    ok("export_csv", {{"filename", "r.csv"}, {"headers", {"a", "b"}}, {"rows", Json::parse(R"([["1","2"],["3","4"]])")}});
+    ok("export_csv",
+       {{"filename", "r.csv"}, {"headers", {"a", "b"}}, {"rows", Json::parse(R"([["1","2"],["3","4"]])")}});
     ok("export_csv", {{"filename", "r.csv"}, {"headers", {"z"}}, {"rows", Json::array()}});
     EXPECT_EQ(content(exports() / "r.csv"), std::string(BOM) + "z\n");
 }
 
 TEST_F(CsvExport, FieldCountMismatchWritesNothing)
 {
-    EXPECT_EQ(err("export_csv", {{"filename", "m.csv"}, {"headers", {"a", "b"}}, {"rows", Json::parse(R"([["1","2"],["3"]])")}}),
+    EXPECT_EQ(err("export_csv",
+                  {{"filename", "m.csv"}, {"headers", {"a", "b"}}, {"rows", Json::parse(R"([["1","2"],["3"]])")}}),
               payload("INTERNAL",
                       "写 CSV 行失败: CSV error: found record with 1 fields, but the previous record has 2 fields"));
-    EXPECT_EQ(err("export_csv", {{"filename", "m.csv"}, {"headers", Json::array()}, {"rows", Json::parse(R"([["x"]])")}}),
-              payload("INTERNAL",
-                      "写 CSV 行失败: CSV error: found record with 1 fields, but the previous record has 0 fields"));
+    EXPECT_EQ(
+        err("export_csv", {{"filename", "m.csv"}, {"headers", Json::array()}, {"rows", Json::parse(R"([["x"]])")}}),
+        payload("INTERNAL",
+                "写 CSV 行失败: CSV error: found record with 1 fields, but the previous record has 0 fields"));
     EXPECT_FALSE(fs::exists(exports() / "m.csv"));
 }
 

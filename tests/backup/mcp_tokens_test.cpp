@@ -45,8 +45,14 @@ TEST_F(McpTokens, CapabilityTableIsFixed)
 {
     auto table = ok("list_mcp_capabilities");
     ASSERT_EQ(table.size(), 7u);
-    EXPECT_EQ(table[0], Json::parse(R"({"key":"list_stores","title":"列出店铺","description":"返回已授权店铺及分组/站点","write":false})"));
-    EXPECT_EQ(table[5], Json::parse(R"({"key":"listing_generate","title":"生成 Listing","description":"AI 生成/优化 Listing 草稿（人工确认后回填）","write":true})"));
+    EXPECT_EQ(
+        table[0],
+        Json::parse(
+            R"({"key":"list_stores","title":"列出店铺","description":"返回已授权店铺及分组/站点","write":false})"));
+    EXPECT_EQ(
+        table[5],
+        Json::parse(
+            R"({"key":"listing_generate","title":"生成 Listing","description":"AI 生成/优化 Listing 草稿（人工确认后回填）","write":true})"));
     std::vector<std::string> keys, writers;
     for (auto const& row : table) {
         EXPECT_EQ(keys_of(row), (std::vector<std::string>{"key", "title", "description", "write"}));
@@ -60,7 +66,8 @@ TEST_F(McpTokens, CapabilityTableIsFixed)
 
 TEST_F(McpTokens, IssueStoresOnlyTheDigestAndListsWithoutTheToken)
 {
-    auto issued = ok("issue_mcp_token", {{"name", "  agent one \t"}, {"capabilities", {"profit_query", "profit_query"}}});
+    auto issued =
+        ok("issue_mcp_token", {{"name", "  agent one \t"}, {"capabilities", {"profit_query", "profit_query"}}});
     EXPECT_EQ(keys_of(issued), (std::vector<std::string>{"id", "name", "token"}));
     EXPECT_EQ(issued["name"], "agent one");
     std::string token = issued["token"];
@@ -72,7 +79,8 @@ TEST_F(McpTokens, IssueStoresOnlyTheDigestAndListsWithoutTheToken)
     EXPECT_EQ(stored("name", id), "agent one");
     EXPECT_EQ(stored("capabilities", id), R"(["profit_query","profit_query"])");
 
-    auto second = ok("issue_mcp_token", {{"name", "b"}, {"capabilities", {"list_stores"}}, {"storeScope", Json::array()}});
+    auto second =
+        ok("issue_mcp_token", {{"name", "b"}, {"capabilities", {"list_stores"}}, {"storeScope", Json::array()}});
     auto third = ok("issue_mcp_token",
                     {{"name", "c"}, {"capabilities", {"monitor_alerts"}}, {"storeScope", {"s-1", "s-1", "店"}}});
     auto fourth = ok("issue_mcp_token", {{"name", "d"}, {"capabilities", {"list_stores"}}, {"storeScope", nullptr}});
@@ -96,8 +104,8 @@ TEST_F(McpTokens, IssueStoresOnlyTheDigestAndListsWithoutTheToken)
     EXPECT_EQ(first_row["storeScope"], nullptr);
     EXPECT_EQ(first_row["revoked"], false);
     EXPECT_EQ(first_row["lastUsedAt"], nullptr);
-    EXPECT_TRUE(std::regex_match(first_row["createdAt"].get<std::string>(),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    EXPECT_TRUE(
+        std::regex_match(first_row["createdAt"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
     EXPECT_EQ(by_id[second["id"]]["storeScope"], Json::array());
     EXPECT_EQ(by_id[third["id"]]["storeScope"], Json({"s-1", "s-1", "店"}));
     EXPECT_EQ(by_id[fourth["id"]]["storeScope"], nullptr);
@@ -113,12 +121,16 @@ TEST_F(McpTokens, RefusedIssuesWriteNothing)
         {{{"name", " \u3000 "}, {"capabilities", {"list_stores"}}}, "参数无效: token 名称不能为空"},
         {{{"name", ""}, {"capabilities", Json::array()}}, "参数无效: token 名称不能为空"},
         {{{"name", "a"}, {"capabilities", Json::array()}}, "参数无效: 至少授予一项能力"},
-        {{{"name", "a"}, {"capabilities", {"profit_query", "Profit_Query", "nope"}}}, "参数无效: 未知能力: Profit_Query"},
+        {{{"name", "a"}, {"capabilities", {"profit_query", "Profit_Query", "nope"}}},
+         "参数无效: 未知能力: Profit_Query"},
         {{{"name", "a"}, {"capabilities", {"list_stores "}}}, "参数无效: 未知能力: list_stores "},
     };
-    for (auto const& c : cases) EXPECT_EQ(err("issue_mcp_token", c.args), payload("INVALID_INPUT", c.message)) << c.args;
-    EXPECT_EQ(err("issue_mcp_token", {{"name", "a"}, {"capabilities", {1}}}),
-              Json("invalid args `capabilities` for command `issue_mcp_token`: invalid type: integer `1`, expected a string"));
+    for (auto const& c : cases)
+        EXPECT_EQ(err("issue_mcp_token", c.args), payload("INVALID_INPUT", c.message)) << c.args;
+    EXPECT_EQ(
+        err("issue_mcp_token", {{"name", "a"}, {"capabilities", {1}}}),
+        Json(
+            "invalid args `capabilities` for command `issue_mcp_token`: invalid type: integer `1`, expected a string"));
     EXPECT_EQ(token_rows(), 0);
 }
 
@@ -126,8 +138,10 @@ TEST_F(McpTokens, RevokeOnceThenNotFound)
 {
     std::string id = ok("issue_mcp_token", {{"name", "a"}, {"capabilities", {"list_stores"}}})["id"];
     EXPECT_EQ(ok("revoke_mcp_token", {{"id", id}}), nullptr);
-    EXPECT_EQ(err("revoke_mcp_token", {{"id", id}}), payload("NOT_FOUND", fmt::format("未找到: token '{}' 不存在或已吊销", id)));
-    EXPECT_EQ(err("revoke_mcp_token", {{"id", "missing"}}), payload("NOT_FOUND", "未找到: token 'missing' 不存在或已吊销"));
+    EXPECT_EQ(err("revoke_mcp_token", {{"id", id}}),
+              payload("NOT_FOUND", fmt::format("未找到: token '{}' 不存在或已吊销", id)));
+    EXPECT_EQ(err("revoke_mcp_token", {{"id", "missing"}}),
+              payload("NOT_FOUND", "未找到: token 'missing' 不存在或已吊销"));
     auto listed = ok("list_mcp_tokens");
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0]["revoked"], true);
@@ -135,11 +149,11 @@ TEST_F(McpTokens, RevokeOnceThenNotFound)
 
 TEST_F(McpTokens, UnreadableStoredListsDoNotFailTheListing)
 {
-    ASSERT_TRUE(db::execute(connection(),
-                            "INSERT INTO mcp_token (id, name, token_hash, capabilities, store_scope, created_at) VALUES "
-                            "('a', 'bare', 'h1', 'profit_query', 'not json', '2025-01-02 00:00:00'), "
-                            "('b', 'mixed', 'h2', '[\"x\", 1]', '[1]', '2025-01-03 00:00:00'), "
-                            "('c', 'fine', 'h3', ' [\"profit_query\"] ', '[]', '2025-01-01 00:00:00')"));
+    ASSERT_TRUE(db::execute(
+        connection(), "INSERT INTO mcp_token (id, name, token_hash, capabilities, store_scope, created_at) VALUES "
+                      "('a', 'bare', 'h1', 'profit_query', 'not json', '2025-01-02 00:00:00'), "
+                      "('b', 'mixed', 'h2', '[\"x\", 1]', '[1]', '2025-01-03 00:00:00'), "
+                      "('c', 'fine', 'h3', ' [\"profit_query\"] ', '[]', '2025-01-01 00:00:00')"));
     auto listed = ok("list_mcp_tokens");
     ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(listed[0]["id"], "b");  // newest first

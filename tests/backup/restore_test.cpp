@@ -39,7 +39,8 @@ protected:
         {
             auto made = db::open(path);
             EXPECT_TRUE(made);
-            EXPECT_TRUE(db::execute_batch(**made, fmt::format("CREATE TABLE t(x); PRAGMA user_version = {};", version)));
+            EXPECT_TRUE(
+                db::execute_batch(**made, fmt::format("CREATE TABLE t(x); PRAGMA user_version = {};", version)));
         }
         return content(path);
     }
@@ -136,7 +137,8 @@ TEST_F(Restore, RefusedBackupsLeaveTheStagingAndTheDatabaseAlone)
         // Nothing of a file that is not a backup is quoted back.
         {"someone's text", backup_file("leak.ovbak", "AAAA!secret=AAAA"), MALFORMED},
         {"another process file", "/proc/self/environ", MALFORMED},
-        {"not text after a fault", backup_file("late.ovbak", "AAA!" + invalid_utf8), "读取备份失败: stream did not contain valid UTF-8"},
+        {"not text after a fault", backup_file("late.ovbak", "AAA!" + invalid_utf8),
+         "读取备份失败: stream did not contain valid UTF-8"},
     };
 
     auto check_all = [&](std::string const& staged_before) {

@@ -26,14 +26,13 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr int WAIT_MS = 30'000; // safety bound only; nothing asserts on time
+constexpr int WAIT_MS = 30'000;  // safety bound only; nothing asserts on time
 constexpr std::string_view TOKEN = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-constexpr std::string_view MISSING_CONFIGURATION
-    = "orvanta-mcp: 缺少 ORVANTA_MCP_PORT / ORVANTA_MCP_TOKEN，退出\n";
+constexpr std::string_view MISSING_CONFIGURATION = "orvanta-mcp: 缺少 ORVANTA_MCP_PORT / ORVANTA_MCP_TOKEN，退出\n";
 
 bool wait_readable(int fd)
 {
-    pollfd p { fd, POLLIN, 0 };
+    pollfd p{fd, POLLIN, 0};
     int rc;
     do {
         rc = ::poll(&p, 1, WAIT_MS);
@@ -45,12 +44,9 @@ void write_all(int fd, std::string_view data)
 {
     while (!data.empty()) {
         ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == ENOTSOCK)
-            n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
+        if (n < 0 && errno == ENOTSOCK) n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
         data.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -73,10 +69,8 @@ std::optional<std::string> read_line(int fd, std::string& buffer)
         }
         char chunk[65536];
         ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return std::nullopt;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
         buffer.append(chunk, static_cast<std::size_t>(n));
     }
 }
@@ -87,7 +81,7 @@ public:
     Peer()
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address {};
+        sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
@@ -108,15 +102,14 @@ public:
 
     bool accept()
     {
-        if (!wait_readable(m_listener))
-            return false;
+        if (!wait_readable(m_listener)) return false;
         m_connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         return m_connection >= 0;
     }
 
     bool has_pending_connection()
     {
-        pollfd p { m_listener, POLLIN, 0 };
+        pollfd p{m_listener, POLLIN, 0};
         return ::poll(&p, 1, 0) > 0;
     }
 
@@ -130,22 +123,21 @@ public:
     // Closes with a reset instead of an orderly end of stream.
     void reset_connection()
     {
-        linger reset { 1, 0 };
+        linger reset{1, 0};
         ::setsockopt(m_connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         close_connection();
     }
 
     void close_connection()
     {
-        if (m_connection >= 0)
-            ::close(m_connection);
+        if (m_connection >= 0) ::close(m_connection);
         m_connection = -1;
     }
 
 private:
-    int m_listener { -1 };
-    int m_connection { -1 };
-    std::uint16_t m_port { 0 };
+    int m_listener{-1};
+    int m_connection{-1};
+    std::uint16_t m_port{0};
     std::string m_buffer;
 };
 
@@ -153,7 +145,7 @@ using Environment = std::map<std::string, std::string>;
 
 Environment configured(std::uint16_t port)
 {
-    return { { "ORVANTA_MCP_PORT", std::to_string(port) }, { "ORVANTA_MCP_TOKEN", std::string(TOKEN) } };
+    return {{"ORVANTA_MCP_PORT", std::to_string(port)}, {"ORVANTA_MCP_TOKEN", std::string(TOKEN)}};
 }
 
 // The bridge as a child process with its three standard streams on pipes.
@@ -172,19 +164,16 @@ public:
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
         std::vector<std::string> entries;
-        for (auto const& [name, value] : environment)
-            entries.push_back(name + "=" + value);
+        for (auto const& [name, value] : environment) entries.push_back(name + "=" + value);
         std::vector<char*> envp;
-        for (auto& entry : entries)
-            envp.push_back(entry.data());
+        for (auto& entry : entries) envp.push_back(entry.data());
         envp.push_back(nullptr);
         char program[] = ORVANTA_MCP_BINARY;
-        char* argv[] = { program, nullptr };
+        char* argv[] = {program, nullptr};
         int rc = ::posix_spawn(&m_pid, program, &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(rc, 0) << "cannot start " << ORVANTA_MCP_BINARY;
-        if (rc != 0)
-            m_pid = -1;
+        if (rc != 0) m_pid = -1;
 
         ::close(in[0]);
         ::close(out[1]);
@@ -210,14 +199,12 @@ public:
 
     void close_stdin()
     {
-        if (m_in >= 0)
-            ::close(m_in);
+        if (m_in >= 0) ::close(m_in);
         m_in = -1;
     }
     void close_stdout()
     {
-        if (m_out >= 0)
-            ::close(m_out);
+        if (m_out >= 0) ::close(m_out);
         m_out = -1;
     }
 
@@ -228,16 +215,14 @@ public:
     std::string rest_of_stdout()
     {
         std::string all;
-        while (auto line = read_line(m_out, m_out_buffer))
-            all += *line + "\n";
+        while (auto line = read_line(m_out, m_out_buffer)) all += *line + "\n";
         return all + std::exchange(m_out_buffer, {});
     }
 
     std::string stderr_text()
     {
         std::string all;
-        while (auto line = read_line(m_err, m_err_buffer))
-            all += *line + "\n";
+        while (auto line = read_line(m_err, m_err_buffer)) all += *line + "\n";
         return all + std::exchange(m_err_buffer, {});
     }
 
@@ -253,8 +238,7 @@ public:
                 m_pid = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
-            if (rc < 0 && errno != EINTR)
-                break;
+            if (rc < 0 && errno != EINTR) break;
             if (std::chrono::steady_clock::now() > deadline) {
                 ADD_FAILURE() << "bridge did not exit";
                 break;
@@ -265,10 +249,10 @@ public:
     }
 
 private:
-    pid_t m_pid { -1 };
-    int m_in { -1 };
-    int m_out { -1 };
-    int m_err { -1 };
+    pid_t m_pid{-1};
+    int m_in{-1};
+    int m_out{-1};
+    int m_err{-1};
     std::string m_out_buffer;
     std::string m_err_buffer;
 };
@@ -277,11 +261,9 @@ std::string with_token(std::string_view members_before, std::string_view members
 {
     std::string out = "{";
     out += members_before;
-    if (!members_before.empty())
-        out += ",";
+    if (!members_before.empty()) out += ",";
     out += "\"token\":\"" + std::string(TOKEN) + "\"";
-    if (!members_after.empty())
-        out += "," + std::string(members_after);
+    if (!members_after.empty()) out += "," + std::string(members_after);
     return out + "}";
 }
 
@@ -308,30 +290,18 @@ TEST(McpBridge, MissingOrUnusableConfigurationExitsWithStatus2WithoutConnecting)
         std::optional<std::string> token;
     };
     Case const cases[] = {
-        { unset, token },
-        { "0", token },
-        { "70000", token },
-        { "65536", token },
-        { " " + port, token },
-        { port + " ", token },
-        { "-1", token },
-        { "-" + port, token },
-        { "+", token },
-        { "++" + port, token },
-        { "", token },
-        { port + "x", token },
-        { "\xff" + port, token },
-        { port, unset },
-        { port, "" },
-        { port, "\xff" + token }, // not UTF-8: counts as missing
-        { unset, unset },
+        {unset, token},         {"0", token},        {"70000", token},
+        {"65536", token},       {" " + port, token}, {port + " ", token},
+        {"-1", token},          {"-" + port, token}, {"+", token},
+        {"++" + port, token},   {"", token},         {port + "x", token},
+        {"\xff" + port, token}, {port, unset},       {port, ""},
+        {port, "\xff" + token},  // not UTF-8: counts as missing
+        {unset, unset},
     };
     for (auto const& c : cases) {
         Environment environment;
-        if (c.port)
-            environment["ORVANTA_MCP_PORT"] = *c.port;
-        if (c.token)
-            environment["ORVANTA_MCP_TOKEN"] = *c.token;
+        if (c.port) environment["ORVANTA_MCP_PORT"] = *c.port;
+        if (c.token) environment["ORVANTA_MCP_TOKEN"] = *c.token;
         Bridge bridge(environment);
         std::string const label = "port=" + c.port.value_or("<unset>") + " token=" + c.token.value_or("<unset>");
         EXPECT_EQ(bridge.wait_exit(), 2) << label;
@@ -343,7 +313,7 @@ TEST(McpBridge, MissingOrUnusableConfigurationExitsWithStatus2WithoutConnecting)
 
 TEST(McpBridge, PortWithLeadingPlusSignAndLeadingZeros)
 {
-    for (std::string prefix : { "+", "0", "+00" }) {
+    for (std::string prefix : {"+", "0", "+00"}) {
         Peer peer;
         auto environment = configured(peer.port());
         environment["ORVANTA_MCP_PORT"] = prefix + std::to_string(peer.port());
@@ -360,9 +330,8 @@ TEST(McpBridge, AddsTokenToObjectsAndSendsOtherLinesAsRead)
     std::string const deep_128 = "{\"a\":" + std::string(127, '[') + std::string(127, ']') + "}";
     std::string const deep_129 = "{\"a\":" + std::string(128, '[') + std::string(128, ']') + "}";
     std::string const brackets_in_string = "{\"s\":\"" + std::string(100'000, '[') + "\"}";
-    std::string very_deep; // an object deep enough to exhaust the stack if written recursively
-    for (int i = 0; i < 300'000; ++i)
-        very_deep += "{\"a\":";
+    std::string very_deep;  // an object deep enough to exhaust the stack if written recursively
+    for (int i = 0; i < 300'000; ++i) very_deep += "{\"a\":";
     very_deep += "1" + std::string(300'000, '}');
     struct Case {
         std::string client_line;
@@ -370,49 +339,56 @@ TEST(McpBridge, AddsTokenToObjectsAndSendsOtherLinesAsRead)
     };
     Case const cases[] = {
         // members sorted, blanks dropped, the old token replaced
-        { R"({ "jsonrpc" : "2.0", "method": "initialize", "id": 1, "token": "old" })" "\n",
-            with_token(R"("id":1,"jsonrpc":"2.0","method":"initialize")") },
-        { "{}\n", with_token("") },
-        { "  \t{\"a\":1}  \r\n", with_token(R"("a":1)") },
+        {R"({ "jsonrpc" : "2.0", "method": "initialize", "id": 1, "token": "old" })"
+         "\n",
+         with_token(R"("id":1,"jsonrpc":"2.0","method":"initialize")")},
+        {"{}\n", with_token("")},
+        {"  \t{\"a\":1}  \r\n", with_token(R"("a":1)")},
         // byte order of names; a repeated name keeps its last value
-        { R"({"b":1,"B":2,"é":3,"a":4,"b":5,"~":6})" "\n", with_token(R"("B":2,"a":4,"b":5)", R"("~":6,"é":3)") },
+        {R"({"b":1,"B":2,"é":3,"a":4,"b":5,"~":6})"
+         "\n",
+         with_token(R"("B":2,"a":4,"b":5)", R"("~":6,"é":3)")},
         // only what JSON requires is escaped; other characters stay UTF-8
-        { R"({"s":"\u00e9\/\n\u001f\u007f\"\\\t\b\f\r中"})" "\n",
-            with_token("\"s\":\"é/\\n\\u001f\x7f\\\"\\\\\\t\\b\\f\\r中\"") },
-        { R"({"n":[0,-1,-9223372036854775808,18446744073709551615,18446744073709551616,1.0,1.50,1e2,0.1,1e100,-2.5E-7,1e21]})" "\n",
-            with_token(R"("n":[0,-1,-9223372036854775808,18446744073709551615,1.8446744073709552e19,1.0,1.5,100.0,0.1,1e100,-2.5e-7,1e21])") },
+        {R"({"s":"\u00e9\/\n\u001f\u007f\"\\\t\b\f\r中"})"
+         "\n",
+         with_token("\"s\":\"é/\\n\\u001f\x7f\\\"\\\\\\t\\b\\f\\r中\"")},
+        {R"({"n":[0,-1,-9223372036854775808,18446744073709551615,18446744073709551616,1.0,1.50,1e2,0.1,1e100,-2.5E-7,1e21]})"
+         "\n",
+         with_token(
+             R"("n":[0,-1,-9223372036854775808,18446744073709551615,1.8446744073709552e19,1.0,1.5,100.0,0.1,1e100,-2.5e-7,1e21])")},
         // beyond 64 bits: the double's shortest digits, never its exact expansion
-        { R"({"n":[-18446744073709551616,123456789012345678901,123456789012345680.0,99999999999999999999999,4e22,1e16]})" "\n",
-            with_token(R"("n":[-1.8446744073709552e19,1.2345678901234568e20,123456789012345680.0,1e23,4e22,1e16])") },
-        { R"({"params":{ "x" : [ true , false , null ], "token": "inner" },"id":"7"})" "\n",
-            with_token(R"("id":"7","params":{"token":"inner","x":[true,false,null]})") },
-        { deep_128 + "\n", with_token("\"a\":" + std::string(127, '[') + std::string(127, ']')) },
-        { brackets_in_string + "\n", with_token("\"s\":\"" + std::string(100'000, '[') + "\"") },
+        {R"({"n":[-18446744073709551616,123456789012345678901,123456789012345680.0,99999999999999999999999,4e22,1e16]})"
+         "\n",
+         with_token(R"("n":[-1.8446744073709552e19,1.2345678901234568e20,123456789012345680.0,1e23,4e22,1e16])")},
+        {R"({"params":{ "x" : [ true , false , null ], "token": "inner" },"id":"7"})"
+         "\n",
+         with_token(R"("id":"7","params":{"token":"inner","x":[true,false,null]})")},
+        {deep_128 + "\n", with_token("\"a\":" + std::string(127, '[') + std::string(127, ']'))},
+        {brackets_in_string + "\n", with_token("\"s\":\"" + std::string(100'000, '[') + "\"")},
         // anything else goes out exactly as read, without the token
-        { deep_129 + "\n", deep_129 },
-        { very_deep + "\n", very_deep },
-        { "hello world\n", "hello world" },
-        { "  not json \t\n", "  not json \t" },
-        { "not json\r\n", "not json" },
-        { "a\rb\n", "a\rb" },
-        { "[{\"a\":1}]\n", "[{\"a\":1}]" },
-        { "\"text\"\n", "\"text\"" },
-        { "42\n", "42" },
-        { "null\n", "null" },
-        { "{\"a\":1} {\"b\":2}\n", "{\"a\":1} {\"b\":2}" },
-        { "{\"a\":1}x\n", "{\"a\":1}x" },
-        { "{\"a\":1,}\n", "{\"a\":1,}" },
-        { "{\"n\":1e400}\n", "{\"n\":1e400}" },
-        { "{\"s\":\"\\ud800\"}\n", "{\"s\":\"\\ud800\"}" },
-        { "\xEF\xBB\xBF{}\n", "\xEF\xBB\xBF{}" },
-        { "{/*c*/\"a\":1}\n", "{/*c*/\"a\":1}" },
-        { "{\"s\":\"a\tb\"}\n", "{\"s\":\"a\tb\"}" }, // raw control character in a string
+        {deep_129 + "\n", deep_129},
+        {very_deep + "\n", very_deep},
+        {"hello world\n", "hello world"},
+        {"  not json \t\n", "  not json \t"},
+        {"not json\r\n", "not json"},
+        {"a\rb\n", "a\rb"},
+        {"[{\"a\":1}]\n", "[{\"a\":1}]"},
+        {"\"text\"\n", "\"text\""},
+        {"42\n", "42"},
+        {"null\n", "null"},
+        {"{\"a\":1} {\"b\":2}\n", "{\"a\":1} {\"b\":2}"},
+        {"{\"a\":1}x\n", "{\"a\":1}x"},
+        {"{\"a\":1,}\n", "{\"a\":1,}"},
+        {"{\"n\":1e400}\n", "{\"n\":1e400}"},
+        {"{\"s\":\"\\ud800\"}\n", "{\"s\":\"\\ud800\"}"},
+        {"\xEF\xBB\xBF{}\n", "\xEF\xBB\xBF{}"},
+        {"{/*c*/\"a\":1}\n", "{/*c*/\"a\":1}"},
+        {"{\"s\":\"a\tb\"}\n", "{\"s\":\"a\tb\"}"},  // raw control character in a string
     };
     Peer peer;
     Bridge bridge(configured(peer.port()));
     ASSERT_TRUE(peer.accept());
-    for (auto const& c : cases)
-        expect_relayed(bridge, peer, c.client_line, c.expected_sent);
+    for (auto const& c : cases) expect_relayed(bridge, peer, c.client_line, c.expected_sent);
     bridge.close_stdin();
     EXPECT_EQ(bridge.wait_exit(), 0);
     EXPECT_EQ(bridge.stderr_text(), "");
@@ -445,11 +421,11 @@ TEST(McpBridge, AnswerLinesLoseOnlyTheirLineEnd)
         std::string expected_stdout;
     };
     Case const cases[] = {
-        { "{\"id\":1,\"result\":{}}\r\n", "{\"id\":1,\"result\":{}}" },
-        { "\n", "" },
-        { "a\rb\r\r\n", "a\rb\r" },
-        { "  spaced  \n", "  spaced  " },
-        { "中文\n", "中文" },
+        {"{\"id\":1,\"result\":{}}\r\n", "{\"id\":1,\"result\":{}}"},
+        {"\n", ""},
+        {"a\rb\r\r\n", "a\rb\r"},
+        {"  spaced  \n", "  spaced  "},
+        {"中文\n", "中文"},
     };
     for (auto const& c : cases) {
         bridge.write("q\n");
@@ -510,7 +486,7 @@ TEST(McpBridge, NothingListeningEndsWithStatus1)
 {
     // A bound socket that does not listen: connections to its port are refused.
     int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
@@ -533,10 +509,10 @@ TEST(McpBridge, InvalidUtf8FromTheClientEndsWithStatus1)
     std::string const inputs[] = {
         "\xff\n",
         "{\"a\":\"\xc3\x28\"}\n",
-        "\xc0\xaf\n", // overlong
-        "\xed\xa0\x80\n", // surrogate
-        "\xf4\x90\x80\x80\n", // above U+10FFFF
-        "\xe2\x82", // cut short by the end of input
+        "\xc0\xaf\n",          // overlong
+        "\xed\xa0\x80\n",      // surrogate
+        "\xf4\x90\x80\x80\n",  // above U+10FFFF
+        "\xe2\x82",            // cut short by the end of input
     };
     for (auto const& input : inputs) {
         Peer peer;
@@ -621,4 +597,4 @@ TEST(McpBridge, ResetConnectionOnSendEndsWithStatus1)
     EXPECT_EQ(bridge.rest_of_stdout(), "");
 }
 
-}
+}  // namespace

@@ -17,9 +17,21 @@ TEST_F(BadArgs, EveryCommandAnswersCleanly)
     Json const wrong_shapes[] = {
         Json::array(),
         Json("text"),
-        Json{{"id", Json::array()}, {"input", 5}, {"storeId", true}, {"key", 1.5}, {"status", Json::object()},
-             {"name", nullptr}, {"csvText", 3}, {"role", "nobody"}, {"backupPath", 1}, {"path", 2},
-             {"filename", 3}, {"rows", "x"}, {"columns", 1}, {"groupId", 7}, {"enabled", "yes"}},
+        Json{{"id", Json::array()},
+             {"input", 5},
+             {"storeId", true},
+             {"key", 1.5},
+             {"status", Json::object()},
+             {"name", nullptr},
+             {"csvText", 3},
+             {"role", "nobody"},
+             {"backupPath", 1},
+             {"path", 2},
+             {"filename", 3},
+             {"rows", "x"},
+             {"columns", 1},
+             {"groupId", 7},
+             {"enabled", "yes"}},
     };
     for (auto const& command : commands::command_table()) {
         for (auto const& shape : wrong_shapes) {

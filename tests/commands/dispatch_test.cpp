@@ -48,18 +48,20 @@ TEST_F(Dispatch, TableKeepsTheFixedOrder)
 
 TEST_F(Dispatch, ArgumentErrorsAreTextsAndTheBodyDoesNotRun)
 {
-    EXPECT_EQ(err("get_config"), Json("invalid args `key` for command `get_config`: command get_config missing required key key"));
+    EXPECT_EQ(err("get_config"),
+              Json("invalid args `key` for command `get_config`: command get_config missing required key key"));
     EXPECT_EQ(err("get_config", {{"key", 5}}),
               Json("invalid args `key` for command `get_config`: invalid type: integer `5`, expected a string"));
     auto bytes = commands::Payload{commands::Bytes{{1, 2}}};
     auto answer = answer_of(m_context, "get_config", bytes);
     EXPECT_EQ(answer.json(), Json("invalid args `key` for command `get_config`: command get_config expected a value "
-                                 "for key key but the IPC call used a bytes payload"));
+                                  "for key key but the IPC call used a bytes payload"));
     EXPECT_EQ(err("set_current_role", {{"role", "Boss"}}),
               Json("invalid args `role` for command `set_current_role`: unknown variant `Boss`, expected one of "
                    "`boss`, `operator`, `advertiser`, `finance`, `viewer`"));
-    EXPECT_EQ(err("set_current_role", {{"role", 1}}),
-              Json("invalid args `role` for command `set_current_role`: invalid type: integer `1`, expected string or map"));
+    EXPECT_EQ(
+        err("set_current_role", {{"role", 1}}),
+        Json("invalid args `role` for command `set_current_role`: invalid type: integer `1`, expected string or map"));
     EXPECT_EQ(ok("get_current_role"), Json("boss"));
 }
 
@@ -69,7 +71,7 @@ TEST_F(Dispatch, StateMustBeManaged)
     auto answer = answer_of(bare, "get_all_config", Json::object());
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.json(), Json("state not managed for field `state` on command `get_all_config`. You must call "
-                                 "`.manage()` before using this command"));
+                                  "`.manage()` before using this command"));
 }
 
 TEST_F(Dispatch, GreetAndSystemInfo)
@@ -77,17 +79,18 @@ TEST_F(Dispatch, GreetAndSystemInfo)
     EXPECT_EQ(err("greet", {{"name", ""}}).dump(), R"({"code":"INVALID_INPUT","message":"名称不能为空"})");
     EXPECT_TRUE(ok("greet", {{"name", " "}}).get<std::string>().starts_with("Hello,  ! "));
     auto info = ok("get_system_info");
-    EXPECT_EQ(info.dump(), Json({{"os", "linux"}, {"arch", "x86_64"}, {"appVersion", "0.1.0"},
-                                 {"dataDir", m_dir.path().string()}})
-                               .dump());
+    EXPECT_EQ(info.dump(),
+              Json({{"os", "linux"}, {"arch", "x86_64"}, {"appVersion", "0.1.0"}, {"dataDir", m_dir.path().string()}})
+                  .dump());
     m_context.app.data_dir.reset();
     EXPECT_EQ(ok("get_system_info")["dataDir"], "unknown");
 }
 
 TEST_F(Dispatch, ConfigEntriesLiveDieAndRevive)
 {
-    EXPECT_EQ(ok("get_all_config").dump(),
-              R"([{"key":"language","value":"zh-CN"},{"key":"sidebar_collapsed","value":"false"},{"key":"theme","value":"light"}])");
+    EXPECT_EQ(
+        ok("get_all_config").dump(),
+        R"([{"key":"language","value":"zh-CN"},{"key":"sidebar_collapsed","value":"false"},{"key":"theme","value":"light"}])");
     EXPECT_EQ(ok("set_config", {{"key", "k"}, {"value", ""}}), Json(nullptr));
     EXPECT_EQ(ok("get_config", {{"key", "k"}}), Json(""));
     EXPECT_EQ(err("set_config", {{"key", ""}, {"value", "v"}}), payload("INVALID_INPUT", "参数无效: 配置键不能为空"));
@@ -184,7 +187,7 @@ TEST_F(Dispatch, CommandsAnswerInOrderAndNeverHoldUpTheCaller)
         auto network = answer_of(m_context, "test_model_connection", Json::object());
         EXPECT_FALSE(network.ok);
         EXPECT_EQ(network.json(), Json("invalid args `modelId` for command `test_model_connection`: command "
-                                      "test_model_connection missing required key modelId"));
+                                       "test_model_connection missing required key modelId"));
         std::lock_guard lock(mutex);
         EXPECT_TRUE(answers.empty());
     }

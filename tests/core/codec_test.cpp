@@ -14,8 +14,8 @@ TEST(CodecTest, Base64RoundTripsEveryTailLength)
 {
     struct Case {
         std::string_view plain, encoded;
-    } const cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-                       {"\xFB\xFF", "+/8="}};
+    } const cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+                       {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xFB\xFF", "+/8="}};
     for (auto const& c : cases) {
         EXPECT_EQ(base64_encode(c.plain), c.encoded);
         EXPECT_EQ(base64_decode(c.encoded), bytes_of(c.plain)) << c.encoded;
@@ -83,8 +83,9 @@ TEST(CodecTest, Base64DecodingInPiecesFailsAlike)
 {
     // Each fault found in pieces has the whole-text decoder's text, offsets
     // counted from the start of the whole text.
-    for (std::string_view text : {"Zg", "Zg=", "Zm9v=", "====", "Zm9vY", "Zm9vY===", "Zh==", "Zm9=", "Zg=a", "Zm 9v",
-                                  "-_8=", "Zm9vYmFy\nZm9v", "Zm9vYmFyZm9vYmFy!", "Zm9vYmFyZg==Zg==", "Zm9vYmFyZm9vYh=="}) {
+    for (std::string_view text :
+         {"Zg", "Zg=", "Zm9v=", "====", "Zm9vY", "Zm9vY===", "Zh==", "Zm9=", "Zg=a", "Zm 9v", "-_8=", "Zm9vYmFy\nZm9v",
+          "Zm9vYmFyZm9vYmFy!", "Zm9vYmFyZg==Zg==", "Zm9vYmFyZm9vYh=="}) {
         auto whole = base64_decode(text);
         ASSERT_FALSE(whole) << text;
         for (auto const& sizes : PIECE_SIZES) {
@@ -100,8 +101,18 @@ TEST(CodecTest, Base64DecodingInPiecesFailsAlike)
 TEST(CodecTest, Utf8InPiecesJudgesAsAtOnce)
 {
     std::string_view const texts[] = {
-        "", "plain ascii text", "价格与名称", "\xF0\x9F\x98\x80 emoji", "ok\xC3(", "\xFF", "abc\xE4\xBD",
-        "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "ends in \xF0\x9F\x98", "12345678\xC3\xA9\x80",
+        "",
+        "plain ascii text",
+        "价格与名称",
+        "\xF0\x9F\x98\x80 emoji",
+        "ok\xC3(",
+        "\xFF",
+        "abc\xE4\xBD",
+        "\xE0\x80\x80",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "ends in \xF0\x9F\x98",
+        "12345678\xC3\xA9\x80",
         "long ascii run before a fault: 0123456789abcdef\xC0\xAF",
     };
     for (auto text : texts) {
@@ -109,7 +120,8 @@ TEST(CodecTest, Utf8InPiecesJudgesAsAtOnce)
         for (auto const& sizes : PIECE_SIZES) {
             Utf8Checker checker;
             for (auto piece : pieces_of(text, sizes)) checker.update(piece);
-            EXPECT_EQ(checker.finish(), expected) << testing::PrintToString(text) << " in " << testing::PrintToString(sizes);
+            EXPECT_EQ(checker.finish(), expected)
+                << testing::PrintToString(text) << " in " << testing::PrintToString(sizes);
         }
     }
 }

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "codec.hpp"
 #include "clock.hpp"
+#include "codec.hpp"
 #include "support/files.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -105,7 +105,7 @@ TEST(VaultKeyFileTest, CreatedOwnerOnlyAndReused)
     auto first = CredentialVault::open(dir.path());
     ASSERT_TRUE(first) << first.error().debug();
     auto key_path = dir.path() / ".vault_key";
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(stat(key_path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
     EXPECT_EQ(info.st_size, 32);
@@ -175,7 +175,9 @@ TEST(VaultTest, SealingAndOpeningInPieces)
     auto vault = vault_with_key(7);
     std::string plaintext;
     for (int i = 0; i < 5000; ++i) plaintext += static_cast<char>('A' + i % 26);
-    auto bytes = [](std::string_view text) { return std::span(reinterpret_cast<uint8_t const*>(text.data()), text.size()); };
+    auto bytes = [](std::string_view text) {
+        return std::span(reinterpret_cast<uint8_t const*>(text.data()), text.size());
+    };
 
     // Sealed in pieces: the bytes are a VaultText the whole-text opening accepts.
     auto sealer = VaultSealer::begin(vault);

@@ -48,8 +48,8 @@ TEST(LoggingTest, FolderAndFileAreOwnerOnly)
     fs::create_directory(log_dir);
     fs::permissions(log_dir, fs::perms::all);
     std::ofstream(log_dir / "orvanta.log") << "old\n";
-    fs::permissions(log_dir / "orvanta.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                 fs::perms::others_read);
+    fs::permissions(log_dir / "orvanta.log",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     EXPECT_EXIT(
         {
             ::umask(022);

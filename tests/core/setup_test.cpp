@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
@@ -300,8 +299,8 @@ TEST(PathsTest, DataDirectoryFollowsXdgThenHome)
     env.set("HOME", "/home/someone");
     EXPECT_EQ(resolve_data_dir(), fs::path("/srv/xdg/com.halvorn.orvanta"));
     EXPECT_EQ(app_data_dir(), fs::path("/srv/xdg/com.halvorn.orvanta"));
-    for (std::optional<std::string> xdg : {std::optional<std::string>{}, std::optional<std::string>{""},
-                                           std::optional<std::string>{"relative/dir"}}) {
+    for (std::optional<std::string> xdg :
+         {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{"relative/dir"}}) {
         env.set("XDG_DATA_HOME", xdg);
         EXPECT_EQ(resolve_data_dir(), fs::path("/home/someone/.local/share/com.halvorn.orvanta"));
     }
@@ -344,7 +343,8 @@ TEST(DataDirLockTest, LockEndsWithItsProcess)
 {
     test::TempDir dir;
     EXPECT_EQ(in_child([&] { return lock_data_dir(dir.path()) ? 0 : 1; }), 0);
-    EXPECT_EQ(fs::status(dir.path() / ".instance.lock").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(dir.path() / ".instance.lock").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     auto state = setup_core(dir.path());
     ASSERT_TRUE(state) << state.error().debug();
     EXPECT_TRUE(lock_data_dir(dir.path() / "missing").error().text().starts_with("No such file or directory"));

@@ -15,10 +15,14 @@ TEST(Utf8Test, ErrorsAndLossyConversion)
         std::string lossy;
     } const cases[] = {
         {"数据 ok", std::nullopt, "数据 ok"},
-        {"a\xFF" "b", "invalid utf-8 sequence of 1 bytes from index 1", "a\uFFFDb"},
-        {"\xE6\x95" "x", "invalid utf-8 sequence of 2 bytes from index 0", "\uFFFDx"},
+        {"a\xFF"
+         "b",
+         "invalid utf-8 sequence of 1 bytes from index 1", "a\uFFFDb"},
+        {"\xE6\x95"
+         "x",
+         "invalid utf-8 sequence of 2 bytes from index 0", "\uFFFDx"},
         {"ab\xE6\x95", "incomplete utf-8 byte sequence from index 2", "ab\uFFFD"},
-        {"\xC0\xAF", "invalid utf-8 sequence of 1 bytes from index 0", "\uFFFD\uFFFD"},      // overlong
+        {"\xC0\xAF", "invalid utf-8 sequence of 1 bytes from index 0", "\uFFFD\uFFFD"},            // overlong
         {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0", "\uFFFD\uFFFD\uFFFD"},  // surrogate
         {"\xF4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0",
          "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF

@@ -37,10 +37,10 @@ using ::testing::IsEmpty;
 
 // Tables whose rows grow with the stores' business.
 std::set<std::string> const BUSINESS_TABLES = {
-    "product",        "ad_search_term",      "ad_change_plan", "monitor_alert",  "alert_case",
-    "inventory_item", "reimbursement_claim", "return_record",  "tax_record",     "listing_draft",
-    "keyword_research", "product_candidate", "review_alert",   "buyer_message",  "product_cost",
-    "settlement",
+    "product",      "ad_search_term", "ad_change_plan",      "monitor_alert",
+    "alert_case",   "inventory_item", "reimbursement_claim", "return_record",
+    "tax_record",   "listing_draft",  "keyword_research",    "product_candidate",
+    "review_alert", "buyer_message",  "product_cost",        "settlement",
 };
 
 enum class Reach {
@@ -145,9 +145,9 @@ TEST_F(QueryPlanTest, TheCheckSeesScansAndSortsWithoutTheQueryIndexes)
     std::set<std::string> faulty;
     for (auto const& read : checked_reads())
         if (!plan_faults(*connection, read).empty()) faulty.insert(read.name);
-    EXPECT_TRUE(faulty.contains("list_products"));       // sorts
-    EXPECT_TRUE(faulty.contains("return_stats"));        // reads the table whole
-    EXPECT_TRUE(faulty.contains("dashboard stores"));    // sorts
+    EXPECT_TRUE(faulty.contains("list_products"));     // sorts
+    EXPECT_TRUE(faulty.contains("return_stats"));      // reads the table whole
+    EXPECT_TRUE(faulty.contains("dashboard stores"));  // sorts
 }
 
 TEST_F(QueryPlanTest, QueryIndexesAreIdempotent)
@@ -198,7 +198,9 @@ TEST_F(QueryPlanTest, ListsAnswerTiesInTheSameOrderAsWithoutTheQueryIndexes)
             id, store, i, nullable, small, status({"draft", "approved", "applied"}), stamp(i),
             status({"open", "resolved"}), status({"open", "evidence", "closed"}),
             status({"discovered", "filed", "approved"}),
-            i % 4 == 0 ? std::string("NULL") : i % 4 == 1 ? std::string("'UNKNOWN'") : fmt::format("'K{}'", small),
+            i % 4 == 0   ? std::string("NULL")
+            : i % 4 == 1 ? std::string("'UNKNOWN'")
+                         : fmt::format("'K{}'", small),
             1 + small);
     }
     for (auto* connection : {plain.get(), indexed.get()}) {
@@ -214,13 +216,14 @@ TEST_F(QueryPlanTest, ListsAnswerTiesInTheSameOrderAsWithoutTheQueryIndexes)
     };
     std::vector<Listed> lists;
     auto add = [&](std::string name, store_filter::ListQuery const& query, bool with_status, std::string status) {
-        for (std::optional<std::string> const& store : {std::optional<std::string>{}, std::optional<std::string>{"store-1"}})
+        for (std::optional<std::string> const& store :
+             {std::optional<std::string>{}, std::optional<std::string>{"store-1"}})
             for (bool filtered : {false, true}) {
                 if (filtered && !with_status) continue;
-                auto statement = store_filter::build(
-                    query, {store, filtered ? std::optional<std::string>{status} : std::nullopt});
-                lists.push_back({fmt::format("{} store={} status={}", name, store.has_value(), filtered),
-                                 statement.sql, statement.params});
+                auto statement =
+                    store_filter::build(query, {store, filtered ? std::optional<std::string>{status} : std::nullopt});
+                lists.push_back({fmt::format("{} store={} status={}", name, store.has_value(), filtered), statement.sql,
+                                 statement.params});
             }
     };
     add("products", PRODUCT_LIST, false, "");
@@ -236,7 +239,8 @@ TEST_F(QueryPlanTest, ListsAnswerTiesInTheSameOrderAsWithoutTheQueryIndexes)
     add("alerts", ALERT_LIST, true, "open");
     add("cases", CASE_LIST, false, "");
     add("returns", RETURN_LIST, false, "");
-    lists.push_back({"drafts of a store", listing::listing_draft_list_sql(listing::StoreScope::One), {std::string("store-1")}});
+    lists.push_back(
+        {"drafts of a store", listing::listing_draft_list_sql(listing::StoreScope::One), {std::string("store-1")}});
     lists.push_back({"drafts", listing::listing_draft_list_sql(listing::StoreScope::All), {}});
     lists.push_back({"costs of a store", product_cost_list_sql(), {std::string("store-1")}});
 

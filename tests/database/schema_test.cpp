@@ -48,11 +48,12 @@ std::vector<std::string> const STEP_TITLES = {
 };
 
 std::set<std::string> const ALL_TABLES = {
-    "app_config", "seller_account", "marketplace", "store_group", "store", "sync_job", "audit_log",
-    "formula_version", "product_cost", "settlement", "fx_rate", "mcp_token", "product", "ad_search_term",
-    "ad_change_plan", "monitor_alert", "alert_case", "inventory_item", "reimbursement_claim", "return_record",
-    "tax_record", "listing_draft", "keyword_research", "product_candidate", "review_alert", "buyer_message",
-    "provider_account", "ai_model",
+    "app_config",    "seller_account",   "marketplace",      "store_group",         "store",
+    "sync_job",      "audit_log",        "formula_version",  "product_cost",        "settlement",
+    "fx_rate",       "mcp_token",        "product",          "ad_search_term",      "ad_change_plan",
+    "monitor_alert", "alert_case",       "inventory_item",   "reimbursement_claim", "return_record",
+    "tax_record",    "listing_draft",    "keyword_research", "product_candidate",   "review_alert",
+    "buyer_message", "provider_account", "ai_model",
 };
 
 // index name -> (table, indexed columns in order)
@@ -235,8 +236,9 @@ TEST_F(SchemaTest, NewDatabaseRunsEveryStepAndEndsWithTheFullSchema)
                                                                  {"sidebar_collapsed", "false", 19, 19, true}}));
 
     auto marketplaces = db::query<std::string>(
-        *connection, "SELECT marketplace_id || ' ' || country_code || ' ' || currency || ' ' || domain FROM marketplace "
-                     "ORDER BY rowid",
+        *connection,
+        "SELECT marketplace_id || ' ' || country_code || ' ' || currency || ' ' || domain FROM marketplace "
+        "ORDER BY rowid",
         {}, db::read_text0);
     ASSERT_TRUE(marketplaces.has_value());
     EXPECT_THAT(*marketplaces, ElementsAreArray(std::vector<std::string>{
@@ -245,9 +247,8 @@ TEST_F(SchemaTest, NewDatabaseRunsEveryStepAndEndsWithTheFullSchema)
                                    "A1PA6795UKMFR9 DE EUR amazon.de", "A13V1IB3VIYZZH FR EUR amazon.fr",
                                    "APJ6JRA9NG5V4 IT EUR amazon.it", "A1RKKUPIHCS9HS ES EUR amazon.es",
                                    "A1VC38T7YXB528 JP JPY amazon.co.jp"}));
-    auto uk_name = db::query_one<std::string>(*connection,
-                                              "SELECT name || region FROM marketplace WHERE country_code = 'UK'", {},
-                                              db::read_text0);
+    auto uk_name = db::query_one<std::string>(
+        *connection, "SELECT name || region FROM marketplace WHERE country_code = 'UK'", {}, db::read_text0);
     EXPECT_EQ(uk_name.value_or(""), "英国EU");
 
     using FormulaRow = std::tuple<int64_t, std::string, std::string, int64_t, int64_t>;
@@ -258,11 +259,12 @@ TEST_F(SchemaTest, NewDatabaseRunsEveryStepAndEndsWithTheFullSchema)
                               TRY(row.integer(4))};
         });
     ASSERT_TRUE(formulas.has_value());
-    EXPECT_THAT(*formulas,
-                ElementsAreArray(std::vector<FormulaRow>{
-                    {1, "默认口径 v1",
-                     R"({"deduct":["product_cost","head_freight","handling_fee","referral_fee","fba_fee","ppc_spend","refund","vat"],"add_back":["fba_reimbursement"]})",
-                     1, 19}}));
+    EXPECT_THAT(
+        *formulas,
+        ElementsAreArray(std::vector<FormulaRow>{
+            {1, "默认口径 v1",
+             R"({"deduct":["product_cost","head_freight","handling_fee","referral_fee","fba_fee","ppc_spend","refund","vat"],"add_back":["fba_reimbursement"]})",
+             1, 19}}));
 
     for (auto const& table : ALL_TABLES) {
         if (table == "app_config" || table == "marketplace" || table == "formula_version") continue;
@@ -372,9 +374,8 @@ TEST_F(SchemaTest, CrashDuringARunLeavesAVersionThatMatchesTheSchema)
             auto connection = db::open(db_path());
             if (!connection) _exit(1);
             static int commits = 0;
-            sqlite3_commit_hook(
-                (*connection)->getHandle(), [](void*) -> int { return ++commits == 2 ? (_exit(42), 0) : 0; },
-                nullptr);
+            sqlite3_commit_hook((*connection)->getHandle(),
+                                [](void*) -> int { return ++commits == 2 ? (_exit(42), 0) : 0; }, nullptr);
             (void)schema::run_migrations(**connection);
             _exit(2);
         },
@@ -382,8 +383,8 @@ TEST_F(SchemaTest, CrashDuringARunLeavesAVersionThatMatchesTheSchema)
 
     auto connection = open();
     EXPECT_EQ(version(*connection), 2);
-    auto columns = db::query<std::string>(*connection, "SELECT name FROM pragma_table_info('app_config')", {},
-                                          db::read_text0);
+    auto columns =
+        db::query<std::string>(*connection, "SELECT name FROM pragma_table_info('app_config')", {}, db::read_text0);
     ASSERT_TRUE(columns.has_value());
     EXPECT_THAT(*columns, ElementsAreArray({"key", "value", "created_at", "updated_at", "deleted_at"}));
     EXPECT_EQ(names(*connection, "table"), (std::set<std::string>{"app_config"}));
@@ -412,8 +413,8 @@ TEST_F(SchemaTest, BatchesRepeatHarmlesslyExceptTheColumnAddition)
     EXPECT_EQ(count(*connection, "app_config"), 3);
     EXPECT_EQ(count(*connection, "marketplace"), 9);
     EXPECT_EQ(count(*connection, "formula_version"), 1);
-    auto theme = db::query_one<std::string>(*connection, "SELECT value FROM app_config WHERE key = 'theme'", {},
-                                            db::read_text0);
+    auto theme =
+        db::query_one<std::string>(*connection, "SELECT value FROM app_config WHERE key = 'theme'", {}, db::read_text0);
     EXPECT_EQ(theme.value_or(""), "dark");
 }
 
@@ -434,9 +435,9 @@ TEST_F(SchemaTest, ForeignKeysAreEnforced)
     EXPECT_THAT(*left, ElementsAreArray({"b1"}));
 
     // Clauses without an action refuse dangling references both ways.
-    auto orphan_store = db::execute(*connection,
-                                    "INSERT INTO store (id, seller_id, marketplace_id, display_name, currency) "
-                                    "VALUES ('s', 'nobody', 'ATVPDKIKX0DER', 'S', 'USD')");
+    auto orphan_store =
+        db::execute(*connection, "INSERT INTO store (id, seller_id, marketplace_id, display_name, currency) "
+                                 "VALUES ('s', 'nobody', 'ATVPDKIKX0DER', 'S', 'USD')");
     ASSERT_FALSE(orphan_store.has_value());
     EXPECT_THAT(orphan_store.error().text(), HasSubstr("FOREIGN KEY constraint failed"));
 

@@ -21,10 +21,10 @@ using commands::Json;
 
 // Every table the demonstration set writes or the clear deletes from.
 std::vector<std::string> const TABLES = {
-    "seller_account", "store",        "product",       "product_cost",        "inventory_item",
-    "keyword_research", "product_candidate", "review_alert", "buyer_message", "listing_draft",
-    "ad_search_term", "ad_change_plan", "alert_case", "monitor_alert",    "return_record",
-    "reimbursement_claim", "tax_record", "settlement",  "sync_job",
+    "seller_account",    "store",         "product",       "product_cost",        "inventory_item", "keyword_research",
+    "product_candidate", "review_alert",  "buyer_message", "listing_draft",       "ad_search_term", "ad_change_plan",
+    "alert_case",        "monitor_alert", "return_record", "reimbursement_claim", "tax_record",     "settlement",
+    "sync_job",
 };
 
 Json const FULL_SUMMARY = {{"stores", 3}, {"products", 9}, {"reviews", 3}, {"messages", 3}};
@@ -102,7 +102,7 @@ TEST_F(Demo, SeedIsVisibleThroughEveryDomain)
         EXPECT_EQ(store["groupId"], nullptr);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"【演示】Brindaro 家居 · 美国", "【演示】厨房品牌站 · 德国",
-                                                "【演示】户外优选 · 日本"}));
+                                               "【演示】户外优选 · 日本"}));
     EXPECT_EQ(countries, (std::vector<std::string>{"US", "DE", "JP"}));
     EXPECT_EQ(currencies, (std::vector<std::string>{"USD", "EUR", "JPY"}));
     EXPECT_EQ(stores[2]["sortOrder"], 2);
@@ -112,9 +112,9 @@ TEST_F(Demo, SeedIsVisibleThroughEveryDomain)
     EXPECT_EQ(key(config_keys::DEMO_STORE_IDS), Json(ids).dump());
     auto seller = db::query_one<std::string>(connection(), "SELECT id FROM seller_account", {}, db::read_text0).value();
     EXPECT_EQ(key(config_keys::DEMO_SELLER_ID), seller);
-    auto token = db::query_one<std::string>(connection(), "SELECT refresh_token_ref FROM seller_account", {},
-                                            db::read_text0)
-                     .value();
+    auto token =
+        db::query_one<std::string>(connection(), "SELECT refresh_token_ref FROM seller_account", {}, db::read_text0)
+            .value();
     EXPECT_EQ(token, "__DEMO__");
 
     auto us = ids[0], de = ids[1], jp = ids[2];
@@ -233,7 +233,8 @@ TEST_F(Demo, SeedsUseKnownValuesAndADatedClaim)
     ok("seed_demo_data");
 
     std::map<std::string, std::string> severities;
-    for (auto const& alert : ok("list_alerts")) severities[alert["alertType"]] += alert["severity"].get<std::string>() + ",";
+    for (auto const& alert : ok("list_alerts"))
+        severities[alert["alertType"]] += alert["severity"].get<std::string>() + ",";
     EXPECT_EQ(severities, (std::map<std::string, std::string>{{"hijack", "critical,critical,critical,"},
                                                               {"suppressed", "warning,warning,warning,"}}));
 

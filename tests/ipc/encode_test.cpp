@@ -46,7 +46,10 @@ Json tree_of(T const& value)
     }
 }
 
-std::string dumped(Json const& tree) { return without_markers(tree).dump(-1, ' ', true, Json::error_handler_t::replace); }
+std::string dumped(Json const& tree)
+{
+    return without_markers(tree).dump(-1, ' ', true, Json::error_handler_t::replace);
+}
 
 std::string const AWKWARD_TEXTS[] = {
     "",
@@ -58,18 +61,35 @@ std::string const AWKWARD_TEXTS[] = {
     "\u2028\u2029",
     "\U0001F600 \U0010FFFF",
     "bad \xff byte",
-    "\xc3",                  // cut off at the end
-    "\xe4\xb8",              // cut off at the end
-    "\xe0\x80\xaf",          // overlong
-    "\xed\xa0\x80",          // surrogate
-    "\xf4\x90\x80\x80",      // above U+10FFFF
-    "\xc3\x28 \xe2\x82\x28", // broken by the next byte
+    "\xc3",                   // cut off at the end
+    "\xe4\xb8",               // cut off at the end
+    "\xe0\x80\xaf",           // overlong
+    "\xed\xa0\x80",           // surrogate
+    "\xf4\x90\x80\x80",       // above U+10FFFF
+    "\xc3\x28 \xe2\x82\x28",  // broken by the next byte
     "\xc0\xaf\xf5\xfe",
 };
 
 double const AWKWARD_DOUBLES[] = {
-    0.1, 1e21, -0.0, 1e-7, 0.0, 1.0, -1.5, 1e16, 1e15, 123456789.125, 1e308, 5e-324, -2.2250738585072014e-308,
-    0.3, 100.0, 1e-5, 12.34, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+    0.1,
+    1e21,
+    -0.0,
+    1e-7,
+    0.0,
+    1.0,
+    -1.5,
+    1e16,
+    1e15,
+    123456789.125,
+    1e308,
+    5e-324,
+    -2.2250738585072014e-308,
+    0.3,
+    100.0,
+    1e-5,
+    12.34,
+    std::numeric_limits<double>::quiet_NaN(),
+    std::numeric_limits<double>::infinity(),
     -std::numeric_limits<double>::infinity(),
 };
 
@@ -92,8 +112,13 @@ public:
         } else if constexpr (std::is_floating_point_v<T>) {
             return static_cast<T>(AWKWARD_DOUBLES[n % std::size(AWKWARD_DOUBLES)]);
         } else if constexpr (std::is_integral_v<T>) {
-            T const values[] = {0, 1, static_cast<T>(-1), std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
-                                static_cast<T>(9007199254740993LL), 42};
+            T const values[] = {0,
+                                1,
+                                static_cast<T>(-1),
+                                std::numeric_limits<T>::min(),
+                                std::numeric_limits<T>::max(),
+                                static_cast<T>(9007199254740993LL),
+                                42};
             return values[n % std::size(values)];
         } else if constexpr (std::is_same_v<T, Json>) {
             Json const values[] = {nullptr, Json::parse(R"({"a":[1,2.5,"é"],"b":{"c":null}})"), Json("\u2028"), 1.0};
@@ -106,9 +131,11 @@ public:
             return static_cast<T>(n % EnumNames<T>::names.size());
         } else if constexpr (is_record<T>::value) {
             T record{};
-            std::apply([&](auto const&... field) {
-                ((record.*(field.member) = make<typename std::decay_t<decltype(field)>::Member>()), ...);
-            }, Record<T>::fields);
+            std::apply(
+                [&](auto const&... field) {
+                    ((record.*(field.member) = make<typename std::decay_t<decltype(field)>::Member>()), ...);
+                },
+                Record<T>::fields);
             return record;
         } else {
             static_assert(sizeof(T) == 0, "no sample for this type");
@@ -173,9 +200,12 @@ TEST(Encode, EveryCommandResultMatchesTheTreeDump)
 
 TEST(Encode, AwkwardScalarsMatchTheTreeDump)
 {
-    for (auto const& text : AWKWARD_TEXTS) EXPECT_EQ(encode_text(text), dumped(Json(text))) << Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
+    for (auto const& text : AWKWARD_TEXTS)
+        EXPECT_EQ(encode_text(text), dumped(Json(text)))
+            << Json(text).dump(-1, ' ', true, Json::error_handler_t::replace);
     for (double value : AWKWARD_DOUBLES) EXPECT_EQ(encode_text(value), dumped(Json(value))) << value;
-    for (int64_t value : {int64_t{0}, int64_t{-1}, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()})
+    for (int64_t value :
+         {int64_t{0}, int64_t{-1}, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()})
         EXPECT_EQ(encode_text(value), dumped(Json(value)));
     EXPECT_EQ(encode_text(std::numeric_limits<uint64_t>::max()), "18446744073709551615");
     EXPECT_EQ(encode_text(0.1), "0.1");
@@ -189,9 +219,9 @@ TEST(Encode, AwkwardScalarsMatchTheTreeDump)
 TEST(Encode, RandomTextsAndDoublesMatchTheTreeDump)
 {
     std::mt19937_64 random(20261214);
-    unsigned char const alphabet[] = {'a', '"', '\\', 0x00, 0x1f, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0,
-                                      0xc1, 0xc2, 0xdf, 0xe0, 0xe1, 0xec, 0xed, 0xee, 0xef, 0xf0, 0xf1, 0xf3, 0xf4,
-                                      0xf5, 0xff};
+    unsigned char const alphabet[] = {'a',  '"',  '\\', 0x00, 0x1f, 0x7f, 0x80, 0x8f, 0x90, 0x9f,
+                                      0xa0, 0xbf, 0xc0, 0xc1, 0xc2, 0xdf, 0xe0, 0xe1, 0xec, 0xed,
+                                      0xee, 0xef, 0xf0, 0xf1, 0xf3, 0xf4, 0xf5, 0xff};
     for (int round = 0; round < 50000; ++round) {
         std::string text(random() % 10, '\0');
         for (auto& c : text) c = static_cast<char>(alphabet[random() % std::size(alphabet)]);

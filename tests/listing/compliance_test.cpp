@@ -9,8 +9,8 @@ namespace orvanta::test {
 namespace {
 
 using commands::Json;
-using listing::ComplianceInput;
 using listing::check_compliance;
+using listing::ComplianceInput;
 
 std::string repeat(std::string const& piece, int count)
 {
@@ -49,8 +49,9 @@ TEST_F(ComplianceCommand, ListsMustBeSequences)
               "invalid args `input` for command `check_listing_compliance`: invalid type: null, expected a sequence");
     EXPECT_EQ(err("check_listing_compliance", {{"input", {{"bullets", Json::array()}}}}),
               "invalid args `input` for command `check_listing_compliance`: missing field `title`");
-    auto positional = ok("check_listing_compliance",
-                         {{"input", Json::array({"Title", Json::array({"a"}), nullptr, Json::array({"title"}), "en"})}});
+    auto positional =
+        ok("check_listing_compliance",
+           {{"input", Json::array({"Title", Json::array({"a"}), nullptr, Json::array({"title"}), "en"})}});
     EXPECT_EQ(positional["checks"].size(), 4u);
     EXPECT_EQ(positional["checks"][2]["detail"], "必埋关键词已全部覆盖");
 }
@@ -86,10 +87,8 @@ TEST(Compliance, BannedPhrasesAreLowerCasedSubstrings)
              {copy("best-seller mug"), "pass 无违禁词"},
              {copy("Secure lid, manicure set"), "fail 命中违禁/夸大词：cure"},
              {copy("Pack of #10"), "fail 命中违禁/夸大词：#1"},
-             {copy("Mug", {"x"}, "100% GUARANTEED"),
-              "fail 命中违禁/夸大词：100% guarantee、guaranteed"},
-             {copy("Mug", {"Antibacterial", "ECO-FRIENDLY"}),
-              "fail 命中违禁/夸大词：antibacterial、eco-friendly"},
+             {copy("Mug", {"x"}, "100% GUARANTEED"), "fail 命中违禁/夸大词：100% guarantee、guaranteed"},
+             {copy("Mug", {"Antibacterial", "ECO-FRIENDLY"}), "fail 命中违禁/夸大词：antibacterial、eco-friendly"},
          }) {
         auto result = check_compliance(c.input);
         EXPECT_EQ(by_label(result)["违禁词"], c.expected) << c.input.title;

@@ -71,7 +71,8 @@ TEST_F(DraftCommands, SaveWithTitleStoresTheCheck)
 
 TEST_F(DraftCommands, SaveRefusesABlankBrief)
 {
-    for (auto const& [store, product] : std::vector<std::pair<std::string, std::string>>{{" ", "Mug"}, {"s1", "\u3000"}}) {
+    for (auto const& [store, product] :
+         std::vector<std::pair<std::string, std::string>>{{" ", "Mug"}, {"s1", "\u3000"}}) {
         Json input = {{"storeId", store}, {"productName", product}, {"targetLocale", "en-US"}};
         EXPECT_EQ(err("save_listing_draft", {{"input", input}}),
                   payload("INVALID_INPUT", "参数无效: store_id / product_name 不能为空"));
@@ -104,9 +105,12 @@ TEST_F(DraftCommands, ListingOrderAndStoreFilter)
     auto older = save(brief("s1"));
     auto newer = save(brief("s2"));
     auto middle = save(brief("s1"));
-    db::execute(connection(), "UPDATE listing_draft SET updated_at = '2024-01-01 00:00:00' WHERE id = ?1", {older}).value();
-    db::execute(connection(), "UPDATE listing_draft SET updated_at = '2024-03-01 00:00:00' WHERE id = ?1", {newer}).value();
-    db::execute(connection(), "UPDATE listing_draft SET updated_at = '2024-02-01 00:00:00' WHERE id = ?1", {middle}).value();
+    db::execute(connection(), "UPDATE listing_draft SET updated_at = '2024-01-01 00:00:00' WHERE id = ?1", {older})
+        .value();
+    db::execute(connection(), "UPDATE listing_draft SET updated_at = '2024-03-01 00:00:00' WHERE id = ?1", {newer})
+        .value();
+    db::execute(connection(), "UPDATE listing_draft SET updated_at = '2024-02-01 00:00:00' WHERE id = ?1", {middle})
+        .value();
 
     std::vector<std::string> all;
     for (auto const& d : ok("list_listing_drafts", {{"storeId", nullptr}})) all.push_back(d["id"]);

@@ -35,10 +35,7 @@ protected:
         ok("set_default_ai_model", {{"id", model}});
     }
 
-    Json brief()
-    {
-        return {{"storeId", "s1"}, {"productName", "Steel Mug"}, {"targetLocale", "en-US"}};
-    }
+    Json brief() { return {{"storeId", "s1"}, {"productName", "Steel Mug"}, {"targetLocale", "en-US"}}; }
 
     Json drafts() { return ok("list_listing_drafts"); }
 
@@ -72,12 +69,11 @@ TEST_F(Generation, PromptsAndRequest)
         "\nWrite a compliant Amazon listing. Title <= 200 chars. Avoid prohibited/superlative claims (no \"best "
         "seller\", \"#1\", \"guarantee\", \"cure\", etc.). Return the JSON object only.";
     EXPECT_EQ(closing.size(), 172u);
-    EXPECT_EQ(body["messages"][0]["content"],
-              "Product: Steel Mug\n"
-              "Target marketplace locale (write ALL copy in this language): en-US\n"
-              "Must-include keywords: mug, steel\n"
-              "Competitor ASINs for reference: B0001\n" +
-                  closing);
+    EXPECT_EQ(body["messages"][0]["content"], "Product: Steel Mug\n"
+                                              "Target marketplace locale (write ALL copy in this language): en-US\n"
+                                              "Must-include keywords: mug, steel\n"
+                                              "Competitor ASINs for reference: B0001\n" +
+                                                  closing);
 
     auto with_points = brief();
     with_points["sellingPoints"] = "keeps hot\nno leaks";
@@ -100,11 +96,16 @@ TEST_F(Generation, ModelRepliesAreCleanedParsedAndStored)
              {"```json\n{\"title\":\"T\",\"bullets\":[\"a\",\"b\"],\"searchTerms\":\"x y\",\"description\":\"D\"}\n```",
               {{"genTitle", "T"}, {"genBullets", "a\nb"}, {"genSearchTerms", "x y"}, {"genDescription", "D"}}},
              {"  ```{\"title\":\"Fenced\"}``````  ",
-              {{"genTitle", "Fenced"}, {"genBullets", nullptr}, {"genSearchTerms", nullptr}, {"genDescription", nullptr}}},
+              {{"genTitle", "Fenced"},
+               {"genBullets", nullptr},
+               {"genSearchTerms", nullptr},
+               {"genDescription", nullptr}}},
              {"Sure! Here it is: {\"title\":\"W\",\"search_terms\":\"s t\",\"extra\":{\"x\":1}} Hope it helps.",
               {{"genTitle", "W"}, {"genBullets", nullptr}, {"genSearchTerms", "s t"}, {"genDescription", nullptr}}},
              {R"({"title":"N","searchTerms":null,"description":null,"bullets":["1","2","3","4","5","6"]})",
-              {{"genTitle", "N"}, {"genBullets", "1\n2\n3\n4\n5\n6"}, {"genSearchTerms", nullptr},
+              {{"genTitle", "N"},
+               {"genBullets", "1\n2\n3\n4\n5\n6"},
+               {"genSearchTerms", nullptr},
                {"genDescription", nullptr}}},
          }) {
         server.answer(200, openai_reply(c.reply).dump());

@@ -55,7 +55,7 @@ TEST_F(Ads, SearchTermsMergeOnTheirFullKeyAndCarryAcos)
 
     auto row = ok("list_ad_search_terms")[0];
     EXPECT_EQ(keys(row), (std::vector<std::string>{"id", "storeId", "campaign", "adGroup", "searchTerm", "impressions",
-                                                    "clicks", "spend", "sales", "orders", "acos", "reportDate"}));
+                                                   "clicks", "spend", "sales", "orders", "acos", "reportDate"}));
     EXPECT_EQ(row["acos"], 0.25);
 
     // The same key again: one row, new numbers, the first id, which the command answers.
@@ -100,12 +100,22 @@ TEST_F(Ads, SuggestionRulesAtTheirThresholds)
     // Target 0.2: bid down above 0.3, harvest below 0.14 with 3 orders.
     std::vector<Case> cases = {
         {"negate", 12.5, 0, 0, {{"kind", "negate"}, {"reason", "花费 $12.50 且 0 出单，建议否定"}, {"metric", 12.5}}},
-        {"negate with acos", 6, 100, 0, {{"kind", "negate"}, {"reason", "花费 $6.00 且 0 出单，建议否定"}, {"metric", 6.0}}},
+        {"negate with acos",
+         6,
+         100,
+         0,
+         {{"kind", "negate"}, {"reason", "花费 $6.00 且 0 出单，建议否定"}, {"metric", 6.0}}},
         {"small spend", 4.99, 0, 0, nullptr},
-        {"bid down", 45, 100, 2,
+        {"bid down",
+         45,
+         100,
+         2,
          {{"kind", "bid_down"}, {"reason", "ACOS 45.0% 超目标 20.0%，建议降价"}, {"metric", 0.45}}},
         {"at bid down line", 30, 100, 2, nullptr},
-        {"harvest", 10, 100, 3,
+        {"harvest",
+         10,
+         100,
+         3,
          {{"kind", "harvest"}, {"reason", "出单 3 且 ACOS 10.0% 低，建议收割/加价"}, {"metric", 0.1}}},
         {"harvest few orders", 10, 100, 2, nullptr},
         {"at harvest line", 14, 100, 5, nullptr},
@@ -156,9 +166,9 @@ TEST_F(Ads, PlansAreCreatedAsDraftsAndListedWithFilters)
                                              {"simulatedImpact", "{\"acos\":-0.05}"}}}})
                   .get<std::string>();
     auto row = plan_row(id);
-    EXPECT_EQ(keys(row), (std::vector<std::string>{"id", "storeId", "planType", "target", "currentValue",
-                                                    "proposedValue", "reason", "simulatedImpact", "status", "approver",
-                                                    "createdAt", "appliedAt"}));
+    EXPECT_EQ(keys(row),
+              (std::vector<std::string>{"id", "storeId", "planType", "target", "currentValue", "proposedValue",
+                                        "reason", "simulatedImpact", "status", "approver", "createdAt", "appliedAt"}));
     EXPECT_EQ(row["status"], "draft");
     EXPECT_EQ(row["simulatedImpact"], "{\"acos\":-0.05}");
     EXPECT_TRUE(row["approver"].is_null());
@@ -222,14 +232,15 @@ TEST_F(Ads, DailyCapOfAppliedPlansPerStore)
 {
     set_clock_override(LocalTime{2031, 5, 6, 23, 59, 0});
     applied_plans("s1", 49, "2031-05-06 08:00:00");
-    applied_plans("s1", 3, "2031-05-05 23:00:00");  // yesterday
+    applied_plans("s1", 3, "2031-05-05 23:00:00");   // yesterday
     applied_plans("s2", 60, "2031-05-06 08:00:00");  // another store
 
     auto fiftieth = approved_plan();
     EXPECT_TRUE(ok("apply_ad_change_plan", {{"id", fiftieth}}).is_null());
 
     auto fifty_first = approved_plan();
-    EXPECT_EQ(err("apply_ad_change_plan", {{"id", fifty_first}}), invalid("已达每日变更上限（50），请明日再试或人工核查"));
+    EXPECT_EQ(err("apply_ad_change_plan", {{"id", fifty_first}}),
+              invalid("已达每日变更上限（50），请明日再试或人工核查"));
     EXPECT_EQ(plan_row(fifty_first)["status"], "approved");
 
     // A plan rolled back since no longer counts.

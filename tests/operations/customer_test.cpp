@@ -56,8 +56,8 @@ TEST_F(Customer, IdentitiesAreMaskedByCharacter)
 
 TEST_F(Customer, ReviewsAreCheckedAndListedLowestRatingNewestFirst)
 {
-    for (auto rating : {0, 6, -1}) EXPECT_EQ(err("add_review", {{"input", {{"storeId", "s1"}, {"rating", rating}}}}),
-                                             invalid("rating 应在 1-5"));
+    for (auto rating : {0, 6, -1})
+        EXPECT_EQ(err("add_review", {{"input", {{"storeId", "s1"}, {"rating", rating}}}}), invalid("rating 应在 1-5"));
     EXPECT_EQ(err("add_review", {{"input", {{"storeId", "s1"}}}}), invalid("rating 应在 1-5"));
     EXPECT_EQ(err("add_review", {{"input", {{"storeId", " "}, {"rating", 9}}}}), invalid("store_id 不能为空"));
     EXPECT_EQ(err("add_review", {{"input", {{"storeId", "s1"}, {"rating", nullptr}}}}),
@@ -73,7 +73,7 @@ TEST_F(Customer, ReviewsAreCheckedAndListedLowestRatingNewestFirst)
     auto all = ok("list_reviews");
     EXPECT_EQ(column(all, "id"), (std::vector<Json>{new_one, old_one, other, five}));
     EXPECT_EQ(keys(all[0]), (std::vector<std::string>{"id", "storeId", "asin", "sku", "rating", "title", "body",
-                                                       "reviewer", "reviewDate", "status", "createdAt"}));
+                                                      "reviewer", "reviewDate", "status", "createdAt"}));
     EXPECT_EQ(all[3]["title"], " Great ");
     EXPECT_EQ(all[3]["status"], "new");
     EXPECT_EQ(column(ok("list_reviews", {{"storeId", "s2"}}), "id"), (std::vector<Json>{other}));
@@ -96,12 +96,15 @@ TEST_F(Customer, ReviewStatus)
 
 TEST_F(Customer, MessageSaveInsertsOrUpdatesTextsOnly)
 {
-    auto id = message({{"orderId", "O-1"}, {"buyer", "Carol"}, {"subject", "Where"}, {"body", "?"},
+    auto id = message({{"orderId", "O-1"},
+                       {"buyer", "Carol"},
+                       {"subject", "Where"},
+                       {"body", "?"},
                        {"receivedAt", "2024-05-01 10:00"}});
     auto fresh = message_row(id);
-    EXPECT_EQ(keys(fresh), (std::vector<std::string>{"id", "storeId", "orderId", "buyer", "subject", "body", "aiDraft",
-                                                      "reply", "status", "receivedAt", "sentAt", "createdAt",
-                                                      "updatedAt"}));
+    EXPECT_EQ(keys(fresh),
+              (std::vector<std::string>{"id", "storeId", "orderId", "buyer", "subject", "body", "aiDraft", "reply",
+                                        "status", "receivedAt", "sentAt", "createdAt", "updatedAt"}));
     EXPECT_EQ(fresh["status"], "pending");
     EXPECT_EQ(fresh["buyer"], "C****");
 

@@ -17,15 +17,16 @@ protected:
 
 TEST_F(Products, UpsertInsertsThenReplacesEveryColumnAndAnswersTheWrittenRow)
 {
-    Json full = {{"storeId", "s1"}, {"asin", "B001"}, {"sku", "SKU-1"}, {"title", "Lamp"}, {"price", 19.99},
-                 {"currency", "USD"}, {"inventory", 40}, {"unitsSold", 120}, {"bsr", 3500}, {"rating", 4.5},
-                 {"returnRate", 0.02}, {"acos", 0.18}, {"unitProfit", 6.5}, {"buyBox", true},
-                 {"listingHealth", "warning"}, {"extra", "ignored"}};
+    Json full = {
+        {"storeId", "s1"},    {"asin", "B001"},  {"sku", "SKU-1"},    {"title", "Lamp"}, {"price", 19.99},
+        {"currency", "USD"},  {"inventory", 40}, {"unitsSold", 120},  {"bsr", 3500},     {"rating", 4.5},
+        {"returnRate", 0.02}, {"acos", 0.18},    {"unitProfit", 6.5}, {"buyBox", true},  {"listingHealth", "warning"},
+        {"extra", "ignored"}};
     auto id = upsert(full);
     auto first = product("s1", "B001");
     EXPECT_EQ(keys(first), (std::vector<std::string>{"id", "storeId", "asin", "sku", "title", "price", "currency",
-                                                      "inventory", "unitsSold", "bsr", "rating", "returnRate", "acos",
-                                                      "unitProfit", "buyBox", "listingHealth", "updatedAt"}));
+                                                     "inventory", "unitsSold", "bsr", "rating", "returnRate", "acos",
+                                                     "unitProfit", "buyBox", "listingHealth", "updatedAt"}));
     EXPECT_EQ(first["id"], id);
     EXPECT_EQ(first["price"], 19.99);
     EXPECT_EQ(first["unitsSold"], 120);
@@ -36,8 +37,8 @@ TEST_F(Products, UpsertInsertsThenReplacesEveryColumnAndAnswersTheWrittenRow)
     // Only the required keys: the same row, every optional column cleared.
     EXPECT_EQ(upsert({{"storeId", "s1"}, {"asin", "B001"}, {"sku", "SKU-1"}}), id);
     auto cleared = product("s1", "B001");
-    for (auto key : {"title", "price", "currency", "inventory", "unitsSold", "bsr", "rating", "returnRate", "acos",
-                     "unitProfit"})
+    for (auto key :
+         {"title", "price", "currency", "inventory", "unitsSold", "bsr", "rating", "returnRate", "acos", "unitProfit"})
         EXPECT_TRUE(cleared[key].is_null()) << key;
     EXPECT_EQ(cleared["buyBox"], false);
     EXPECT_EQ(cleared["listingHealth"], "good");

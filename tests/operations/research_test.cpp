@@ -40,9 +40,9 @@ TEST_F(Research, KeywordScoresAndRanking)
     auto s1 = ok("rank_keywords", {{"storeId", "s1"}});
     EXPECT_EQ(column(s1, "keyword"), (std::vector<Json>{"b", "c", "a"}));
     EXPECT_EQ(column(s1, "score"), (std::vector<Json>{51.87, 22.81, 6.16}));
-    EXPECT_EQ(keys(s1[0]), (std::vector<std::string>{"id", "storeId", "keyword", "marketplace", "searchVolume",
-                                                      "competition", "relevance", "cpc", "source", "createdAt",
-                                                      "score"}));
+    EXPECT_EQ(keys(s1[0]),
+              (std::vector<std::string>{"id", "storeId", "keyword", "marketplace", "searchVolume", "competition",
+                                        "relevance", "cpc", "source", "createdAt", "score"}));
     EXPECT_EQ(s1[0]["source"], "manual");
     EXPECT_TRUE(s1[0]["cpc"].is_null());
 
@@ -106,9 +106,15 @@ TEST_F(Research, CandidateScores)
     };
     std::vector<Case> cases = {
         {"all absent", Json::object(), 30.0},
-        {"middle", {{"estMonthlySales", 1500}, {"competitionCount", 50}, {"reviewCount", 1000}, {"estMargin", 0.3}}, 44.0},
-        {"small", {{"estMonthlySales", 600}, {"competitionCount", 20}, {"reviewCount", 500}, {"estMargin", 0.25}}, 36.45},
-        {"limits", {{"estMonthlySales", 10000}, {"estMargin", 2}, {"competitionCount", -5}, {"reviewCount", -3}}, 100.0},
+        {"middle",
+         {{"estMonthlySales", 1500}, {"competitionCount", 50}, {"reviewCount", 1000}, {"estMargin", 0.3}},
+         44.0},
+        {"small",
+         {{"estMonthlySales", 600}, {"competitionCount", 20}, {"reviewCount", 500}, {"estMargin", 0.25}},
+         36.45},
+        {"limits",
+         {{"estMonthlySales", 10000}, {"estMargin", 2}, {"competitionCount", -5}, {"reviewCount", -3}},
+         100.0},
         {"price and rating do not count", {{"price", 99.0}, {"reviewAvg", 1.0}}, 30.0},
     };
     for (auto const& c : cases) {

@@ -149,8 +149,7 @@ TEST(ChatCompletion, ReplyFailuresAndTheirTexts)
     };
     for (auto const& c : std::vector<Case>{
              {401, long_body, "openai", "模型返回 401：" + std::string(300, 'x') + "…"},
-             {500, chinese_body, "anthropic",
-              "模型返回 500：" + chinese_body.substr(0, std::size_t{300} * 3) + "…"},
+             {500, chinese_body, "anthropic", "模型返回 500：" + chinese_body.substr(0, std::size_t{300} * 3) + "…"},
              {404, "", "openai", "模型返回 404："},
              {200, "{}", "openai", "响应缺少 content：{}"},
              {200, "{}", "anthropic", "响应缺少 content：{}"},

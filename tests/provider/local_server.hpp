@@ -123,12 +123,11 @@ public:
     {
         on_request([this, status](httplib::Request const&, httplib::Response& response) {
             response.status = status;
-            response.set_content_provider(100, "application/json",
-                                          [this](size_t, size_t, httplib::DataSink& sink) {
-                                              sink.write("{\"partial\":", 11);
-                                              m_release.wait();
-                                              return false;
-                                          });
+            response.set_content_provider(100, "application/json", [this](size_t, size_t, httplib::DataSink& sink) {
+                sink.write("{\"partial\":", 11);
+                m_release.wait();
+                return false;
+            });
         });
     }
 

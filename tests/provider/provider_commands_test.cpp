@@ -50,7 +50,9 @@ protected:
 
 TEST_F(ProviderCommands, AccountKeyIsSealedAndNeverAnswered)
 {
-    auto id = save_account({{"name", "Main"}, {"protocol", "openai"}, {"apiKey", std::string("  ") + SECRET + "\n"},
+    auto id = save_account({{"name", "Main"},
+                            {"protocol", "openai"},
+                            {"apiKey", std::string("  ") + SECRET + "\n"},
                             {"extra", R"({"presetKey":"openai"})"}});
     auto listed = ok("list_provider_accounts");
     ASSERT_EQ(listed.size(), 1u);
@@ -81,7 +83,8 @@ TEST_F(ProviderCommands, AccountKeyIsSealedAndNeverAnswered)
     EXPECT_EQ(m_state->vault.decrypt(stored_key(id)), std::string("sk-2"));
 
     // A new account with a blank key has none; the positional form works too.
-    auto bare = ok("save_provider_account", {{"input", Json::array({nullptr, "Bare", nullptr, "openai", nullptr, "  "})}});
+    auto bare =
+        ok("save_provider_account", {{"input", Json::array({nullptr, "Bare", nullptr, "openai", nullptr, "  "})}});
     EXPECT_EQ(account(bare)["hasKey"], false);
     EXPECT_EQ(stored_key(bare), "<null>");
 }
@@ -150,8 +153,8 @@ TEST_F(ProviderCommands, SavingModels)
     auto saved = model(id);
     std::vector<std::string> keys;
     for (auto const& [key, value] : saved.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "accountId", "kind", "model", "displayName", "enabled",
-                                              "isDefault", "params", "extra", "createdAt", "updatedAt"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "accountId", "kind", "model", "displayName", "enabled", "isDefault",
+                                              "params", "extra", "createdAt", "updatedAt"}));
     EXPECT_EQ(saved["enabled"], true);
     EXPECT_EQ(saved["isDefault"], false);
     EXPECT_EQ(saved["params"], "not json");
@@ -330,7 +333,8 @@ TEST_F(ConnectionTests, ModelConnection)
               payload("INTERNAL", "解密失败（密钥不匹配或数据被篡改）"));
 
     db::execute(connection(), "PRAGMA foreign_keys = OFF").value();
-    db::execute(connection(), "INSERT INTO ai_model (id, account_id, kind, model) VALUES ('orphan', 'gone', 'chat', 'm')")
+    db::execute(connection(),
+                "INSERT INTO ai_model (id, account_id, kind, model) VALUES ('orphan', 'gone', 'chat', 'm')")
         .value();
     db::execute(connection(), "PRAGMA foreign_keys = ON").value();
     EXPECT_EQ(err("test_model_connection", {{"modelId", "orphan"}}), payload("NOT_FOUND", "未找到: 账号不存在: gone"));

@@ -26,7 +26,8 @@ TEST(AppConfig, CarriesIdentityWindowAndPackage)
     EXPECT_TRUE(window.center);
     EXPECT_FALSE(window.decorations);
     EXPECT_TRUE(window.visible && window.resizable && window.maximizable && window.minimizable && window.closable);
-    EXPECT_FALSE(window.maximized || window.fullscreen || window.always_on_top || window.drag_drop || window.zoom_hotkeys);
+    EXPECT_FALSE(window.maximized || window.fullscreen || window.always_on_top || window.drag_drop ||
+                 window.zoom_hotkeys);
     EXPECT_EQ(config->dev_url, "http://localhost:1450/");
     EXPECT_EQ(config->package.authors, "岚樾舟");
     EXPECT_EQ(config->package.description, "亚马逊跨境多店运营驾驶舱");

@@ -60,10 +60,12 @@ TEST(BridgeProtocol, RepliesCarryTheRejectionAsItIs)
 // the same value would give; a tree still loses the parser's hidden members.
 TEST(BridgeProtocol, TextAnswersAreSentAsTheyAre)
 {
-    std::vector<std::optional<std::string>> const value{std::string("角色\u2028\x01"), std::nullopt, std::string("a\xff")};
+    std::vector<std::optional<std::string>> const value{std::string("角色\u2028\x01"), std::nullopt,
+                                                        std::string("a\xff")};
     auto text = ipc::encode_text(value);
     EXPECT_EQ(bridge_reply({true, commands::JsonText{text}}), bridge_reply({true, ipc::Json::parse(text)}));
-    EXPECT_EQ(bridge_reply({true, commands::JsonText{text}}), R"({"ok":true,"value":["\u89d2\u8272\u2028\u0001",null,"a\ufffd"]})");
+    EXPECT_EQ(bridge_reply({true, commands::JsonText{text}}),
+              R"({"ok":true,"value":["\u89d2\u8272\u2028\u0001",null,"a\ufffd"]})");
 
     auto parsed = ipc::parse_payload(R"({"a":1,"a":2})");
     ASSERT_TRUE(parsed);

@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test::read_file;
 using test::bytes_of;
+using test::read_file;
 
 // Key pairs and signatures made at test time with the minisign tool.
 class MinisignTest : public ::testing::Test {
@@ -36,8 +36,9 @@ protected:
     void make_key(std::string const& name)
     {
 #ifdef ORVANTA_MINISIGN
-        auto command = fmt::format("'{}' -G -W -f -p '{}' -s '{}' >/dev/null 2>&1", ORVANTA_MINISIGN,
-                                   (m_dir.path() / (name + ".pub")).string(), (m_dir.path() / (name + ".key")).string());
+        auto command =
+            fmt::format("'{}' -G -W -f -p '{}' -s '{}' >/dev/null 2>&1", ORVANTA_MINISIGN,
+                        (m_dir.path() / (name + ".pub")).string(), (m_dir.path() / (name + ".key")).string());
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
 #endif
     }

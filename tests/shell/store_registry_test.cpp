@@ -22,8 +22,8 @@ TEST(StoreFiles, NamesStayInsideTheDataDirectory)
     fs::path base = "/data/app";
     EXPECT_EQ(store_file_path(base, "settings.json"), base / "settings.json");
     EXPECT_EQ(store_file_path(base, "ui/prefs.json"), base / "ui/prefs.json");
-    for (auto const* name : {"", "/etc/passwd", "../outside.json", "a/../../b.json", "a/./b.json", "./a.json", "a/",
-                             "..", "a/.."})
+    for (auto const* name :
+         {"", "/etc/passwd", "../outside.json", "a/../../b.json", "a/./b.json", "./a.json", "a/", "..", "a/.."})
         EXPECT_FALSE(store_file_path(base, name)) << name;
     EXPECT_FALSE(store_file_path(base, std::string_view("a\0b", 3)));
 }
@@ -31,12 +31,13 @@ TEST(StoreFiles, NamesStayInsideTheDataDirectory)
 TEST(StoreFiles, TheProgramsOwnFilesAreNotStores)
 {
     fs::path base = "/data/app";
-    for (auto const* name : {"app.db", "app.db-wal", "app.db-shm", "restore-staging.db", "restore-staging.db.partial",
-                             ".vault_key", ".vault_key.bad", ".hidden/x.json", "backups", "backups/x.ovbak", "exports/x.csv",
-                             "logs/orvanta.log"}) {
+    for (auto const* name :
+         {"app.db", "app.db-wal", "app.db-shm", "restore-staging.db", "restore-staging.db.partial", ".vault_key",
+          ".vault_key.bad", ".hidden/x.json", "backups", "backups/x.ovbak", "exports/x.csv", "logs/orvanta.log"}) {
         auto refused = store_file_path(base, name);
         ASSERT_FALSE(refused) << name;
-        EXPECT_EQ(refused.error(), fmt::format("store name `{}` refused: it names one of the program's own files", name));
+        EXPECT_EQ(refused.error(),
+                  fmt::format("store name `{}` refused: it names one of the program's own files", name));
     }
     // Only the top level is the program's; alike names deeper down are ordinary stores.
     for (auto const* name : {"my-app.db.json", "prefs/app.db", "prefs/backups", "ui/.theme.json", "logs.json"})
@@ -63,7 +64,8 @@ TEST_F(StoreRegistryTest, SavesAndReadsBack)
         EXPECT_FALSE(fs::exists(m_dir.path() / "prefs/ui.json"));  // nothing written before save
         ASSERT_TRUE(stores.save(*rid));
     }
-    EXPECT_EQ(ipc::Json::parse(read_file(m_dir.path() / "prefs/ui.json")), (ipc::Json{{"theme", "dark"}, {"count", 3}}));
+    EXPECT_EQ(ipc::Json::parse(read_file(m_dir.path() / "prefs/ui.json")),
+              (ipc::Json{{"theme", "dark"}, {"count", 3}}));
     for (auto const& entry : fs::directory_iterator(m_dir.path() / "prefs"))
         EXPECT_EQ(entry.path().filename(), "ui.json") << "no temporary file left behind";
 
@@ -71,7 +73,8 @@ TEST_F(StoreRegistryTest, SavesAndReadsBack)
     auto rid = again.load("prefs/ui.json");
     ASSERT_TRUE(rid);
     EXPECT_EQ(again.keys(*rid), (ipc::Json{"theme", "count"}));
-    EXPECT_EQ(again.entries(*rid), ipc::Json::array({ipc::Json::array({"theme", "dark"}), ipc::Json::array({"count", 3})}));
+    EXPECT_EQ(again.entries(*rid),
+              ipc::Json::array({ipc::Json::array({"theme", "dark"}), ipc::Json::array({"count", 3})}));
     EXPECT_EQ(again.has(*rid, "count"), true);
     EXPECT_EQ(again.remove(*rid, "count"), true);
     EXPECT_EQ(again.remove(*rid, "count"), false);
@@ -152,7 +155,8 @@ TEST_F(StoreRegistryTest, FilesAreOwnerOnlyAndFifosDoNotHang)
     ASSERT_TRUE(stores.save(*rid));
     EXPECT_EQ(fs::status(m_dir.path() / "sub").permissions(), fs::perms::owner_all);
     EXPECT_EQ(fs::status(m_dir.path() / "sub/dir").permissions(), fs::perms::owner_all);
-    EXPECT_EQ(fs::status(m_dir.path() / "sub/dir/s.json").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(m_dir.path() / "sub/dir/s.json").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(StoreRegistryTest, ReportsBadFilesAndUnknownResources)
@@ -163,7 +167,8 @@ TEST_F(StoreRegistryTest, ReportsBadFilesAndUnknownResources)
     ASSERT_FALSE(broken);
     EXPECT_NE(broken.error().find("does not hold a JSON object"), std::string::npos);
     EXPECT_FALSE(stores.load("../escape.json"));
-    std::ofstream(m_dir.path() / "deep.json") << "{\"a\":" << std::string(100'000, '[') << std::string(100'000, ']') << "}";
+    std::ofstream(m_dir.path() / "deep.json")
+        << "{\"a\":" << std::string(100'000, '[') << std::string(100'000, ']') << "}";
     auto deep = stores.load("deep.json");
     ASSERT_FALSE(deep);
     EXPECT_NE(deep.error().find("does not hold a JSON object"), std::string::npos);

@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using test::read_file;
 using test::bytes_of;
+using test::read_file;
 
 TEST(UpdateInstall, ReplacesTheProgramFileWhole)
 {
@@ -62,9 +62,13 @@ TEST(UpdateInstall, OnlyVerifiedDownloadsPass)
     auto pub = dir.path() / "k.pub", key = dir.path() / "k.key", payload = dir.path() / "orvanta-0.2.0";
     std::ofstream(payload, std::ios::binary) << "the new program";
     ASSERT_EQ(std::system(fmt::format("'{}' -G -W -f -p '{}' -s '{}' >/dev/null 2>&1", ORVANTA_MINISIGN, pub.string(),
-                                      key.string()).c_str()), 0);
+                                      key.string())
+                              .c_str()),
+              0);
     ASSERT_EQ(std::system(fmt::format("'{}' -S -s '{}' -m '{}' -t 'version:0.2.0 file:orvanta' >/dev/null 2>&1",
-                                      ORVANTA_MINISIGN, key.string(), payload.string()).c_str()), 0);
+                                      ORVANTA_MINISIGN, key.string(), payload.string())
+                              .c_str()),
+              0);
     auto pubkey = base64_encode(read_file(pub));
     auto signature = base64_encode(read_file(dir.path() / "orvanta-0.2.0.minisig"));
 
@@ -81,7 +85,9 @@ TEST(UpdateInstall, OnlyVerifiedDownloadsPass)
     EXPECT_EQ(replayed.error().text(), "update refused: the signature's trusted comment does not name version 0.3.0");
     // minisign's own trusted comment (time and file name) names no version.
     ASSERT_EQ(std::system(fmt::format("'{}' -S -s '{}' -m '{}' >/dev/null 2>&1", ORVANTA_MINISIGN, key.string(),
-                                      payload.string()).c_str()), 0);
+                                      payload.string())
+                              .c_str()),
+              0);
     auto unversioned = base64_encode(read_file(dir.path() / "orvanta-0.2.0.minisig"));
     EXPECT_FALSE(verify_update(pubkey, unversioned, bytes_of("the new program"), "0.2.0"));
 #endif
@@ -152,7 +158,8 @@ TEST(UpdateInstall, FetchesOnlyOverHttps)
 {
     auto plain = https_get("http://127.0.0.1:9/orvanta/update.json", 5, MANIFEST_MAX_BYTES);
     ASSERT_FALSE(plain);
-    EXPECT_NE(plain.error().text().find("download of http://127.0.0.1:9/orvanta/update.json failed"), std::string::npos);
+    EXPECT_NE(plain.error().text().find("download of http://127.0.0.1:9/orvanta/update.json failed"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -7,8 +7,9 @@ namespace {
 
 TEST(UpdateVersion, OrdersSemanticVersions)
 {
-    char const* ascending[] = {"0.1.0-alpha", "0.1.0-alpha.1", "0.1.0-alpha.beta", "0.1.0-beta.2", "0.1.0-beta.11",
-                               "0.1.0-rc.1", "0.1.0", "0.1.1", "0.2.0", "0.10.0", "1.0.0"};
+    char const* ascending[] = {
+        "0.1.0-alpha", "0.1.0-alpha.1", "0.1.0-alpha.beta", "0.1.0-beta.2", "0.1.0-beta.11", "0.1.0-rc.1", "0.1.0",
+        "0.1.1",       "0.2.0",         "0.10.0",           "1.0.0"};
     for (size_t i = 0; i + 1 < std::size(ascending); ++i) {
         auto lower = parse_version(ascending[i]), higher = parse_version(ascending[i + 1]);
         ASSERT_TRUE(lower && higher) << ascending[i] << " / " << ascending[i + 1];

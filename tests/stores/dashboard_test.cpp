@@ -12,9 +12,10 @@ class Dashboard : public StoreFixture {
 protected:
     void settle(std::string_view store_id, double amount)
     {
-        db::execute(connection(),
-                    "INSERT INTO settlement (id, store_id, natural_key, amount, currency) VALUES (?1, ?2, ?1, ?3, 'USD')",
-                    {new_uuid(), store_id, amount})
+        db::execute(
+            connection(),
+            "INSERT INTO settlement (id, store_id, natural_key, amount, currency) VALUES (?1, ?2, ?1, ?3, 'USD')",
+            {new_uuid(), store_id, amount})
             .value();
     }
 };

@@ -33,9 +33,9 @@ TEST_F(Costs, ImportWritesRowsAndListsThemBySkuThenNewestFirst)
     ASSERT_EQ(costs.size(), 3u);
     std::vector<std::string> keys;
     for (auto const& [key, value] : costs[0].items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "storeId", "sku", "purchaseCost", "headFreight", "handlingFee",
-                                              "supplier", "currency", "effectiveFrom", "source", "createdAt",
-                                              "updatedAt"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"id", "storeId", "sku", "purchaseCost", "headFreight", "handlingFee",
+                                        "supplier", "currency", "effectiveFrom", "source", "createdAt", "updatedAt"}));
     EXPECT_EQ(costs[0]["sku"], "A-1");
     EXPECT_EQ(costs[0]["effectiveFrom"], "2024-03-01");
     EXPECT_EQ(costs[0]["purchaseCost"], 3.0);
@@ -83,20 +83,23 @@ TEST_F(Costs, RowErrorsNameRowRecordLineAndByte)
         {"empty text", "", result(0, 0)},
         {"header only", header, result(0, 0)},
         {"decimal comma", header + "A,\"1,5\",USD,2024-01-01\nB,2,USD,2024-01-01\n",
-         result(1, 1,
-                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal"})},
+         result(
+             1, 1,
+             {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal"})},
         {"non-finite numbers", header + "A,inf,USD,d\nB,NaN,USD,d\nC,-Infinity,USD,d\nD,1e999,USD,d\n",
-         result(0, 4,
-                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal",
-                 "第3行: 解析失败 CSV deserialize error: record 2 (line: 3, byte: 54): field 1: invalid float literal",
-                 "第4行: 解析失败 CSV deserialize error: record 3 (line: 4, byte: 66): field 1: invalid float literal",
-                 "第5行: 解析失败 CSV deserialize error: record 4 (line: 5, byte: 84): field 1: invalid float literal"})},
+         result(
+             0, 4,
+             {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal",
+              "第3行: 解析失败 CSV deserialize error: record 2 (line: 3, byte: 54): field 1: invalid float literal",
+              "第4行: 解析失败 CSV deserialize error: record 3 (line: 4, byte: 66): field 1: invalid float literal",
+              "第5行: 解析失败 CSV deserialize error: record 4 (line: 5, byte: 84): field 1: invalid float literal"})},
         {"bad literals", header + "A,$1,USD,d\nB,1_000,USD,d\nC,.,USD,d\nD,1e,USD,d\nE,+.5e-1,USD,d\n",
-         result(1, 4,
-                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal",
-                 "第3行: 解析失败 CSV deserialize error: record 2 (line: 3, byte: 53): field 1: invalid float literal",
-                 "第4行: 解析失败 CSV deserialize error: record 3 (line: 4, byte: 67): field 1: invalid float literal",
-                 "第5行: 解析失败 CSV deserialize error: record 4 (line: 5, byte: 77): field 1: invalid float literal"})},
+         result(
+             1, 4,
+             {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal",
+              "第3行: 解析失败 CSV deserialize error: record 2 (line: 3, byte: 53): field 1: invalid float literal",
+              "第4行: 解析失败 CSV deserialize error: record 3 (line: 4, byte: 67): field 1: invalid float literal",
+              "第5行: 解析失败 CSV deserialize error: record 4 (line: 5, byte: 77): field 1: invalid float literal"})},
         {"SKU in capitals", "SKU,currency,effective_from\nA,USD,d\nB,USD,d",
          result(0, 2,
                 {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 28): missing field `sku`",
@@ -113,17 +116,20 @@ TEST_F(Costs, RowErrorsNameRowRecordLineAndByte)
                  "第4行: sku/currency/effective_from 不能为空"})},
         // Empty lines do not count as rows and do not move the reader's position.
         {"blank lines", header + "\n\nA,x,USD,d\n",
-         result(0, 1,
-                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal"})},
+         result(
+             0, 1,
+             {"第2行: 解析失败 CSV deserialize error: record 1 (line: 2, byte: 42): field 1: invalid float literal"})},
         // After a CR the LF of the pair is read with the next record.
         {"CRLF", "sku,purchase_cost,currency,effective_from\r\nA,x,USD,d\r\nB,y,USD,d\r\n",
-         result(0, 2,
-                {"第2行: 解析失败 CSV deserialize error: record 1 (line: 1, byte: 42): field 1: invalid float literal",
-                 "第3行: 解析失败 CSV deserialize error: record 2 (line: 2, byte: 53): field 1: invalid float literal"})},
+         result(
+             0, 2,
+             {"第2行: 解析失败 CSV deserialize error: record 1 (line: 1, byte: 42): field 1: invalid float literal",
+              "第3行: 解析失败 CSV deserialize error: record 2 (line: 2, byte: 53): field 1: invalid float literal"})},
         // A quoted field spanning lines is one row.
         {"multi-line quoted field", header + "\"A\nB\",1,USD,d\nC,z,USD,d\n",
-         result(1, 1,
-                {"第3行: 解析失败 CSV deserialize error: record 2 (line: 4, byte: 56): field 1: invalid float literal"})},
+         result(
+             1, 1,
+             {"第3行: 解析失败 CSV deserialize error: record 2 (line: 4, byte: 56): field 1: invalid float literal"})},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,9 +152,8 @@ TEST_F(Costs, StoreIdMustNotBeBlankAndIsKeptAsSent)
 
 TEST_F(Costs, WriteFailuresAreCountedPerRow)
 {
-    db::execute_batch(connection(),
-                      "CREATE TRIGGER refuse_b BEFORE INSERT ON product_cost WHEN NEW.sku = 'B' "
-                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+    db::execute_batch(connection(), "CREATE TRIGGER refuse_b BEFORE INSERT ON product_cost WHEN NEW.sku = 'B' "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END")
         .value();
     EXPECT_EQ(import("sku,currency,effective_from\nA,USD,d\nB,USD,d\nC,USD,d\n"),
               result(2, 1, {"第3行: 数据库错误: refused"}));
@@ -233,13 +238,11 @@ TEST_F(Profit, SeededFormulaAndBreakdown)
               R"(\"handling_fee\",\"referral_fee\",\"fba_fee\",\"ppc_spend\",\"refund\",\"vat\"],\"add_back\":)"
               R"([\"fba_reimbursement\"]}","isActive":true})");
 
-    auto breakdown = ok("compute_profit", {{"input",
-                                            {{"revenue", 100},
-                                             {"components",
-                                              {{"product_cost", 30},
-                                               {"fba_fee", 10},
-                                               {"fba_reimbursement", 5},
-                                               {"Fba_Fee", 99}}}}}});
+    auto breakdown =
+        ok("compute_profit",
+           {{"input",
+             {{"revenue", 100},
+              {"components", {{"product_cost", 30}, {"fba_fee", 10}, {"fba_reimbursement", 5}, {"Fba_Fee", 99}}}}}});
     EXPECT_EQ(breakdown.dump(),
               R"({"revenue":100.0,"totalDeduct":40.0,"totalAddBack":5.0,"netProfit":65.0,"profitMargin":0.65,)"
               R"("formulaVersion":1})");
@@ -282,10 +285,9 @@ TEST_F(Profit, InputDecodingErrors)
 
 TEST_F(Profit, ActiveFormulaChoiceAndFailures)
 {
-    db::execute_batch(connection(),
-                      "INSERT INTO formula_version (version, name, definition, is_active) VALUES "
-                      "(3, 'v3', '{\"deduct\":[\"fba_fee\",\"fba_fee\"],\"extra\":1}', 1), "
-                      "(4, 'v4', '{}', 0)")
+    db::execute_batch(connection(), "INSERT INTO formula_version (version, name, definition, is_active) VALUES "
+                                    "(3, 'v3', '{\"deduct\":[\"fba_fee\",\"fba_fee\"],\"extra\":1}', 1), "
+                                    "(4, 'v4', '{}', 0)")
         .value();
     EXPECT_EQ(ok("get_active_formula")["version"], 3);
     auto doubled = ok("compute_profit", {{"input", {{"revenue", 10}, {"components", {{"fba_fee", 2.5}}}}}});

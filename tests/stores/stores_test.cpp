@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/app_fixture.hpp"
 #include "stores/store_fixture.hpp"
+#include "support/app_fixture.hpp"
 
 namespace orvanta::test {
 namespace {
@@ -47,7 +47,8 @@ TEST_F(Stores, CreateListGetUpdateDelete)
     EXPECT_EQ(updated["sortOrder"], 0);
 
     EXPECT_EQ(ok("delete_store", {{"id", first}}), Json(nullptr));
-    EXPECT_EQ(err("delete_store", {{"id", first}}), payload("NOT_FOUND", fmt::format("未找到: 店铺 '{}' 不存在", first)));
+    EXPECT_EQ(err("delete_store", {{"id", first}}),
+              payload("NOT_FOUND", fmt::format("未找到: 店铺 '{}' 不存在", first)));
     EXPECT_EQ(err("get_store", {{"id", first}}), payload("NOT_FOUND", fmt::format("未找到: 店铺 '{}' 不存在", first)));
     EXPECT_EQ(err("update_store", {{"id", first}, {"input", store_input(seller, US, "A")}}),
               payload("NOT_FOUND", fmt::format("未找到: 店铺 '{}' 不存在", first)));
@@ -88,7 +89,8 @@ TEST_F(Stores, ForeignKeysFailAsDatabaseErrors)
 TEST_F(Stores, GroupsAndGroupFilter)
 {
     auto seller = add_seller("s1");
-    EXPECT_EQ(err("create_store_group", {{"input", {{"name", "  "}}}}), payload("INVALID_INPUT", "参数无效: 分组名称不能为空"));
+    EXPECT_EQ(err("create_store_group", {{"input", {{"name", "  "}}}}),
+              payload("INVALID_INPUT", "参数无效: 分组名称不能为空"));
     auto g1 = ok("create_store_group", {{"input", {{"name", " G1 "}}}}).get<std::string>();
     auto g2 = ok("create_store_group", {{"input", Json{"G2", "#f00", -5}}}).get<std::string>();
 
@@ -130,7 +132,8 @@ TEST_F(Stores, GroupsAndGroupFilter)
 
     // A soft-deleted group leaves its stores listed without a group name.
     EXPECT_EQ(ok("delete_store_group", {{"id", g1}}), Json(nullptr));
-    EXPECT_EQ(err("delete_store_group", {{"id", g1}}), payload("NOT_FOUND", fmt::format("未找到: 分组 '{}' 不存在", g1)));
+    EXPECT_EQ(err("delete_store_group", {{"id", g1}}),
+              payload("NOT_FOUND", fmt::format("未找到: 分组 '{}' 不存在", g1)));
     EXPECT_EQ(err("update_store_group", {{"id", g1}, {"input", {{"name", "n"}}}}),
               payload("NOT_FOUND", fmt::format("未找到: 分组 '{}' 不存在", g1)));
     auto still = ok("list_stores", {{"groupId", g1}});
@@ -188,16 +191,16 @@ TEST_F(Authorization, CreatesSealedSellerAccountAndStore)
         std::string name, region, status, lwa, sealed;
         std::optional<std::string> partner;
     };
-    auto account = db::query_one<Account>(
-                       connection(),
-                       "SELECT name, region, status, lwa_app_id, refresh_token_ref, selling_partner_id "
-                       "FROM seller_account WHERE id = ?1",
-                       {store["sellerId"].get<std::string>()},
-                       [](db::Row const& row) -> Result<Account> {
-                           return Account{TRY(row.text(0)), TRY(row.text(1)), TRY(row.text(2)), TRY(row.text(3)),
-                                          TRY(row.text(4)), TRY(row.opt_text(5))};
-                       })
-                       .value();
+    auto account =
+        db::query_one<Account>(connection(),
+                               "SELECT name, region, status, lwa_app_id, refresh_token_ref, selling_partner_id "
+                               "FROM seller_account WHERE id = ?1",
+                               {store["sellerId"].get<std::string>()},
+                               [](db::Row const& row) -> Result<Account> {
+                                   return Account{TRY(row.text(0)), TRY(row.text(1)), TRY(row.text(2)),
+                                                  TRY(row.text(3)), TRY(row.text(4)), TRY(row.opt_text(5))};
+                               })
+            .value();
     EXPECT_EQ(account.name, "My Shop");
     EXPECT_EQ(account.region, "NA");
     EXPECT_EQ(account.status, "active");

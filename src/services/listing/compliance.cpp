@@ -14,9 +14,22 @@ namespace orvanta::listing {
 namespace {
 
 constexpr auto BANNED_PHRASES = std::to_array<std::string_view>({
-    "best seller", "bestseller", "#1", "no.1", "number one", "100% guarantee", "guaranteed",
-    "money back guarantee", "cure", "fda approved", "cheapest", "lowest price", "free gift",
-    "anti-bacterial", "antibacterial", "eco-friendly",
+    "best seller",
+    "bestseller",
+    "#1",
+    "no.1",
+    "number one",
+    "100% guarantee",
+    "guaranteed",
+    "money back guarantee",
+    "cure",
+    "fda approved",
+    "cheapest",
+    "lowest price",
+    "free gift",
+    "anti-bacterial",
+    "antibacterial",
+    "eco-friendly",
 });
 
 size_t char_count(std::string const& text)

@@ -50,8 +50,8 @@ Result<std::string> compliance_json(ListingDraftInput const& input)
     }
 }
 
-Result<void> advance(db::Connection& connection, std::string const& id, std::string_view required, std::string_view next,
-                     std::string_view refusal)
+Result<void> advance(db::Connection& connection, std::string const& id, std::string_view required,
+                     std::string_view next, std::string_view refusal)
 {
     workflow::Workflow const flow{.table = "listing_draft", .not_found = "草稿不存在: {}", .wrong_status = refusal};
     return workflow::transition(connection, flow, id, required, STATUS_ASSIGNMENT, {next});
@@ -119,9 +119,9 @@ Result<std::string> upsert_listing_draft(db::Connection& connection, ListingDraf
 
 Result<std::optional<ListingDraft>> get_listing_draft(db::Connection& connection, std::string const& id)
 {
-    return db::query_optional<ListingDraft>(
-        connection, fmt::format("SELECT {} FROM listing_draft WHERE id = ?1", DRAFT_COLUMNS), {id},
-        read_listing_draft_row);
+    return db::query_optional<ListingDraft>(connection,
+                                            fmt::format("SELECT {} FROM listing_draft WHERE id = ?1", DRAFT_COLUMNS),
+                                            {id}, read_listing_draft_row);
 }
 
 std::string listing_draft_list_sql(StoreScope scope)
@@ -131,7 +131,8 @@ std::string listing_draft_list_sql(StoreScope scope)
     return fmt::format("SELECT {} FROM listing_draft ORDER BY updated_at DESC", DRAFT_COLUMNS);
 }
 
-Result<std::vector<ListingDraft>> list_listing_drafts(db::Connection& connection, std::optional<std::string> const& store_id)
+Result<std::vector<ListingDraft>> list_listing_drafts(db::Connection& connection,
+                                                      std::optional<std::string> const& store_id)
 {
     if (store_id)
         return db::query<ListingDraft>(connection, listing_draft_list_sql(StoreScope::One), {*store_id},

@@ -65,7 +65,8 @@ enum class StoreScope { One, All };
 // The read of list_listing_drafts: the drafts of store ?1, or of every store.
 std::string listing_draft_list_sql(StoreScope scope);
 // Newest change first; only the store's drafts when a store is named.
-Result<std::vector<ListingDraft>> list_listing_drafts(db::Connection& connection, std::optional<std::string> const& store_id);
+Result<std::vector<ListingDraft>> list_listing_drafts(db::Connection& connection,
+                                                      std::optional<std::string> const& store_id);
 
 // "generated" -> "confirmed" and "confirmed" -> "applied". The status is
 // checked and written under one lock by one conditional update, so a save
@@ -92,8 +93,7 @@ ORVANTA_RECORD(orvanta::listing::ListingDraft, orvanta::ipc::field("id", &orvant
                orvanta::ipc::field("createdAt", &orvanta::listing::ListingDraft::created_at),
                orvanta::ipc::field("updatedAt", &orvanta::listing::ListingDraft::updated_at));
 
-ORVANTA_RECORD(orvanta::listing::ListingDraftInput,
-               orvanta::ipc::field("id", &orvanta::listing::ListingDraftInput::id),
+ORVANTA_RECORD(orvanta::listing::ListingDraftInput, orvanta::ipc::field("id", &orvanta::listing::ListingDraftInput::id),
                orvanta::ipc::field("storeId", &orvanta::listing::ListingDraftInput::store_id),
                orvanta::ipc::field("productName", &orvanta::listing::ListingDraftInput::product_name),
                orvanta::ipc::field("targetLocale", &orvanta::listing::ListingDraftInput::target_locale),

@@ -51,8 +51,7 @@ std::string extract_json_text(std::string_view reply)
     std::string s = text::trim(reply);
     if (s.starts_with(FENCE)) {
         std::string_view rest = std::string_view(s).substr(FENCE.size());
-        if (auto line_break = rest.find('\n'); line_break != std::string_view::npos)
-            rest = rest.substr(line_break + 1);
+        if (auto line_break = rest.find('\n'); line_break != std::string_view::npos) rest = rest.substr(line_break + 1);
         std::string inner = text::trim(rest);
         while (inner.ends_with(FENCE)) inner.resize(inner.size() - FENCE.size());
         s = text::trim(inner);
@@ -70,7 +69,8 @@ std::expected<GenListing, std::string> parse_gen_listing(std::string_view json_t
     if (!parsed) return std::unexpected(parsed.error().text());
     auto const& object = *parsed;
     if (!object.is_object())
-        return std::unexpected(fmt::format("invalid type: {}, expected struct GenListing", ipc::describe_unexpected(object)));
+        return std::unexpected(
+            fmt::format("invalid type: {}, expected struct GenListing", ipc::describe_unexpected(object)));
 
     // The search terms count once, under either name.
     bool both_names = object.contains("searchTerms") && object.contains("search_terms");
@@ -96,8 +96,8 @@ Result<provider::StoredModelCall> read_listing_model(db::Connection& connection)
 {
     auto model = TRY(provider::default_model_for_kind(connection, std::string(provider::KIND_CHAT)));
     if (!model)
-        return fail(AppError::custom(fmt::format(
-            "未配置「{}」默认模型：请在「设置 → 模型配置」添加模型并设为默认", provider::KIND_CHAT)));
+        return fail(AppError::custom(
+            fmt::format("未配置「{}」默认模型：请在「设置 → 模型配置」添加模型并设为默认", provider::KIND_CHAT)));
     return provider::read_model_call(connection, std::move(*model));
 }
 

@@ -56,8 +56,7 @@ Result<std::optional<std::string>> seal_account_key(CredentialVault const& vault
 {
     if (text::is_blank(input.name)) return fail(AppError::invalid_input("账号名称不能为空"));
     if (input.protocol != PROTOCOL_ANTHROPIC && input.protocol != PROTOCOL_OPENAI)
-        return fail(AppError::invalid_input(
-            fmt::format("未知协议: {}（仅支持 anthropic / openai）", input.protocol)));
+        return fail(AppError::invalid_input(fmt::format("未知协议: {}（仅支持 anthropic / openai）", input.protocol)));
     // The key is stored trimmed.
     std::optional<std::string> sealed;
     if (input.api_key) {
@@ -74,11 +73,11 @@ Result<std::string> save_provider_account(db::Connection& connection, ProviderAc
     auto exists = TRY(db::query_optional<int64_t>(connection, "SELECT 1 FROM provider_account WHERE id = ?1", {id},
                                                   db::read_integer0));
     if (!exists) {
-        TRY_VOID(db::execute(connection,
-                             "INSERT INTO provider_account (id, name, endpoint, protocol, extra, api_key_enc) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                             {id, input.name, db::opt(input.endpoint), input.protocol, db::opt(input.extra),
-                              db::opt(sealed)}));
+        TRY_VOID(db::execute(
+            connection,
+            "INSERT INTO provider_account (id, name, endpoint, protocol, extra, api_key_enc) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+            {id, input.name, db::opt(input.endpoint), input.protocol, db::opt(input.extra), db::opt(sealed)}));
     } else if (sealed) {
         TRY_VOID(db::execute(connection,
                              "UPDATE provider_account SET name = ?2, endpoint = ?3, protocol = ?4, extra = ?5, "

@@ -53,8 +53,7 @@ Result<void> delete_provider_account(db::Connection& connection, std::string con
 
 }  // namespace orvanta::provider
 
-ORVANTA_RECORD(orvanta::provider::ProviderAccount,
-               orvanta::ipc::field("id", &orvanta::provider::ProviderAccount::id),
+ORVANTA_RECORD(orvanta::provider::ProviderAccount, orvanta::ipc::field("id", &orvanta::provider::ProviderAccount::id),
                orvanta::ipc::field("name", &orvanta::provider::ProviderAccount::name),
                orvanta::ipc::field("endpoint", &orvanta::provider::ProviderAccount::endpoint),
                orvanta::ipc::field("protocol", &orvanta::provider::ProviderAccount::protocol),

@@ -17,8 +17,7 @@ ModelParams parse_model_params(std::optional<std::string> const& params)
     if (!params || ipc::nests_deeper_than(*params)) return out;
     auto json = nlohmann::json::parse(*params, nullptr, /*allow_exceptions=*/false);
     if (!json.is_object()) return out;  // also covers text that is not JSON (discarded)
-    if (auto it = json.find("temperature"); it != json.end() && it->is_number())
-        out.temperature = it->get<double>();
+    if (auto it = json.find("temperature"); it != json.end() && it->is_number()) out.temperature = it->get<double>();
     if (auto it = json.find("max_tokens"); it != json.end()) {
         // A count beyond 32 bits is left out rather than wrapped to a different number.
         if (it->is_number_unsigned()) {
@@ -37,8 +36,7 @@ Result<StoredModelCall> read_model_call(db::Connection& connection, AiModel mode
     auto account = TRY(get_provider_account(connection, model.account_id));
     if (!account) return fail(AppError::not_found(fmt::format("账号不存在: {}", model.account_id)));
     auto sealed = TRY(sealed_api_key(connection, account->id));
-    if (!sealed)
-        return fail(AppError::invalid_input(fmt::format("账号「{}」未配置 API Key，无法调用", account->name)));
+    if (!sealed) return fail(AppError::invalid_input(fmt::format("账号「{}」未配置 API Key，无法调用", account->name)));
     return StoredModelCall{.model = std::move(model), .account = std::move(*account), .sealed_key = std::move(*sealed)};
 }
 

@@ -18,7 +18,7 @@ inline constexpr std::string_view PROTOCOL_ANTHROPIC = "anthropic";
 inline constexpr std::string_view PROTOCOL_OPENAI = "openai";
 
 struct ChatConfig {
-    std::string protocol;                // exactly "anthropic" selects the Messages API, anything else the OpenAI one
+    std::string protocol;                 // exactly "anthropic" selects the Messages API, anything else the OpenAI one
     std::optional<std::string> endpoint;  // base address as typed; absent or blank: the protocol's default
     std::string api_key;
     std::string model;

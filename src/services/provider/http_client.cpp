@@ -30,7 +30,10 @@ bool has_control_character(std::string_view value)
     return false;
 }
 
-std::unexpected<Failure> send_failure(std::string text) { return std::unexpected(Failure{Stage::Send, std::move(text)}); }
+std::unexpected<Failure> send_failure(std::string text)
+{
+    return std::unexpected(Failure{Stage::Send, std::move(text)});
+}
 
 // Only an explicit http or https URL may carry a key.
 std::optional<std::string> check_url(std::string const& url)

@@ -129,8 +129,8 @@ Result<std::string> chat_completion(ChatConfig const& config, std::string_view u
     if (!response) return fail(transport_error(response.error()));
 
     if (response->status < 200 || response->status > 299)
-        return fail(AppError::custom(
-            fmt::format("模型返回 {}：{}", response->status, truncate_chars(response->body, 300))));
+        return fail(
+            AppError::custom(fmt::format("模型返回 {}：{}", response->status, truncate_chars(response->body, 300))));
     if (auto depth = ipc::check_json_depth(response->body); !depth) return fail(depth.error());
     SortedJson body;
     try {

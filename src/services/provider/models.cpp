@@ -43,8 +43,8 @@ Result<AiModel> read_ai_model_row(db::Row const& row)
 
 Result<std::optional<AiModel>> get_ai_model(db::Connection& connection, std::string const& id)
 {
-    return db::query_optional<AiModel>(
-        connection, fmt::format("SELECT {} FROM ai_model WHERE id = ?1", MODEL_COLUMNS), {id}, read_ai_model_row);
+    return db::query_optional<AiModel>(connection, fmt::format("SELECT {} FROM ai_model WHERE id = ?1", MODEL_COLUMNS),
+                                       {id}, read_ai_model_row);
 }
 
 Result<std::optional<AiModel>> default_model_for_kind(db::Connection& connection, std::string const& kind)
@@ -79,11 +79,11 @@ Result<std::string> save_ai_model(db::Connection& connection, AiModelInput const
     auto exists =
         TRY(db::query_optional<int64_t>(connection, "SELECT 1 FROM ai_model WHERE id = ?1", {id}, db::read_integer0));
     if (exists) {
-        TRY_VOID(db::execute(connection,
-                             "UPDATE ai_model SET kind = ?2, model = ?3, display_name = ?4, params = ?5, extra = ?6, "
-                             "updated_at = datetime('now','localtime') WHERE id = ?1",
-                             {id, input.kind, input.model, db::opt(input.display_name), db::opt(input.params),
-                              db::opt(input.extra)}));
+        TRY_VOID(db::execute(
+            connection,
+            "UPDATE ai_model SET kind = ?2, model = ?3, display_name = ?4, params = ?5, extra = ?6, "
+            "updated_at = datetime('now','localtime') WHERE id = ?1",
+            {id, input.kind, input.model, db::opt(input.display_name), db::opt(input.params), db::opt(input.extra)}));
     } else {
         TRY_VOID(db::execute(connection,
                              "INSERT INTO ai_model (id, account_id, kind, model, display_name, params, extra) "

@@ -148,9 +148,10 @@ gboolean Window::on_button_press(GtkWidget*, GdkEventButton* press, Window* self
     self->m_press_y = press->y_root;
     self->m_press_time = press->time;
     GdkWindowEdge edge;
-    if (press->type == GDK_BUTTON_PRESS && press->button == GDK_BUTTON_PRIMARY && self->edge_at(press->x, press->y, edge)) {
-        gtk_window_begin_resize_drag(self->m_window, edge, static_cast<gint>(press->button), static_cast<gint>(press->x_root),
-                                     static_cast<gint>(press->y_root), press->time);
+    if (press->type == GDK_BUTTON_PRESS && press->button == GDK_BUTTON_PRIMARY &&
+        self->edge_at(press->x, press->y, edge)) {
+        gtk_window_begin_resize_drag(self->m_window, edge, static_cast<gint>(press->button),
+                                     static_cast<gint>(press->x_root), static_cast<gint>(press->y_root), press->time);
         return TRUE;
     }
     return FALSE;
@@ -166,8 +167,8 @@ gboolean Window::on_motion(GtkWidget* widget, GdkEventMotion* motion, Window* se
     if (edge != self->m_cursor_edge) {
         self->m_cursor_edge = edge;
         GdkWindow* gdk_window = gtk_widget_get_window(widget);
-        GRef<GdkCursor> cursor = GRef<GdkCursor>::adopt(gdk_cursor_new_from_name(gdk_window_get_display(gdk_window),
-                                                                                 cursor_name(edge)));
+        GRef<GdkCursor> cursor =
+            GRef<GdkCursor>::adopt(gdk_cursor_new_from_name(gdk_window_get_display(gdk_window), cursor_name(edge)));
         gdk_window_set_cursor(gdk_window, cursor.get());
     }
     return TRUE;

@@ -73,7 +73,7 @@ public:
     bool is_focused() const;
     bool is_resizable() const;
     int32_t scale_factor() const;
-    std::pair<int32_t, int32_t> inner_size() const;   // physical pixels
+    std::pair<int32_t, int32_t> inner_size() const;  // physical pixels
     std::pair<int32_t, int32_t> outer_position() const;
     std::string title() const;
 
