@@ -23,15 +23,6 @@ namespace {
 
 using ipc::Json;
 
-template <typename T>
-struct ValueOf {
-    using type = T;
-};
-template <typename T, typename E>
-struct ValueOf<std::expected<T, E>> {
-    using type = T;
-};
-
 class Describer {
 public:
     template <typename T>
@@ -90,7 +81,8 @@ public:
             (one.template operator()<std::tuple_element_t<I, typename Signature::Args>>(), ...);
         }
         (std::make_index_sequence<std::tuple_size_v<typename Signature::Args>>{});
-        return Json{{"params", params}, {"result", type<typename ValueOf<typename Signature::Return>::type>()}};
+        return Json{{"params", params},
+                    {"result", type<typename test::AnswerValue<typename Signature::Return>::type>()}};
     }
 
     Json records() const

@@ -146,19 +146,10 @@ private:
     size_t m_next;
 };
 
-template <typename T>
-struct ValueOf {
-    using type = T;
-};
-template <typename T, typename E>
-struct ValueOf<std::expected<T, E>> {
-    using type = T;
-};
-
 template <auto Body>
 void check_result(std::string_view name, std::set<std::string_view>& covered)
 {
-    using Value = typename ValueOf<typename commands::detail::Signature<decltype(Body)>::Return>::type;
+    using Value = typename test::AnswerValue<typename commands::detail::Signature<decltype(Body)>::Return>::type;
     if constexpr (!std::is_void_v<Value>) {
         for (size_t seed = 0; seed < 60; ++seed) {
             auto value = Sampler(seed).make<Value>();

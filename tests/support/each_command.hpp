@@ -30,6 +30,22 @@
 #include "services/provider/connection_test.hpp"
 #include "services/provider/models.hpp"
 
+#include <expected>
+
+namespace orvanta::test {
+
+// The value a body answers: T for a plain T and for Result<T>.
+template <typename T>
+struct AnswerValue {
+    using type = T;
+};
+template <typename T, typename E>
+struct AnswerValue<std::expected<T, E>> {
+    using type = T;
+};
+
+}  // namespace orvanta::test
+
 // clang-format off
 #define ORVANTA_EACH_COMMAND(X)                         \
     X(greet, greet)                                     \
