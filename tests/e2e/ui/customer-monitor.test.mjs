@@ -14,19 +14,11 @@ const row = (table, text) =>
   `[...document.querySelectorAll("[data-testid=${table}] tbody tr")].find((r) => r.textContent.includes(${JSON.stringify(text)}))`;
 
 before(async () => {
-  driver = await PageDriver.start();
-  await driver.invoke('set_config', { key: 'onboarding_seen', value: '1' });
-  // A known starting point: the demonstration data freshly seeded.
-  await driver.invoke('clear_demo_data');
-  assert.ok((await driver.invoke('seed_demo_data')).ok);
-  await driver.reload();
+  driver = await PageDriver.startSeeded();
 });
 
 after(async () => {
-  if (!driver) return;
-  // The rows written here belong to the demonstration stores and go with them.
-  await driver.invoke('clear_demo_data').catch(() => {});
-  await driver.end().catch(() => {});
+  await driver?.endSeeded();
 });
 
 test('the customer page shows the first store\'s review with its masked reviewer and the counters', async () => {

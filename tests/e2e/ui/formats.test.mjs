@@ -9,17 +9,11 @@ const page = (body) => driver.page(body);
 const waitPage = (body, predicate, timeoutMs) => driver.waitPage(body, predicate, timeoutMs);
 
 before(async () => {
-  driver = await PageDriver.start();
-  await driver.invoke('set_config', { key: 'onboarding_seen', value: '1' });
-  await driver.invoke('clear_demo_data');
-  assert.ok((await driver.invoke('seed_demo_data')).ok);
-  await driver.reload();
+  driver = await PageDriver.startSeeded();
 });
 
 after(async () => {
-  if (!driver) return;
-  await driver.invoke('clear_demo_data').catch(() => {});
-  await driver.end().catch(() => {});
+  await driver?.endSeeded();
 });
 
 test('the page is Chinese and groups thousands whatever the process locale', async () => {

@@ -14,10 +14,7 @@ const IN_VIEW = `const inView = (el) => { const r = el.getBoundingClientRect();
   return r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 && r.right <= window.innerWidth && r.bottom <= window.innerHeight; };`;
 
 before(async () => {
-  driver = await PageDriver.start();
-  await driver.invoke('set_config', { key: 'onboarding_seen', value: '1' });
-  await driver.invoke('clear_demo_data');
-  assert.ok((await driver.invoke('seed_demo_data')).ok);
+  driver = await PageDriver.startSeeded();
   const stores = (await driver.invoke('list_stores', {})).ok;
   longest = stores.map((store) => `${store.displayName}（${store.countryCode}）`).sort((a, b) => b.length - a.length)[0];
   await driver.reload();
@@ -25,9 +22,7 @@ before(async () => {
 });
 
 after(async () => {
-  if (!driver) return;
-  await driver.invoke('clear_demo_data').catch(() => {});
-  await driver.end().catch(() => {});
+  await driver?.endSeeded();
 });
 
 const sidebarWidth = 'return Math.round(document.querySelector("[data-tour=sidebar]").getBoundingClientRect().width);';

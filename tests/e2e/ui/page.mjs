@@ -48,6 +48,25 @@ export class PageDriver {
     return driver;
   }
 
+  // Starts the program on a known footing: onboarding done and the
+  // demonstration data freshly seeded, then the page reloaded.
+  static async startSeeded() {
+    const driver = await PageDriver.start();
+    await driver.invoke('set_config', { key: 'onboarding_seen', value: '1' });
+    await driver.invoke('clear_demo_data');
+    const seeded = await driver.invoke('seed_demo_data');
+    if (!seeded.ok) throw new Error(`seed_demo_data failed: ${JSON.stringify(seeded)}`);
+    await driver.reload();
+    return driver;
+  }
+
+  // Ends a startSeeded() run: the demonstration stores go, with every row
+  // the tests wrote under them.
+  async endSeeded() {
+    await this.invoke('clear_demo_data').catch(() => {});
+    await this.end().catch(() => {});
+  }
+
   constructor(session) {
     this.session = session;
   }
