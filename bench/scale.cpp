@@ -493,9 +493,10 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int run(std::vector<std::string> const& args)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "generate") {
         orvanta::bench::ScaleOptions options;
         if (args.size() > 2) options.rows_per_table = std::atoll(args[2].c_str());
@@ -525,4 +526,16 @@ int main(int argc, char** argv)
                        "       orvanta_scale measure <data-dir> <work-dir> <result.json> [runs]\n"
                        "       orvanta_scale call <data-dir> <command> <args-json> [times]\n");
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (std::exception const& e) {
+        fmt::print(stderr, "scale: {}\n", e.what());
+        return 1;
+    }
 }

@@ -25,9 +25,9 @@ constexpr int base64_value(unsigned char symbol)
 }
 
 constexpr auto BASE64_VALUES = [] {
-    std::array<int8_t, 256> values{};
+    std::array<int16_t, 256> values{};
     for (int c = 0; c < 256; ++c)
-        values[static_cast<size_t>(c)] = static_cast<int8_t>(base64_value(static_cast<unsigned char>(c)));
+        values[static_cast<size_t>(c)] = static_cast<int16_t>(base64_value(static_cast<unsigned char>(c)));
     return values;
 }();
 

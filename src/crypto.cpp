@@ -290,9 +290,9 @@ Result<VaultText> CredentialVault::encrypt(std::string_view plaintext) const
     return base64_encode(sealed);
 }
 
-Result<std::string> CredentialVault::decrypt(std::string_view text) const
+Result<std::string> CredentialVault::decrypt(std::string_view sealed_text) const
 {
-    auto sealed = base64_decode(text);
+    auto sealed = base64_decode(sealed_text);
     if (!sealed) return fail(AppError::custom(fmt::format("base64 解码失败: {}", sealed.error())));
     if (sealed->size() <= NONCE_SIZE) return fail(AppError::custom("密文长度异常"));
     if (sealed->size() < NONCE_SIZE + TAG_SIZE) return fail(AppError::custom(DECRYPT_FAILED));

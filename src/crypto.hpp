@@ -40,7 +40,7 @@ public:
     static CredentialVault from_key(std::array<uint8_t, 32> const& key) { return CredentialVault(key); }
 
     Result<VaultText> encrypt(std::string_view plaintext) const;
-    Result<std::string> decrypt(std::string_view sealed) const;
+    Result<std::string> decrypt(std::string_view sealed_text) const;
 
 private:
     friend class VaultSealer;

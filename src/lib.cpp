@@ -23,7 +23,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr size_t CONFIG_THREAD_STACK = 8 * 1024 * 1024;
+constexpr size_t CONFIG_THREAD_STACK = size_t{8} * 1024 * 1024;
 constexpr char const* MAIN_WINDOW = "main";
 
 [[noreturn]] void stop(std::string const& message)

@@ -110,12 +110,12 @@ struct Holder {
 template <>
 struct Holder<AppState&> {
     AppState* state;
-    AppState& get() { return *state; }
+    AppState& get() const { return *state; }
 };
 template <>
 struct Holder<AppHandle const&> {
     AppHandle const* app;
-    AppHandle const& get() { return *app; }
+    AppHandle const& get() const { return *app; }
 };
 
 template <typename A>
@@ -164,44 +164,50 @@ Answer answer(R&& result)
     }
 }
 
+template <auto Body, size_t... I>
+Answer run_with(Context const& context, Payload const& payload, std::string_view name,
+                std::vector<std::string_view> const& keys, std::index_sequence<I...> /*parameters*/)
+{
+    using Args = typename Signature<decltype(Body)>::Args;
+    // Position of each named parameter among the keys.
+    constexpr std::array<bool, sizeof...(I)> named{is_named_v<std::tuple_element_t<I, Args>>...};
+    std::array<size_t, sizeof...(I)> key_index{};
+    size_t next = 0;
+    for (size_t i = 0; i < named.size(); ++i) key_index[i] = named[i] ? next++ : 0;
+
+    std::tuple<std::optional<Holder<std::tuple_element_t<I, Args>>>...> holders;
+    std::optional<std::string> error;
+    [[maybe_unused]] auto fill = [&]<size_t J>() {
+        if (error) return;
+        std::string_view key = named[J] ? keys[key_index[J]] : std::string_view{};
+        auto taken = take<std::tuple_element_t<J, Args>>(context, payload, name, key);
+        if (!taken) error = taken.error();
+        else std::get<J>(holders).emplace(std::move(*taken));
+    };
+    (fill.template operator()<I>(), ...);
+    if (error) return {false, Json(*error)};
+    return answer(Body(std::get<I>(holders)->get()...));
+}
+
 template <auto Body>
 Answer run(Context const& context, Payload const& payload, std::string_view name,
            std::vector<std::string_view> const& keys)
 {
     using Args = typename Signature<decltype(Body)>::Args;
-    return [&]<size_t... I>(std::index_sequence<I...>)->Answer
-    {
-        // Position of each named parameter among the keys.
-        constexpr std::array<bool, sizeof...(I)> named{is_named_v<std::tuple_element_t<I, Args>>...};
-        std::array<size_t, sizeof...(I)> key_index{};
-        size_t next = 0;
-        for (size_t i = 0; i < named.size(); ++i) key_index[i] = named[i] ? next++ : 0;
-
-        std::tuple<std::optional<Holder<std::tuple_element_t<I, Args>>>...> holders;
-        std::optional<std::string> error;
-        [[maybe_unused]] auto fill = [&]<size_t J>() {
-            if (error) return;
-            std::string_view key = named[J] ? keys[key_index[J]] : std::string_view{};
-            auto taken = take<std::tuple_element_t<J, Args>>(context, payload, name, key);
-            if (!taken) error = taken.error();
-            else std::get<J>(holders).emplace(std::move(*taken));
-        };
-        (fill.template operator()<I>(), ...);
-        if (error) return {false, Json(*error)};
-        return answer(Body(std::get<I>(holders)->get()...));
-    }
-    (std::make_index_sequence<std::tuple_size_v<Args>>{});
+    return run_with<Body>(context, payload, name, keys, std::make_index_sequence<std::tuple_size_v<Args>>{});
 }
+
+template <typename Args>
+struct NamedCount;
+template <typename... A>
+struct NamedCount<std::tuple<A...>> {
+    static constexpr size_t value = (size_t{0} + ... + (is_named_v<A> ? 1 : 0));
+};
 
 template <auto Body>
 constexpr size_t named_count()
 {
-    using Args = typename Signature<decltype(Body)>::Args;
-    return []<size_t... I>(std::index_sequence<I...>)
-    {
-        return (size_t{0} + ... + (is_named_v<std::tuple_element_t<I, Args>> ? 1 : 0));
-    }
-    (std::make_index_sequence<std::tuple_size_v<Args>>{});
+    return NamedCount<typename Signature<decltype(Body)>::Args>::value;
 }
 
 }  // namespace detail

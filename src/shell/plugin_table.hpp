@@ -71,6 +71,27 @@ struct RecordOf<Ctx, std::tuple<A, Rest...>> {
         std::conditional_t<is_record_v<Ctx, A>, std::decay_t<A>, typename RecordOf<Ctx, std::tuple<Rest...>>::type>;
 };
 
+// What the parameters ask for: how many records, and whether the reply.
+template <typename Ctx, typename Args>
+struct Shape;
+template <typename Ctx, typename... A>
+struct Shape<Ctx, std::tuple<A...>> {
+    static constexpr size_t records = (size_t{0} + ... + (is_record_v<Ctx, A> ? 1 : 0));
+    static constexpr bool answers_later = (false || ... || is_reply_v<A>);
+};
+
+// Calls `body` with `parameter.operator()<A>()` for each of its parameter types.
+template <typename Args>
+struct Call;
+template <typename... A>
+struct Call<std::tuple<A...>> {
+    template <typename F, typename P>
+    static decltype(auto) with(F& body, P& parameter)
+    {
+        return body(parameter.template operator()<A>()...);
+    }
+};
+
 template <typename T>
 struct is_expected : std::false_type {
 };
@@ -102,24 +123,17 @@ PluginRow<Ctx> plugin_row(std::string_view name, F body)
     using Sig = commands::detail::Signature<F>;
     using Args = typename Sig::Args;
     using Record = typename plugin_detail::RecordOf<Ctx, Args>::type;
-    constexpr size_t size = std::tuple_size_v<Args>;
-    constexpr size_t records = []<size_t... I>(std::index_sequence<I...>)
-    {
-        return (size_t{0} + ... + (plugin_detail::is_record_v<Ctx, std::tuple_element_t<I, Args>> ? 1 : 0));
-    }
-    (std::make_index_sequence<size>{});
-    static_assert(records <= 1, "a plugin command takes its arguments as one record");
-    constexpr bool answers_later = []<size_t... I>(std::index_sequence<I...>)
-    {
-        return (false || ... || plugin_detail::is_reply_v<std::tuple_element_t<I, Args>>);
-    }
-    (std::make_index_sequence<size>{});
+    using Shape = plugin_detail::Shape<Ctx, Args>;
+    static_assert(Shape::records <= 1, "a plugin command takes its arguments as one record");
+    constexpr bool answers_later = Shape::answers_later;
     static_assert(!answers_later || std::is_void_v<typename Sig::Return>,
                   "a body that takes the reply answers through it and returns nothing");
 
     return {name, [name, body](Ctx* context, std::string_view plugin, ipc::Json const& args, Reply reply) {
                 Record record{};
-                if constexpr (!std::is_same_v<Record, plugin_detail::None>) {
+                if constexpr (std::is_same_v<Record, plugin_detail::None>) {
+                    (void)name;  // named only in the argument error
+                } else {
                     auto decoded = ipc::decode<Record>(args);
                     if (!decoded) return reply(rejected(invalid_plugin_args(plugin, name, decoded.error())));
                     record = std::move(*decoded);
@@ -129,19 +143,15 @@ PluginRow<Ctx> plugin_row(std::string_view name, F body)
                     else if constexpr (plugin_detail::is_reply_v<A>) return std::move(reply);
                     else return std::move(record);
                 };
-                [&]<size_t... I>(std::index_sequence<I...>)
-                {
-                    if constexpr (answers_later) {
-                        body(parameter.template operator()<std::tuple_element_t<I, Args>>()...);
-                    } else if constexpr (std::is_void_v<typename Sig::Return>) {
-                        body(parameter.template operator()<std::tuple_element_t<I, Args>>()...);
-                        reply(resolved());
-                    } else {
-                        reply(plugin_detail::answer_of(
-                            body(parameter.template operator()<std::tuple_element_t<I, Args>>()...)));
-                    }
+                using Call = plugin_detail::Call<Args>;
+                if constexpr (answers_later) {
+                    Call::with(body, parameter);
+                } else if constexpr (std::is_void_v<typename Sig::Return>) {
+                    Call::with(body, parameter);
+                    reply(resolved());
+                } else {
+                    reply(plugin_detail::answer_of(Call::with(body, parameter)));
                 }
-                (std::make_index_sequence<size>{});
             }};
 }
 

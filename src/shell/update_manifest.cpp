@@ -49,19 +49,19 @@ Result<std::string> text_member(ipc::Json const& object, char const* key, std::s
 
 std::strong_ordering Version::operator<=>(Version const& other) const
 {
-    if (auto c = major <=> other.major; c != 0) return c;
-    if (auto c = minor <=> other.minor; c != 0) return c;
-    if (auto c = patch <=> other.patch; c != 0) return c;
+    if (auto c = major <=> other.major; std::is_neq(c)) return c;
+    if (auto c = minor <=> other.minor; std::is_neq(c)) return c;
+    if (auto c = patch <=> other.patch; std::is_neq(c)) return c;
     // A release ranks above its pre-releases.
     if (pre.empty() || other.pre.empty()) return pre.empty() <=> other.pre.empty();
     for (size_t i = 0; i < pre.size() && i < other.pre.size(); ++i) {
         bool a_num = is_numeric(pre[i]), b_num = is_numeric(other.pre[i]);
         if (a_num && b_num) {
-            if (auto c = pre[i].size() <=> other.pre[i].size(); c != 0) return c;
-            if (auto c = pre[i] <=> other.pre[i]; c != 0) return c;
+            if (auto c = pre[i].size() <=> other.pre[i].size(); std::is_neq(c)) return c;
+            if (auto c = pre[i] <=> other.pre[i]; std::is_neq(c)) return c;
         } else if (a_num != b_num) {
             return a_num ? std::strong_ordering::less : std::strong_ordering::greater;
-        } else if (auto c = pre[i] <=> other.pre[i]; c != 0) {
+        } else if (auto c = pre[i] <=> other.pre[i]; std::is_neq(c)) {
             return c;
         }
     }

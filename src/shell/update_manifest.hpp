@@ -23,7 +23,7 @@ struct Version {
     uint64_t major = 0, minor = 0, patch = 0;
     std::vector<std::string> pre;  // empty for a release
     std::strong_ordering operator<=>(Version const& other) const;
-    bool operator==(Version const& other) const { return (*this <=> other) == 0; }
+    bool operator==(Version const& other) const { return std::is_eq(*this <=> other); }
 };
 
 std::optional<Version> parse_version(std::string_view text);

@@ -35,7 +35,7 @@ std::string utf8_lossy(std::string_view bytes);
 char32_t next_code_point(std::string_view valid_utf8, size_t& pos);
 
 // True for the code points of Unicode's White_Space property.
-bool is_white_space(char32_t code_point);
+bool is_white_space(char32_t cp);
 
 // A path as UTF-8 text for logs and messages, undecodable bytes replaced.
 inline std::string path_text(std::filesystem::path const& path) { return utf8_lossy(path.native()); }

@@ -208,7 +208,7 @@ TEST_F(Claims, FilingKeepsTheWindowAndTheCaseNumber)
     EXPECT_EQ(listed(last_day)["caseNumber"], Json(nullptr));
     EXPECT_EQ(listed(last_day)["status"], "filed");
 
-    for (auto event : {Json("whenever"), Json(""), Json(nullptr), Json("2020-01-01T00:00")}) {
+    for (auto const& event : {Json("whenever"), Json(""), Json(nullptr), Json("2020-01-01T00:00")}) {
         auto id = create(event);
         ok("file_claim", {{"id", id}, {"caseNumber", "C-2"}});
         EXPECT_EQ(listed(id)["caseNumber"], "C-2");

@@ -306,6 +306,7 @@ TEST_F(TaxReturns, ReturnStatsMatchTheStatisticsOfTheListedRows)
         auto read = query_return_stats(db, store, 0.5).value();
         auto fields = [](std::vector<ReturnStats> const& stats) {
             std::vector<std::string> lines;
+            lines.reserve(stats.size());
             for (auto const& e : stats)
                 lines.push_back(fmt::format("{} {} {} {:a} {} {} {} {} {}", e.sku, e.asin.value_or("-"),
                                             e.total_quantity, e.refund_loss, e.sellable, e.unsellable, e.units_sold,

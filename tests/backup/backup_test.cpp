@@ -274,6 +274,7 @@ TEST_F(Backups, NeverReplacesAnExistingBackup)
 {
     FixedClock clock({2025, 3, 1, 14, 25, 30});
     std::vector<std::string> answers;
+    answers.reserve(3);
     for (int i = 0; i < 3; ++i) answers.push_back(ok("backup_database"));
     EXPECT_EQ(answers, (std::vector<std::string>{text(backups() / "orvanta_20250301_142530.ovbak"),
                                                  text(backups() / "orvanta_20250301_142530_2.ovbak"),

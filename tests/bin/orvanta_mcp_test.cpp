@@ -118,7 +118,7 @@ public:
     // True when the bridge closed its sending side with nothing more sent.
     bool reads_end_of_stream() { return !read_line() && m_buffer.empty(); }
 
-    void send(std::string_view data) { write_all(m_connection, data); }
+    void send(std::string_view data) const { write_all(m_connection, data); }
 
     // Closes with a reset instead of an orderly end of stream.
     void reset_connection()
@@ -164,8 +164,10 @@ public:
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
         std::vector<std::string> entries;
-        for (auto const& [name, value] : environment) entries.push_back(name + "=" + value);
+        entries.reserve(environment.size());
+        for (auto const& [name, value] : environment) entries.emplace_back(name).append("=").append(value);
         std::vector<char*> envp;
+        envp.reserve(entries.size() + 1);
         for (auto& entry : entries) envp.push_back(entry.data());
         envp.push_back(nullptr);
         char program[] = ORVANTA_MCP_BINARY;
@@ -195,7 +197,7 @@ public:
     Bridge(Bridge const&) = delete;
     Bridge& operator=(Bridge const&) = delete;
 
-    void write(std::string_view data) { write_all(m_in, data); }
+    void write(std::string_view data) const { write_all(m_in, data); }
 
     void close_stdin()
     {
@@ -549,8 +551,8 @@ TEST(McpBridge, LargeRequestAndAnswerPassWhole)
     Peer peer;
     Bridge bridge(configured(peer.port()));
     ASSERT_TRUE(peer.accept());
-    std::string const payload(16 * 1024 * 1024, 'x');
-    std::string const answer(8 * 1024 * 1024, 'y');
+    std::string const payload(size_t{16} * 1024 * 1024, 'x');
+    std::string const answer(size_t{8} * 1024 * 1024, 'y');
     // Pipes and socket buffers are far smaller than the lines, so each side
     // is written on its own thread while the other is read.
     std::thread client([&] { bridge.write("{\"id\":1,\"params\":\"" + payload + "\"}\n"); });

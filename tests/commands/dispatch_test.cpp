@@ -198,7 +198,9 @@ TEST_F(Dispatch, CommandsAnswerInOrderAndNeverHoldUpTheCaller)
         auto const& [index, answer] = answers[i];
         EXPECT_EQ(index, i);
         EXPECT_TRUE(answer.ok) << sent[index].name << ": " << answer.json().dump();
-        if (sent[index].name == "get_config") EXPECT_EQ(answer.json(), Json(std::to_string(i / 3)));
+        if (sent[index].name == "get_config") {
+            EXPECT_EQ(answer.json(), Json(std::to_string(i / 3)));
+        }
     }
 }
 

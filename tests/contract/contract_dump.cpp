@@ -107,7 +107,7 @@ Json describe_every_command(contract::Describer& describer)
     using namespace orvanta::provider;
     using namespace orvanta::listing;
     Json out = Json::object();
-#define ORVANTA_DESCRIBE(name, body) out[#name] = describer.command<&body>();
+#define ORVANTA_DESCRIBE(name, body) out[#name] = describer.command<&(body)>();
     ORVANTA_EACH_COMMAND(ORVANTA_DESCRIBE)
 #undef ORVANTA_DESCRIBE
     return out;
@@ -116,7 +116,9 @@ Json describe_every_command(contract::Describer& describer)
 }  // namespace
 }  // namespace orvanta::commands
 
-int main()
+namespace {
+
+int dump_contract()
 {
     using orvanta::ipc::Json;
     orvanta::contract::Describer describer;
@@ -134,4 +136,16 @@ int main()
     Json const out = {{"commands", commands}, {"records", describer.records()}};
     std::cout << out.dump(1) << '\n';
     return 0;
+}
+
+}  // namespace
+
+int main()
+{
+    try {
+        return dump_contract();
+    } catch (std::exception const& e) {
+        std::cerr << "contract dump: " << e.what() << '\n';
+        return 1;
+    }
 }

@@ -299,7 +299,7 @@ TEST(PathsTest, DataDirectoryFollowsXdgThenHome)
     env.set("HOME", "/home/someone");
     EXPECT_EQ(resolve_data_dir(), fs::path("/srv/xdg/com.halvorn.orvanta"));
     EXPECT_EQ(app_data_dir(), fs::path("/srv/xdg/com.halvorn.orvanta"));
-    for (std::optional<std::string> xdg :
+    for (std::optional<std::string> const& xdg :
          {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{"relative/dir"}}) {
         env.set("XDG_DATA_HOME", xdg);
         EXPECT_EQ(resolve_data_dir(), fs::path("/home/someone/.local/share/com.halvorn.orvanta"));

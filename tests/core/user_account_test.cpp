@@ -29,7 +29,7 @@ TEST(UserAccountTest, DataDirectoryFallsBackToTheAccountsHome)
     ASSERT_TRUE(account->home.starts_with('/'));
     test::ScopedEnv env;
     env.set("XDG_DATA_HOME", std::nullopt);
-    for (std::optional<std::string> home :
+    for (std::optional<std::string> const& home :
          {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{"relative/home"}}) {
         env.set("HOME", home);
         EXPECT_EQ(resolve_data_dir(), std::filesystem::path(account->home) / ".local/share" / APP_IDENTIFIER);

@@ -37,9 +37,9 @@ commands::Answer AppFixture::call(std::string_view name, commands::Json const& a
     return answer;
 }
 
-commands::Answer AppFixture::call_text(std::string_view name, std::string_view text)
+commands::Answer AppFixture::call_text(std::string_view name, std::string_view payload)
 {
-    auto parsed = ipc::parse_payload(text);
+    auto parsed = ipc::parse_payload(payload);
     if (!parsed) throw std::runtime_error(parsed.error().debug());
     return call(name, *parsed);
 }

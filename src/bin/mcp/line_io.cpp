@@ -14,7 +14,7 @@ namespace orvanta::mcp {
 
 namespace {
 
-constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
 }  // namespace
 

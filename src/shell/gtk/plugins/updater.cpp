@@ -113,7 +113,7 @@ private:
         auto send = [&app, channel](ipc::Json event) {
             if (channel) post_to_main([&app, id = *channel, event = std::move(event)] { app.send_channel(id, event); });
         };
-        std::thread([this, &app, rid = a.rid, info = update->update, pubkey = app.config().updater.pubkey,
+        std::thread([this, rid = a.rid, info = update->update, pubkey = app.config().updater.pubkey,
                      program = app.executable_path(), send, then_install, reply] {
             DownloadCallbacks callbacks{
                 .started =
