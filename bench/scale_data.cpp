@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -326,11 +327,13 @@ private:
     int64_t m_rows = 0;
 };
 
-std::string placeholders(int count)
+// "INSERT INTO table (columns) VALUES (?1, ?2, ...)", one placeholder a column.
+std::string insert_sql(std::string_view table, std::string_view columns)
 {
-    std::string text;
-    for (int i = 1; i <= count; ++i) text += fmt::format("{}?{}", i > 1 ? ", " : "", i);
-    return text;
+    auto const count = std::ranges::count(columns, ',') + 1;
+    std::string values;
+    for (int64_t i = 1; i <= count; ++i) values += fmt::format("{}?{}", i > 1 ? ", " : "", i);
+    return fmt::format("INSERT INTO {} ({}) VALUES ({})", table, columns, values);
 }
 
 Value opt(bool present, std::string text) { return present ? Value(std::move(text)) : Value(nullptr); }
@@ -427,81 +430,54 @@ ScaleData generate_scale_data(std::filesystem::path const& data_dir, ScaleOption
         }
     }
 
-    Insert product(
-        db, fmt::format("INSERT INTO product (id, store_id, asin, sku, title, price, currency, inventory, units_sold, "
-                        "bsr, rating, return_rate, acos, unit_profit, buy_box, listing_health, updated_at) VALUES ({})",
-                        placeholders(17)));
-    Insert cost(
-        db,
-        fmt::format("INSERT INTO product_cost (id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, "
-                    "currency, effective_from, source, created_at, updated_at) VALUES ({})",
-                    placeholders(12)));
-    Insert inventory(
-        db,
-        fmt::format("INSERT INTO inventory_item (id, store_id, sku, asin, available, inbound, reserved, daily_sales, "
-                    "lead_time_days, safety_stock_days, updated_at) VALUES ({})",
-                    placeholders(11)));
-    Insert keyword(
-        db, fmt::format("INSERT INTO keyword_research (id, store_id, keyword, marketplace, search_volume, competition, "
-                        "relevance, cpc, source, created_at) VALUES ({})",
-                        placeholders(10)));
+    Insert product(db, insert_sql("product",
+                                  "id, store_id, asin, sku, title, price, currency, inventory, units_sold, "
+                                  "bsr, rating, return_rate, acos, unit_profit, buy_box, listing_health, updated_at"));
+    Insert cost(db,
+                insert_sql("product_cost", "id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, "
+                                           "currency, effective_from, source, created_at, updated_at"));
+    Insert inventory(db,
+                     insert_sql("inventory_item", "id, store_id, sku, asin, available, inbound, reserved, daily_sales, "
+                                                  "lead_time_days, safety_stock_days, updated_at"));
+    Insert keyword(db, insert_sql("keyword_research", "id, store_id, keyword, marketplace, search_volume, competition, "
+                                                      "relevance, cpc, source, created_at"));
     Insert candidate(
-        db, fmt::format("INSERT INTO product_candidate (id, store_id, title, asin, category, marketplace, price, "
-                        "est_monthly_sales, competition_count, review_avg, review_count, est_margin, source, status, "
-                        "note, created_at, updated_at) VALUES ({})",
-                        placeholders(17)));
-    Insert review(
-        db,
-        fmt::format("INSERT INTO review_alert (id, store_id, asin, sku, rating, title, body, reviewer, review_date, "
-                    "status, created_at) VALUES ({})",
-                    placeholders(11)));
-    Insert message(
-        db,
-        fmt::format("INSERT INTO buyer_message (id, store_id, order_id, buyer, subject, body, ai_draft, reply, status, "
-                    "received_at, sent_at, created_at, updated_at) VALUES ({})",
-                    placeholders(13)));
-    Insert term(
-        db,
-        fmt::format(
-            "INSERT INTO ad_search_term (id, store_id, campaign, ad_group, search_term, impressions, clicks, spend, "
-            "sales, orders, acos, report_date) VALUES ({})",
-            placeholders(12)));
-    Insert plan(
-        db, fmt::format(
-                "INSERT INTO ad_change_plan (id, store_id, plan_type, target, current_value, proposed_value, reason, "
-                "simulated_impact, status, approver, created_at, applied_at) VALUES ({})",
-                placeholders(12)));
-    Insert tax(db, fmt::format(
-                       "INSERT INTO tax_record (id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, "
-                       "facilitated, period, due_date, created_at) VALUES ({})",
-                       placeholders(11)));
-    Insert returned(
-        db,
-        fmt::format("INSERT INTO return_record (id, store_id, sku, asin, reason, quantity, refund_amount, sellable, "
-                    "unsellable, units_sold, report_date) VALUES ({})",
-                    placeholders(11)));
-    Insert claim(
-        db, fmt::format("INSERT INTO reimbursement_claim (id, store_id, claim_type, sku, asin, quantity, unit_cost, "
-                        "claim_amount, event_date, evidence, status, case_number, created_at, updated_at) VALUES ({})",
-                        placeholders(14)));
-    Insert alert(
-        db, fmt::format("INSERT INTO monitor_alert (id, store_id, alert_type, severity, asin, title, detail, status, "
-                        "detected_at) VALUES ({})",
-                        placeholders(9)));
-    Insert alert_case(
-        db, fmt::format("INSERT INTO alert_case (id, alert_id, store_id, stage, assignee, due_date, evidence, "
-                        "appeal_draft, resolution, created_at, updated_at) VALUES ({})",
-                        placeholders(11)));
+        db, insert_sql("product_candidate",
+                       "id, store_id, title, asin, category, marketplace, price, "
+                       "est_monthly_sales, competition_count, review_avg, review_count, est_margin, source, status, "
+                       "note, created_at, updated_at"));
+    Insert review(db, insert_sql("review_alert", "id, store_id, asin, sku, rating, title, body, reviewer, review_date, "
+                                                 "status, created_at"));
+    Insert message(db,
+                   insert_sql("buyer_message", "id, store_id, order_id, buyer, subject, body, ai_draft, reply, status, "
+                                               "received_at, sent_at, created_at, updated_at"));
+    Insert term(db, insert_sql("ad_search_term",
+                               "id, store_id, campaign, ad_group, search_term, impressions, clicks, spend, "
+                               "sales, orders, acos, report_date"));
+    Insert plan(db,
+                insert_sql("ad_change_plan", "id, store_id, plan_type, target, current_value, proposed_value, reason, "
+                                             "simulated_impact, status, approver, created_at, applied_at"));
+    Insert tax(db, insert_sql("tax_record", "id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, "
+                                            "facilitated, period, due_date, created_at"));
+    Insert returned(db,
+                    insert_sql("return_record", "id, store_id, sku, asin, reason, quantity, refund_amount, sellable, "
+                                                "unsellable, units_sold, report_date"));
+    Insert claim(db, insert_sql("reimbursement_claim",
+                                "id, store_id, claim_type, sku, asin, quantity, unit_cost, "
+                                "claim_amount, event_date, evidence, status, case_number, created_at, updated_at"));
+    Insert alert(db, insert_sql("monitor_alert", "id, store_id, alert_type, severity, asin, title, detail, status, "
+                                                 "detected_at"));
+    Insert alert_case(db, insert_sql("alert_case", "id, alert_id, store_id, stage, assignee, due_date, evidence, "
+                                                   "appeal_draft, resolution, created_at, updated_at"));
     Insert settlement(
-        db, fmt::format(
-                "INSERT INTO settlement (id, store_id, settlement_id, natural_key, posted_date, transaction_type, "
-                "amount_type, amount_description, amount, currency, order_id, sku, quantity, created_at) VALUES ({})",
-                placeholders(14)));
+        db, insert_sql("settlement",
+                       "id, store_id, settlement_id, natural_key, posted_date, transaction_type, "
+                       "amount_type, amount_description, amount, currency, order_id, sku, quantity, created_at"));
     Insert draft(
-        db, fmt::format("INSERT INTO listing_draft (id, store_id, product_name, target_locale, competitor_asins, "
-                        "selling_points, target_keywords, gen_title, gen_bullets, gen_search_terms, gen_description, "
-                        "compliance_json, status, model_used, created_at, updated_at) VALUES ({})",
-                        placeholders(16)));
+        db, insert_sql("listing_draft",
+                       "id, store_id, product_name, target_locale, competitor_asins, "
+                       "selling_points, target_keywords, gen_title, gen_bullets, gen_search_terms, gen_description, "
+                       "compliance_json, status, model_used, created_at, updated_at"));
     Insert job(db,
                "INSERT INTO sync_job (id, store_id, job_type, status, attempts, last_run_at, window_start, window_end, "
                "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?6, ?6)");
