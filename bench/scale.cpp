@@ -491,10 +491,6 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 int run(std::vector<std::string> const& args)
 {
     if (args.size() >= 2 && args[0] == "generate") {
