@@ -66,9 +66,20 @@ export function quietly<T>(start: () => Promise<T>): Promise<T> {
   }
 }
 
-function call<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+// A list's early records: a large list answer arrives in pieces, and a page
+// that draws its first rows at once is handed each piece's records in order
+// before the promise resolves with the whole list.
+export interface ListOptions<R> {
+  onRecords?: (records: R[]) => void;
+}
+
+function call<T>(cmd: string, args?: Record<string, unknown>, options?: ListOptions<unknown>): Promise<T> {
   const quiet = quietDepth > 0;
-  const pending = args === undefined ? invoke<T>(cmd) : invoke<T>(cmd, compact(args));
+  const pending = options?.onRecords
+    ? invoke<T>(cmd, compact(args ?? {}), { onRecords: options.onRecords })
+    : args === undefined
+      ? invoke<T>(cmd)
+      : invoke<T>(cmd, compact(args));
   return pending.catch((rejection: unknown) => {
     const failure = new CommandFailure(cmd, rejection);
     if (!quiet) toast.failure(failure);
@@ -131,7 +142,8 @@ export const modelApi = {
 };
 
 export const productApi = {
-  list: (storeId?: string) => call<Product[]>('list_products', { storeId }),
+  list: (storeId?: string, options?: ListOptions<Product>) =>
+    call<Product[]>('list_products', { storeId }, options as ListOptions<unknown>),
   get: (storeId: string, asin: string) => call<Product>('get_product', { storeId, asin }),
 };
 
@@ -152,11 +164,13 @@ export const profitApi = {
 };
 
 export const ppcApi = {
-  listSearchTerms: (storeId?: string) => call<AdSearchTerm[]>('list_ad_search_terms', { storeId }),
+  listSearchTerms: (storeId?: string, options?: ListOptions<AdSearchTerm>) =>
+    call<AdSearchTerm[]>('list_ad_search_terms', { storeId }, options as ListOptions<unknown>),
   suggestions: (storeId: string | undefined, acosTarget: number) =>
     call<AdSuggestion[]>('ppc_suggestions', { storeId, acosTarget }),
   createPlan: (input: AdChangePlanInput) => call<string>('create_ad_change_plan', { input: compact({ ...input }) }),
-  listPlans: (storeId?: string, status?: string) => call<AdChangePlan[]>('list_ad_change_plans', { storeId, status }),
+  listPlans: (storeId?: string, status?: string, options?: ListOptions<AdChangePlan>) =>
+    call<AdChangePlan[]>('list_ad_change_plans', { storeId, status }, options as ListOptions<unknown>),
   approvePlan: (id: string, approver: string) => call<null>('approve_ad_change_plan', { id, approver }),
   rejectPlan: (id: string, approver: string) => call<null>('reject_ad_change_plan', { id, approver }),
   applyPlan: (id: string) => call<null>('apply_ad_change_plan', { id }),
@@ -167,18 +181,21 @@ export const listingApi = {
   checkCompliance: (input: ComplianceInput) =>
     call<ComplianceResult>('check_listing_compliance', { input: compact({ ...input }) }),
   save: (input: ListingDraftInput) => call<string>('save_listing_draft', { input: compact({ ...input }) }),
-  list: (storeId?: string) => call<ListingDraft[]>('list_listing_drafts', { storeId }),
+  list: (storeId?: string, options?: ListOptions<ListingDraft>) =>
+    call<ListingDraft[]>('list_listing_drafts', { storeId }, options as ListOptions<unknown>),
   confirm: (id: string) => call<null>('confirm_listing_draft', { id }),
   apply: (id: string) => call<null>('apply_listing_draft', { id }),
   generate: (input: ListingDraftInput) => call<ListingDraft>('generate_listing', { input: compact({ ...input }) }),
 };
 
 export const monitorApi = {
-  listAlerts: (storeId?: string, status?: string) => call<MonitorAlert[]>('list_alerts', { storeId, status }),
+  listAlerts: (storeId?: string, status?: string, options?: ListOptions<MonitorAlert>) =>
+    call<MonitorAlert[]>('list_alerts', { storeId, status }, options as ListOptions<unknown>),
   setAlertStatus: (id: string, status: string) => call<null>('set_alert_status', { id, status }),
   openCase: (alertId: string, assignee?: string, dueDate?: string) =>
     call<string>('open_alert_case', { alertId, assignee, dueDate }),
-  listCases: (storeId?: string) => call<AlertCase[]>('list_alert_cases', { storeId }),
+  listCases: (storeId?: string, options?: ListOptions<AlertCase>) =>
+    call<AlertCase[]>('list_alert_cases', { storeId }, options as ListOptions<unknown>),
   // Answers the case's new stage.
   advanceCase: (id: string, evidence?: string, appealDraft?: string, resolution?: string) =>
     call<string>('advance_alert_case', { id, evidence, appealDraft, resolution }),
@@ -186,7 +203,8 @@ export const monitorApi = {
 };
 
 export const inventoryApi = {
-  list: (storeId?: string) => call<InventoryItem[]>('list_inventory', { storeId }),
+  list: (storeId?: string, options?: ListOptions<InventoryItem>) =>
+    call<InventoryItem[]>('list_inventory', { storeId }, options as ListOptions<unknown>),
   plans: (storeId?: string) => call<ReplenishmentPlan[]>('replenishment_plans', { storeId }),
 };
 
@@ -196,12 +214,14 @@ export const exportApi = {
 };
 
 export const returnsApi = {
-  list: (storeId?: string) => call<ReturnRecord[]>('list_returns', { storeId }),
+  list: (storeId?: string, options?: ListOptions<ReturnRecord>) =>
+    call<ReturnRecord[]>('list_returns', { storeId }, options as ListOptions<unknown>),
   stats: (storeId?: string, threshold?: number) => call<ReturnStats[]>('return_stats', { storeId, threshold }),
 };
 
 export const claimsApi = {
-  list: (storeId?: string, status?: string) => call<ReimbursementClaim[]>('list_claims', { storeId, status }),
+  list: (storeId?: string, status?: string, options?: ListOptions<ReimbursementClaim>) =>
+    call<ReimbursementClaim[]>('list_claims', { storeId, status }, options as ListOptions<unknown>),
   file: (id: string, caseNumber?: string) => call<null>('file_claim', { id, caseNumber }),
   approve: (id: string) => call<null>('approve_claim', { id }),
   reimburse: (id: string) => call<null>('reimburse_claim', { id }),
@@ -209,16 +229,19 @@ export const claimsApi = {
 };
 
 export const taxApi = {
-  list: (storeId?: string) => call<TaxRecord[]>('list_tax', { storeId }),
+  list: (storeId?: string, options?: ListOptions<TaxRecord>) =>
+    call<TaxRecord[]>('list_tax', { storeId }, options as ListOptions<unknown>),
   summary: (storeId?: string, basis?: TaxBasis) => call<TaxSummary>('tax_summary', { storeId, basis }),
 };
 
 export const customerApi = {
   addReview: (input: ReviewAlertInput) => call<string>('add_review', { input: compact({ ...input }) }),
-  listReviews: (storeId?: string) => call<ReviewAlert[]>('list_reviews', { storeId }),
+  listReviews: (storeId?: string, options?: ListOptions<ReviewAlert>) =>
+    call<ReviewAlert[]>('list_reviews', { storeId }, options as ListOptions<unknown>),
   setReviewStatus: (id: string, status: ReviewStatus) => call<null>('set_review_status', { id, status }),
   saveMessage: (input: BuyerMessageInput) => call<string>('save_buyer_message', { input: compact({ ...input }) }),
-  listMessages: (storeId?: string) => call<BuyerMessage[]>('list_buyer_messages', { storeId }),
+  listMessages: (storeId?: string, options?: ListOptions<BuyerMessage>) =>
+    call<BuyerMessage[]>('list_buyer_messages', { storeId }, options as ListOptions<unknown>),
   setDraft: (id: string, draft: string) => call<null>('set_message_draft', { id, draft }),
   sendReply: (id: string, reply: string) => call<null>('send_message_reply', { id, reply }),
   // No draft is generated yet: the command answers null or fails with why.

@@ -15,8 +15,16 @@ interface NativeChannel {
   close(): void;
 }
 
+// A large list answer travels in pieces; a caller that wants them is handed
+// the records of each piece as it arrives, in the answer's order, before the
+// promise resolves with the whole list. Small answers arrive whole and call
+// nothing.
+export interface InvokeOptions {
+  onRecords?: (records: unknown[]) => void;
+}
+
 interface NativeBridge {
-  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  invoke(cmd: string, args?: Record<string, unknown>, options?: InvokeOptions): Promise<unknown>;
   listen(event: string, handler: (event: ShellEvent<unknown>) => void): Promise<Unlisten>;
   emit(event: string, payload?: unknown): Promise<unknown>;
   emitTo(target: string, event: string, payload?: unknown): Promise<unknown>;
@@ -41,10 +49,10 @@ export function hasBridge(): boolean {
 
 // Invokes a command by name; rejects with the native rejection value as it is
 // (the {code, message} object of a failed command, or the shell's text).
-export function invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+export function invoke<T>(cmd: string, args?: Record<string, unknown>, options?: InvokeOptions): Promise<T> {
   const native = bridge();
   if (!native) return Promise.reject(BRIDGE_MISSING);
-  return native.invoke(cmd, args) as Promise<T>;
+  return (options ? native.invoke(cmd, args, options) : native.invoke(cmd, args)) as Promise<T>;
 }
 
 export function listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<Unlisten> {
