@@ -118,11 +118,21 @@ private:
 // ---- the command handler, called as the shell calls it ------------------------
 
 struct Call {
-    double handler_ms = 0;  // dispatch until the responder has the answer (query and records)
-    double reply_ms = 0;    // the answer turned into the page's reply text
-    size_t bytes = 0;       // the reply text
+    double handler_ms = 0;      // dispatch until the responder has the answer (query and records)
+    double reply_ms = 0;        // the answer turned into the page's reply text
+    double first_piece_ms = 0;  // dispatch until the first piece of a large list left (0: it came whole)
+    size_t pieces = 0;
+    size_t bytes = 0;  // the reply text and the pieces before it
     bool ok = false;
     std::string text;
+};
+
+// What the shell's piece sink sees: pieces leave the worker as they are cut.
+struct PieceTally {
+    Clock::time_point start;
+    double first_ms = 0;
+    size_t count = 0;
+    size_t bytes = 0;
 };
 
 Call call(orvanta::commands::Context const& context, std::string const& name, Json args, bool keep_text = false)
@@ -132,9 +142,14 @@ Call call(orvanta::commands::Context const& context, std::string const& name, Js
     auto future = answered->get_future();
     Call result;
     auto start = Clock::now();
+    auto tally = std::make_shared<PieceTally>(PieceTally{start});
     // The responder may run on another thread; the promise carries the answer back.
-    bool found = dispatch(context, name, Payload{std::move(args)},
-                          [answered](Answer answer) { answered->set_value(std::move(answer)); });
+    bool found = dispatch(
+        context, name, Payload{std::move(args)}, [answered](Answer answer) { answered->set_value(std::move(answer)); },
+        [tally](std::string piece) {
+            if (tally->count++ == 0) tally->first_ms = ms_since(tally->start);
+            tally->bytes += piece.size();
+        });
     if (!found) die(fmt::format("no command {}", name));
     Answer answer = future.get();
     result.handler_ms = ms_since(start);
@@ -142,7 +157,9 @@ Call call(orvanta::commands::Context const& context, std::string const& name, Js
     bool const ok = answer.ok;
     std::string text = orvanta::shell::bridge_reply(std::move(answer));
     result.reply_ms = ms_since(encode_start);
-    result.bytes = text.size();
+    result.bytes = text.size() + tally->bytes;
+    result.pieces = tally->count;
+    result.first_piece_ms = tally->first_ms;
     result.ok = ok;
     if (keep_text || !ok) result.text = std::move(text);
     return result;
@@ -210,14 +227,14 @@ struct ListFloor {
     std::string order_by;  // the command's order
 };
 
-struct Spec {
+struct BenchCommand {
     std::string name;
     std::string scope;  // "all" or "one"
     Json args;
     std::optional<ListFloor> floor;
 };
 
-std::vector<Spec> specs(std::string const& store)
+std::vector<BenchCommand> bench_commands(std::string const& store)
 {
     std::vector<std::pair<std::string, ListFloor>> lists = {
         {"list_products",
@@ -278,7 +295,7 @@ std::vector<Spec> specs(std::string const& store)
           "status, model_used, created_at, updated_at FROM listing_draft",
           "updated_at DESC"}},
     };
-    std::vector<Spec> result;
+    std::vector<BenchCommand> result;
     for (auto const& [name, floor] : lists) {
         result.push_back({name, "all", Json::object(), floor});
         result.push_back({name, "one", Json{{"storeId", store}}, floor});
@@ -306,28 +323,37 @@ std::vector<Spec> specs(std::string const& store)
     return result;
 }
 
-Json measure_command(orvanta::commands::Context const& context, Raw& raw, Spec const& spec, int runs)
+Json measure_command(orvanta::commands::Context const& context, Raw& raw, BenchCommand const& command, int runs)
 {
-    std::vector<double> handler, reply, total, floor;
+    std::vector<double> handler, reply, total, first_piece, floor;
     size_t bytes = 0;
-    call(context, spec.name, spec.args);  // warm-up: caches, page cache, first allocations
+    size_t pieces = 0;
+    call(context, command.name, command.args);  // warm-up: caches, page cache, first allocations
     for (int run = 0; run < runs; ++run) {
-        auto result = call(context, spec.name, spec.args);
-        if (!result.ok) die(fmt::format("{} ({}) failed: {}", spec.name, spec.scope, result.text));
+        auto result = call(context, command.name, command.args);
+        if (!result.ok) die(fmt::format("{} ({}) failed: {}", command.name, command.scope, result.text));
         handler.push_back(result.handler_ms);
         reply.push_back(result.reply_ms);
         total.push_back(result.handler_ms + result.reply_ms);
+        first_piece.push_back(result.first_piece_ms);
         bytes = result.bytes;
+        pieces = result.pieces;
     }
-    Json row = {
-        {"cmd", spec.name},          {"scope", spec.scope}, {"args", spec.args}, {"handler_ms", median(handler)},
-        {"reply_ms", median(reply)}, {"ms", median(total)}, {"bytes", bytes}};
-    if (spec.floor) {
-        bool one = spec.scope == "one";
-        auto sql =
-            fmt::format("{}{} ORDER BY {}", spec.floor->select, one ? " WHERE store_id=?1" : "", spec.floor->order_by);
+    Json row = {{"cmd", command.name},
+                {"scope", command.scope},
+                {"args", command.args},
+                {"handler_ms", median(handler)},
+                {"reply_ms", median(reply)},
+                {"ms", median(total)},
+                {"first_piece_ms", median(first_piece)},
+                {"pieces", pieces},
+                {"bytes", bytes}};
+    if (command.floor) {
+        bool one = command.scope == "one";
+        auto sql = fmt::format("{}{} ORDER BY {}", command.floor->select, one ? " WHERE store_id=?1" : "",
+                               command.floor->order_by);
         std::optional<std::string> parameter;
-        if (one) parameter = spec.args["storeId"].get<std::string>();
+        if (one) parameter = command.args["storeId"].get<std::string>();
         size_t checksum = 0;
         int64_t rows = raw.read_all(sql, parameter, checksum);
         for (int run = 0; run < runs; ++run) {
@@ -336,8 +362,8 @@ Json measure_command(orvanta::commands::Context const& context, Raw& raw, Spec c
             floor.push_back(ms_since(start));
         }
         double floor_ms = median(floor);
-        // Target: three times the floor plus the reply bytes written at 300 MB/s.
-        double target_ms = 3 * floor_ms + double(bytes) / 300e6 * 1000;
+        // Target: three times the floor.
+        double target_ms = 3 * floor_ms;
         row["rows"] = rows;
         row["floor_ms"] = floor_ms;
         row["ratio"] = floor_ms > 0 ? row["ms"].get<double>() / floor_ms : 0;
@@ -362,7 +388,7 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
 {
     auto state = orvanta::setup_core(data_dir);
     if (!state) die(fmt::format("start-up: {}", state.error().display()));
-    orvanta::commands::Context context{state->get(), orvanta::commands::AppHandle{data_dir}};
+    orvanta::commands::Context context{state->get(), orvanta::commands::AppHandle{data_dir}, {}};
     fs::create_directories(work);
     Raw raw(data_dir / orvanta::DB_FILE_NAME);
 
@@ -378,10 +404,10 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
     }
 
     Json commands = Json::array();
-    for (auto const& spec : specs(store)) {
-        auto row = measure_command(context, raw, spec, runs);
-        fmt::print(stderr, "  {:<24} {:<3} {:>9.1f} ms {:>11} bytes\n", spec.name, spec.scope, row["ms"].get<double>(),
-                   row["bytes"].get<size_t>());
+    for (auto const& command : bench_commands(store)) {
+        auto row = measure_command(context, raw, command, runs);
+        fmt::print(stderr, "  {:<24} {:<3} {:>9.1f} ms {:>11} bytes\n", command.name, command.scope,
+                   row["ms"].get<double>(), row["bytes"].get<size_t>());
         commands.push_back(std::move(row));
     }
 
@@ -507,7 +533,7 @@ int run(std::vector<std::string> const& args)
         // One command repeatedly, for a profiler: call <data-dir> <command> <args-json> [times]
         auto state = orvanta::setup_core(args[1]);
         if (!state) die(fmt::format("start-up: {}", state.error().display()));
-        orvanta::commands::Context context{state->get(), orvanta::commands::AppHandle{fs::path(args[1])}};
+        orvanta::commands::Context context{state->get(), orvanta::commands::AppHandle{fs::path(args[1])}, {}};
         int times = args.size() > 4 ? std::atoi(args[4].c_str()) : 5;
         for (int i = 0; i < times; ++i) {
             auto result = call(context, args[2], Json::parse(args[3]));

@@ -2,13 +2,14 @@
 //   node bench/scale.mjs page <in-process.json> <page.json>
 //     Through the real window: every command of the in-process run timed via
 //     the page's invoke (the bridge the UI uses), with the longest wait of a
-//     `plugin:app|version` call meanwhile (the native main loop) and the
-//     longest stall of the page's own main thread; then the time to the first
-//     drawn table row of the product, PPC, inventory, customer and monitor
-//     pages, each in a fresh window.
+//     `plugin:app|version` call meanwhile, the longest turn of the native main
+//     loop (the program's stall probe, ORVANTA_STALL_PROBE) and the longest
+//     task of the page's own main thread; then the time to the first drawn
+//     row of every page that lists all stores, each in a fresh window, with
+//     the same stalls and the memory peak of the program's process tree.
 //   node bench/scale.mjs report <in-process.json> [page.json]
 //     Prints the one table.
-import { readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync, existsSync } from 'node:fs';
 import { Session } from '../tests/e2e/webdriver.mjs';
 
 const [mode, inprocessFile, pageFile] = process.argv.slice(2);
@@ -20,9 +21,60 @@ const PAGES = [
   ['products', '#/products'],
   ['ppc', '#/ppc'],
   ['inventory', '#/inventory'],
-  ['customer', '#/customer'],
+  ['returns', '#/returns'],
+  ['reimbursement', '#/reimbursement'],
+  ['tax', '#/tax'],
   ['monitor', '#/monitor'],
+  ['customer', '#/customer'],
+  ['listing', '#/listing'],
 ];
+
+// The program's main-loop stall probe: one line "<monotonic ms> <stall ms>"
+// per turn over 20 ms. Node's hrtime reads the same monotonic clock.
+const PROBE = process.env.ORVANTA_STALL_PROBE;
+const now = () => Number(process.hrtime.bigint()) / 1e6;
+function loopStall(from, to) {
+  if (!PROBE || !existsSync(PROBE)) return null;
+  let max = 0;
+  for (const line of readFileSync(PROBE, 'utf8').split('\n')) {
+    const [at, stall] = line.split(' ').map(Number);
+    // A stall ends at `at`; it counts when it overlaps the span.
+    if (at >= from && at - stall <= to) max = Math.max(max, stall);
+  }
+  return max;
+}
+
+// The resident memory of the program and every process it started (the
+// web and network processes), sampled while something runs.
+function treeRssMb(app) {
+  const parents = new Map();
+  const rss = new Map();
+  const roots = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(name), Number(fields[1]));
+      rss.set(Number(name), (Number(fields[21]) * 4096) / 1048576);
+      if (readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0')[0] === app) roots.push(Number(name));
+    } catch {}
+  }
+  let total = 0;
+  for (const [pid, size] of rss) {
+    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
+      if (roots.includes(p)) { total += size; break; }
+    }
+  }
+  return total;
+}
+
+function sampleMemory() {
+  const app = process.env.ORVANTA_E2E_APP;
+  let peak = 0;
+  const timer = setInterval(() => { peak = Math.max(peak, treeRssMb(app)); }, 100);
+  return () => { clearInterval(timer); return Math.max(peak, treeRssMb(app)); };
+}
 
 // Installed once per window: the longest gap of a 10 ms timer is the longest
 // time the page's main thread did not get to run it. Long-task entries are
@@ -124,12 +176,14 @@ async function page() {
   try {
     for (const row of inprocess.commands) {
       let timing;
+      const from = now();
       try {
         timing = await session.executeAsync(TIME_COMMAND, [row.cmd, row.args, RUNS]);
       } catch (error) {
         timing = { error: String(error.message ?? error).slice(0, 200) };
       }
-      console.error(`  page ${row.cmd} ${row.scope}: ${timing.error ?? `${timing.ms.toFixed(0)} ms, version wait ${timing.versionMax.toFixed(0)} ms, page stall ${timing.pageMax.toFixed(0)} ms`}`);
+      timing.loopMax = loopStall(from, now());
+      console.error(`  page ${row.cmd} ${row.scope}: ${timing.error ?? `${timing.ms.toFixed(0)} ms, version wait ${timing.versionMax.toFixed(0)} ms, loop stall ${timing.loopMax ?? '?'} ms, page stall ${timing.pageMax.toFixed(0)} ms`}`);
       result.commands.push({ cmd: row.cmd, scope: row.scope, ...timing });
       if (timing.error) {
         await session.end().catch(() => {});
@@ -142,6 +196,8 @@ async function page() {
   for (const [name, hash] of PAGES) {
     let outcome;
     const window = await openWindow();
+    const from = now();
+    const memory = sampleMemory();
     try {
       // A frozen page cannot stop its own clock: the driver gives up on it shortly after the limit.
       await window.setScriptTimeout(PAGE_LIMIT_MS + 30000);
@@ -149,6 +205,8 @@ async function page() {
     } catch (error) {
       outcome = { error: String(error.message ?? error).slice(0, 200) };
     } finally {
+      outcome.loopMax = loopStall(from, now());
+      outcome.memoryMb = memory();
       await window.end().catch(() => {});
     }
     console.error(`  page ${name}: ${JSON.stringify(outcome)}`);
@@ -165,20 +223,21 @@ function report() {
   const window = pageFile && existsSync(pageFile) ? JSON.parse(readFileSync(pageFile, 'utf8')) : { commands: [], pages: [] };
   const through = new Map(window.commands.map((c) => [`${c.cmd}/${c.scope}`, c]));
   const columns = [
-    ['command', 24, true], ['scope', 5, true], ['in-proc ms', 10], ['handler', 9], ['reply', 8], ['floor ms', 9],
-    ['ratio', 7], ['target ms', 9], ['vs target', 9], ['bytes', 11], ['page ms', 9], ['loop wait', 9], ['page stall', 10],
+    ['command', 24, true], ['scope', 5, true], ['in-proc ms', 10], ['1st piece', 9], ['floor ms', 9],
+    ['ratio', 7], ['vs 3x', 6], ['bytes', 11], ['page ms', 9], ['call wait', 9], ['loop stall', 10], ['page task', 9],
   ];
   const line = (cells) => cells.map((cell, i) => pad(cell, columns[i][1], columns[i][2])).join(' ');
-  console.log(`In-process (median of ${inprocess.runs}; handler = dispatch to answer, reply = answer to reply text),`);
-  console.log('floor = plain SQLite loop over the same rows and columns; target = 3 x floor + bytes at 300 MB/s;');
-  console.log(`through the page: invoke in the window (median of ${window.runs ?? 1}), the longest plugin:app|version wait meanwhile, the longest page stall.`);
+  console.log(`In-process (median of ${inprocess.runs}): dispatch to the reply text, and to the first piece of a large list;`);
+  console.log('floor = plain SQLite loop over the same rows and columns; "vs 3x" = in-process time over 3 x floor (1.00 or less meets it);');
+  console.log(`through the page: invoke in the window (median of ${window.runs ?? 1}), the longest plugin:app|version wait meanwhile,`);
+  console.log('the longest main-loop turn (stall probe) and the longest page task (10 ms timer gap).');
   console.log(line(columns.map((c) => c[0])));
   for (const row of inprocess.commands) {
     const page = through.get(`${row.cmd}/${row.scope}`) ?? {};
     console.log(line([
-      row.cmd, row.scope, fmt(row.ms), fmt(row.handler_ms), fmt(row.reply_ms), fmt(row.floor_ms),
-      row.ratio === undefined ? '' : `${fmt(row.ratio)}x`, fmt(row.target_ms), row.target_ratio === undefined ? '' : `${fmt(row.target_ratio, 2)}x`,
-      row.bytes, page.error ? 'error' : fmt(page.ms, 0), fmt(page.versionMax, 0), fmt(page.pageMax, 0),
+      row.cmd, row.scope, fmt(row.ms), row.first_piece_ms ? fmt(row.first_piece_ms) : '', fmt(row.floor_ms),
+      row.ratio === undefined ? '' : `${fmt(row.ratio)}x`, row.target_ratio === undefined ? '' : fmt(row.target_ratio, 2),
+      row.bytes, page.error ? 'error' : fmt(page.ms, 0), fmt(page.versionMax, 0), fmt(page.loopMax, 0), fmt(page.pageMax, 0),
     ]));
   }
   const heavy = inprocess.heavy;
@@ -191,10 +250,11 @@ function report() {
   console.log(`  import_product_costs   ${pad(fmt(heavy.import.ms, 0), 7)} ms  ${fmt(heavy.import.ms / heavy.import_floor_ms, 2)}x one-transaction SQL (${fmt(heavy.import_floor_ms, 0)} ms)  ${heavy.import.lines} lines  +${fmt(heavy.import.memory_mb, 0)} MB`);
   if (window.pages.length) {
     console.log('');
-    console.log('First drawn table row after the route change (all stores), rows drawn, longest page stall within 3 s after:');
+    console.log('First drawn row after the route change (all stores), rows drawn; over the load and 3 s after: the longest');
+    console.log('main-loop turn, the longest page task, and the memory peak of the program\'s process tree:');
     for (const p of window.pages) {
       const what = p.error ? `failed: ${p.error}` : p.timeout ? `no row within ${fmt(p.ms / 1000, 0)} s` : `${pad(fmt(p.ms, 0), 6)} ms  ${pad(p.rows, 6)} rows`;
-      console.log(`  ${pad(p.page, 10, true)} ${what}  stall ${fmt(p.pageMax, 0)} ms${p.over50 !== undefined ? ` (${p.over50} over 50 ms)` : ''}`);
+      console.log(`  ${pad(p.page, 13, true)} ${what}  loop ${fmt(p.loopMax, 0)} ms  page task ${fmt(p.pageMax, 0)} ms${p.over50 !== undefined ? ` (${p.over50} over 50 ms)` : ''}  memory ${fmt(p.memoryMb, 0)} MB`);
     }
   }
 }

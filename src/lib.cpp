@@ -113,9 +113,10 @@ Result<void> setup_app(shell::App& app)
     return {};
 }
 
-bool invoke_handler(shell::App& app, std::string_view name, commands::Payload payload, commands::Responder responder)
+bool invoke_handler(shell::App& app, std::string_view name, commands::Payload payload, commands::Responder responder,
+                    ipc::PieceSink pieces)
 {
-    return commands::dispatch(app.command_context(), name, std::move(payload), std::move(responder));
+    return commands::dispatch(app.command_context(), name, std::move(payload), std::move(responder), std::move(pieces));
 }
 
 void handle_window_event(shell::Window& window, shell::WindowEvent& event)

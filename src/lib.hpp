@@ -29,7 +29,8 @@ Result<void> claim_data_dir();
 Result<void> setup_app(shell::App& app);
 
 // The application's command handler: false when `name` is none of its commands.
-bool invoke_handler(shell::App& app, std::string_view name, commands::Payload payload, commands::Responder responder);
+bool invoke_handler(shell::App& app, std::string_view name, commands::Payload payload, commands::Responder responder,
+                    ipc::PieceSink pieces);
 
 // A close request hides the window instead of closing it, or, when no tray
 // host would show the icon to bring it back, ends the program with status 0.

@@ -6,10 +6,9 @@
 
 namespace orvanta::commands {
 
-Result<std::vector<AdSearchTerm>> list_ad_search_terms(AppState& state, std::optional<std::string> store_id)
+db::Rows<AdSearchTerm> list_ad_search_terms(db::Connection& connection, std::optional<std::string> store_id)
 {
-    auto connection = TRY(lock_db(state.db));
-    return query_ad_search_terms(*connection, std::move(store_id));
+    return query_ad_search_terms(connection, std::move(store_id));
 }
 
 Result<std::string> upsert_ad_search_term(AppState& state, AdSearchTermInput input)
@@ -23,7 +22,8 @@ Result<std::string> upsert_ad_search_term(AppState& state, AdSearchTermInput inp
 Result<std::vector<AdSuggestion>> ppc_suggestions(AppState& state, std::optional<std::string> store_id,
                                                   double acos_target)
 {
-    auto rows = TRY(list_ad_search_terms(state, std::move(store_id)));
+    auto connection = TRY(lock_db(state.db));
+    auto rows = TRY(query_ad_search_terms(*connection, std::move(store_id)).collect());
     return suggest_for_search_terms(rows, acos_target);
 }
 
@@ -35,11 +35,10 @@ Result<std::string> create_ad_change_plan(AppState& state, AdChangePlanInput inp
     return insert_ad_change_plan(*connection, input);
 }
 
-Result<std::vector<AdChangePlan>> list_ad_change_plans(AppState& state, std::optional<std::string> store_id,
-                                                       std::optional<std::string> status)
+db::Rows<AdChangePlan> list_ad_change_plans(db::Connection& connection, std::optional<std::string> store_id,
+                                            std::optional<std::string> status)
 {
-    auto connection = TRY(lock_db(state.db));
-    return query_ad_change_plans(*connection, {std::move(store_id), std::move(status)});
+    return query_ad_change_plans(connection, {std::move(store_id), std::move(status)});
 }
 
 Result<void> approve_ad_change_plan(AppState& state, std::string id, std::string approver)

@@ -10,13 +10,13 @@
 
 namespace orvanta::commands {
 
-Result<std::vector<AdSearchTerm>> list_ad_search_terms(AppState& state, std::optional<std::string> store_id);
+db::Rows<AdSearchTerm> list_ad_search_terms(db::Connection& connection, std::optional<std::string> store_id);
 Result<std::string> upsert_ad_search_term(AppState& state, AdSearchTermInput input);
 Result<std::vector<AdSuggestion>> ppc_suggestions(AppState& state, std::optional<std::string> store_id,
                                                   double acos_target);
 Result<std::string> create_ad_change_plan(AppState& state, AdChangePlanInput input);
-Result<std::vector<AdChangePlan>> list_ad_change_plans(AppState& state, std::optional<std::string> store_id,
-                                                       std::optional<std::string> status);
+db::Rows<AdChangePlan> list_ad_change_plans(db::Connection& connection, std::optional<std::string> store_id,
+                                            std::optional<std::string> status);
 Result<void> approve_ad_change_plan(AppState& state, std::string id, std::string approver);
 Result<void> reject_ad_change_plan(AppState& state, std::string id, std::string approver);
 Result<void> apply_ad_change_plan(AppState& state, std::string id);

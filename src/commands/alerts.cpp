@@ -15,11 +15,10 @@ Result<std::string> create_alert(AppState& state, MonitorAlertInput input)
     return id;
 }
 
-Result<std::vector<MonitorAlert>> list_alerts(AppState& state, std::optional<std::string> store_id,
-                                              std::optional<std::string> status)
+db::Rows<MonitorAlert> list_alerts(db::Connection& connection, std::optional<std::string> store_id,
+                                   std::optional<std::string> status)
 {
-    auto connection = TRY(lock_db(state.db));
-    return query_monitor_alerts(*connection, {std::move(store_id), std::move(status)});
+    return query_monitor_alerts(connection, {std::move(store_id), std::move(status)});
 }
 
 Result<void> set_alert_status(AppState& state, std::string id, std::string status)
@@ -35,10 +34,9 @@ Result<std::string> open_alert_case(AppState& state, std::string alert_id, std::
     return open_case_for_alert(*connection, alert_id, assignee, due_date);
 }
 
-Result<std::vector<AlertCase>> list_alert_cases(AppState& state, std::optional<std::string> store_id)
+db::Rows<AlertCase> list_alert_cases(db::Connection& connection, std::optional<std::string> store_id)
 {
-    auto connection = TRY(lock_db(state.db));
-    return query_alert_cases(*connection, std::move(store_id));
+    return query_alert_cases(connection, std::move(store_id));
 }
 
 Result<std::string> advance_alert_case(AppState& state, std::string id, std::optional<std::string> evidence,

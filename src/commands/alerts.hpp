@@ -11,12 +11,12 @@
 namespace orvanta::commands {
 
 Result<std::string> create_alert(AppState& state, MonitorAlertInput input);
-Result<std::vector<MonitorAlert>> list_alerts(AppState& state, std::optional<std::string> store_id,
-                                              std::optional<std::string> status);
+db::Rows<MonitorAlert> list_alerts(db::Connection& connection, std::optional<std::string> store_id,
+                                   std::optional<std::string> status);
 Result<void> set_alert_status(AppState& state, std::string id, std::string status);
 Result<std::string> open_alert_case(AppState& state, std::string alert_id, std::optional<std::string> assignee,
                                     std::optional<std::string> due_date);
-Result<std::vector<AlertCase>> list_alert_cases(AppState& state, std::optional<std::string> store_id);
+db::Rows<AlertCase> list_alert_cases(db::Connection& connection, std::optional<std::string> store_id);
 Result<std::string> advance_alert_case(AppState& state, std::string id, std::optional<std::string> evidence,
                                        std::optional<std::string> appeal_draft, std::optional<std::string> resolution);
 Result<void> close_alert_case(AppState& state, std::string id, std::optional<std::string> resolution);

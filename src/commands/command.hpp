@@ -25,6 +25,7 @@
 #include "ipc/decode.hpp"
 #include "ipc/encode.hpp"
 #include "ipc/json.hpp"
+#include "ipc/pieces.hpp"
 #include "state.hpp"
 
 namespace orvanta::commands {
@@ -36,17 +37,24 @@ struct JsonText {
     std::string text;
 };
 
+// A list answer that already went out as this many pieces (see ipc::PieceWriter).
+struct Pieces {
+    size_t count;
+};
+
 // The answer to one request: resolve (ok) or reject with a JSON value.
 // Command results arrive as text written straight from their records; small
-// answers (argument errors, error payloads, plugin answers) as trees.
+// answers (argument errors, error payloads, plugin answers) as trees; a large
+// list, when the caller takes pieces, as the count of the pieces it was sent in.
 struct Answer {
     bool ok;
-    std::variant<Json, JsonText> value;
+    std::variant<Json, JsonText, Pieces> value;
 
-    // The value as a tree, whichever form it came in (for callers that inspect answers).
+    // The value as a tree, for callers that inspect answers (never one sent in pieces).
     Json json() const
     {
         if (auto const* text = std::get_if<JsonText>(&value)) return Json::parse(text->text);
+        if (std::holds_alternative<Pieces>(value)) must_not_happen("an answer sent in pieces has no value here");
         return std::get<Json>(value);
     }
 };
@@ -67,6 +75,8 @@ struct AppHandle {
 struct Context {
     AppState* state = nullptr;  // absent until the setup hook registers it
     AppHandle app;
+    // Where the pieces of a large list answer go; without it every answer stays whole.
+    ipc::PieceSink pieces;
 };
 
 enum class Mode { Sync, Async };
@@ -100,7 +110,9 @@ inline constexpr bool is_state_v = std::is_same_v<std::decay_t<A>, AppState>;
 template <typename A>
 inline constexpr bool is_app_v = std::is_same_v<std::decay_t<A>, AppHandle>;
 template <typename A>
-inline constexpr bool is_named_v = !is_state_v<A> && !is_app_v<A>;
+inline constexpr bool is_connection_v = std::is_same_v<std::decay_t<A>, db::Connection>;
+template <typename A>
+inline constexpr bool is_named_v = !is_state_v<A> && !is_app_v<A> && !is_connection_v<A>;
 
 template <typename A>
 struct Holder {
@@ -117,17 +129,31 @@ struct Holder<AppHandle const&> {
     AppHandle const* app;
     AppHandle const& get() const { return *app; }
 };
+// The connection, locked once every argument is decoded and held until the
+// answer is written (a list's rows are read while it is encoded).
+template <>
+struct Holder<db::Connection&> {
+    AppState* state;
+    std::optional<DbGuard> guard;
+    Result<void> lock()
+    {
+        guard.emplace(TRY(lock_db(state->db)));
+        return {};
+    }
+    db::Connection& get() const { return **guard; }
+};
 
 template <typename A>
 std::expected<Holder<A>, std::string> take(Context const& context, Payload const& payload, std::string_view command,
                                            std::string_view key)
 {
-    if constexpr (is_state_v<A>) {
+    if constexpr (is_state_v<A> || is_connection_v<A>) {
         if (!context.state)
             return std::unexpected(fmt::format(
                 "state not managed for field `state` on command `{}`. You must call `.manage()` before using this command",
                 command));
-        return Holder<A>{context.state};
+        if constexpr (is_connection_v<A>) return Holder<A>{context.state, std::nullopt};
+        else return Holder<A>{context.state};
     } else if constexpr (is_app_v<A>) {
         return Holder<A>{&context.app};
     } else {
@@ -150,17 +176,61 @@ std::expected<Holder<A>, std::string> take(Context const& context, Payload const
     }
 }
 
+template <typename T>
+struct is_rows : std::false_type {
+};
+template <typename T>
+struct is_rows<db::Rows<T>> : std::true_type {
+};
+
+// A list written record by record, cut into pieces when the caller takes them.
+template <typename Each>
+Answer answer_list(Context const& context, Each&& each)
+{
+    ipc::PieceWriter writer(context.pieces);
+    writer.text() += '[';
+    bool first = true;
+    auto written = each([&](auto const& record) -> Result<void> {
+        auto& out = writer.text();
+        if (!first) out += ',';
+        first = false;
+        ipc::encode_to(out, record);
+        writer.record_end();
+        return {};
+    });
+    if (!written) return {false, serialize_error_payload(written.error())};
+    writer.text() += ']';
+    if (auto whole = writer.finish()) return {true, JsonText{std::move(*whole)}};
+    return {true, Pieces{writer.pieces()}};
+}
+
+// The answer of a value the body produced.
+template <typename T>
+Answer answer_value(Context const& context, T const& value)
+{
+    if constexpr (is_rows<T>::value) {
+        return answer_list(context, [&](auto&& visit) { return value.each(visit); });
+    } else if constexpr (ipc::is_vector<T>::value) {
+        return answer_list(context, [&](auto&& visit) -> Result<void> {
+            for (auto const& element : value) TRY_VOID(visit(element));
+            return {};
+        });
+    } else {
+        return {true, JsonText{ipc::encode_text(value)}};
+    }
+}
+
 template <typename R>
-Answer answer(R&& result)
+Answer answer(Context const& context, R&& result)
 {
     using T = std::decay_t<R>;
     if constexpr (requires { typename T::error_type; }) {
         static_assert(std::is_same_v<typename T::error_type, AppError>, "a command body answers Result<T>");
         if (!result) return {false, serialize_error_payload(result.error())};
         if constexpr (std::is_void_v<typename T::value_type>) return {true, Json(nullptr)};
-        else return {true, JsonText{ipc::encode_text(*result)}};
+        else return answer_value(context, *result);
     } else {
-        return {true, JsonText{ipc::encode_text(result)}};
+        return answer_value(context, result);
     }
 }
 
@@ -186,7 +256,14 @@ Answer run_with(Context const& context, Payload const& payload, std::string_view
     };
     (fill.template operator()<I>(), ...);
     if (error) return {false, Json(*error)};
-    return answer(Body(std::get<I>(holders)->get()...));
+    std::optional<AppError> unlocked;
+    [[maybe_unused]] auto lock = [&]<size_t J>() {
+        if constexpr (is_connection_v<std::tuple_element_t<J, Args>>)
+            if (auto locked = std::get<J>(holders)->lock(); !locked && !unlocked) unlocked = locked.error();
+    };
+    (lock.template operator()<I>(), ...);
+    if (unlocked) return {false, serialize_error_payload(*unlocked)};
+    return answer(context, Body(std::get<I>(holders)->get()...));
 }
 
 template <auto Body>

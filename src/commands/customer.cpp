@@ -14,10 +14,9 @@ Result<std::string> add_review(AppState& state, ReviewAlertInput input)
     return insert_review_alert(*connection, input);
 }
 
-Result<std::vector<ReviewAlert>> list_reviews(AppState& state, std::optional<std::string> store_id)
+db::Rows<ReviewAlert> list_reviews(db::Connection& connection, std::optional<std::string> store_id)
 {
-    auto connection = TRY(lock_db(state.db));
-    return query_review_alerts(*connection, std::move(store_id));
+    return query_review_alerts(connection, std::move(store_id));
 }
 
 Result<void> set_review_status(AppState& state, std::string id, std::string status)
@@ -34,10 +33,9 @@ Result<std::string> save_buyer_message(AppState& state, BuyerMessageInput input)
     return upsert_buyer_message(*connection, input);
 }
 
-Result<std::vector<BuyerMessage>> list_buyer_messages(AppState& state, std::optional<std::string> store_id)
+db::Rows<BuyerMessage> list_buyer_messages(db::Connection& connection, std::optional<std::string> store_id)
 {
-    auto connection = TRY(lock_db(state.db));
-    return query_buyer_messages(*connection, std::move(store_id));
+    return query_buyer_messages(connection, std::move(store_id));
 }
 
 Result<void> set_message_draft(AppState& state, std::string id, std::string draft)

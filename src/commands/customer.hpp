@@ -11,10 +11,10 @@
 namespace orvanta::commands {
 
 Result<std::string> add_review(AppState& state, ReviewAlertInput input);
-Result<std::vector<ReviewAlert>> list_reviews(AppState& state, std::optional<std::string> store_id);
+db::Rows<ReviewAlert> list_reviews(db::Connection& connection, std::optional<std::string> store_id);
 Result<void> set_review_status(AppState& state, std::string id, std::string status);
 Result<std::string> save_buyer_message(AppState& state, BuyerMessageInput input);
-Result<std::vector<BuyerMessage>> list_buyer_messages(AppState& state, std::optional<std::string> store_id);
+db::Rows<BuyerMessage> list_buyer_messages(db::Connection& connection, std::optional<std::string> store_id);
 Result<void> set_message_draft(AppState& state, std::string id, std::string draft);
 Result<void> send_message_reply(AppState& state, std::string id, std::string reply);
 // Not connected to a model yet: always fails, telling whether a key is set up.

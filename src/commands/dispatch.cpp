@@ -101,14 +101,16 @@ Answer run_guarded(Command const& command, Context const& context, Payload const
 
 }  // namespace
 
-bool dispatch(Context const& context, std::string_view name, Payload payload, Responder responder)
+bool dispatch(Context const& context, std::string_view name, Payload payload, Responder responder,
+              ipc::PieceSink pieces)
 {
     for (auto const& command : command_table()) {
         if (command.name != name) continue;
         auto& workers = command.mode == Mode::Async ? network_pool() : database_worker();
-        workers.post([&command, context, payload = std::move(payload), responder = std::move(responder)] {
-            responder(run_guarded(command, context, payload));
-        });
+        Context request = context;
+        request.pieces = std::move(pieces);
+        workers.post([&command, request = std::move(request), payload = std::move(payload),
+                      responder = std::move(responder)] { responder(run_guarded(command, request, payload)); });
         return true;
     }
     return false;

@@ -19,7 +19,10 @@ std::span<std::string_view const> command_names();
 // "Command {} not found"). Every command answers later, from another thread:
 // the network-bound ones from a small pool, all others from one serial
 // worker that runs them one at a time in the order they were dispatched.
-bool dispatch(Context const& context, std::string_view name, Payload payload, Responder responder);
+// With `pieces`, a large list answer goes there in pieces as it is written,
+// and the responder then receives only their count.
+bool dispatch(Context const& context, std::string_view name, Payload payload, Responder responder,
+              ipc::PieceSink pieces = {});
 
 // For shutdown, before the state goes away: waits for the command the serial
 // worker is running and drops those still queued (they are never answered).

@@ -5,15 +5,15 @@
 
 namespace orvanta::commands {
 
-Result<std::vector<TaxRecord>> list_tax(AppState& state, std::optional<std::string> store_id)
+db::Rows<TaxRecord> list_tax(db::Connection& connection, std::optional<std::string> store_id)
 {
-    auto connection = TRY(lock_db(state.db));
-    return query_tax_records(*connection, std::move(store_id));
+    return query_tax_records(connection, std::move(store_id));
 }
 
 Result<TaxSummary> tax_summary(AppState& state, std::optional<std::string> store_id, std::optional<std::string> basis)
 {
-    auto records = TRY(list_tax(state, std::move(store_id)));
+    auto connection = TRY(lock_db(state.db));
+    auto records = TRY(query_tax_records(*connection, std::move(store_id)).collect());
     return summarize_tax(std::move(records), tax_basis(basis));
 }
 
@@ -25,10 +25,9 @@ Result<std::string> upsert_tax(AppState& state, TaxRecordInput input)
     return upsert_tax_record(*connection, new_uuid(), input);
 }
 
-Result<std::vector<ReturnRecord>> list_returns(AppState& state, std::optional<std::string> store_id)
+db::Rows<ReturnRecord> list_returns(db::Connection& connection, std::optional<std::string> store_id)
 {
-    auto connection = TRY(lock_db(state.db));
-    return query_return_records(*connection, std::move(store_id));
+    return query_return_records(connection, std::move(store_id));
 }
 
 Result<std::vector<ReturnStats>> return_stats(AppState& state, std::optional<std::string> store_id,
@@ -51,12 +50,10 @@ Result<std::string> create_claim(AppState& state, ReimbursementClaimInput input)
     return insert_reimbursement_claim(*connection, input);
 }
 
-Result<std::vector<ReimbursementClaim>> list_claims(AppState& state, std::optional<std::string> store_id,
-                                                    std::optional<std::string> status)
+db::Rows<ReimbursementClaim> list_claims(db::Connection& connection, std::optional<std::string> store_id,
+                                         std::optional<std::string> status)
 {
-    auto today = today_date();
-    auto connection = TRY(lock_db(state.db));
-    return list_reimbursement_claims(*connection, {std::move(store_id), std::move(status)}, today);
+    return list_reimbursement_claims(connection, {std::move(store_id), std::move(status)}, today_date());
 }
 
 Result<void> file_claim(AppState& state, std::string id, std::optional<std::string> case_number)

@@ -12,17 +12,17 @@
 
 namespace orvanta::commands {
 
-Result<std::vector<TaxRecord>> list_tax(AppState& state, std::optional<std::string> store_id);
+db::Rows<TaxRecord> list_tax(db::Connection& connection, std::optional<std::string> store_id);
 Result<TaxSummary> tax_summary(AppState& state, std::optional<std::string> store_id, std::optional<std::string> basis);
 Result<std::string> upsert_tax(AppState& state, TaxRecordInput input);
-Result<std::vector<ReturnRecord>> list_returns(AppState& state, std::optional<std::string> store_id);
+db::Rows<ReturnRecord> list_returns(db::Connection& connection, std::optional<std::string> store_id);
 Result<std::vector<ReturnStats>> return_stats(AppState& state, std::optional<std::string> store_id,
                                               std::optional<double> threshold);
 Result<std::string> upsert_return(AppState& state, ReturnRecordInput input);
 
 Result<std::string> create_claim(AppState& state, ReimbursementClaimInput input);
-Result<std::vector<ReimbursementClaim>> list_claims(AppState& state, std::optional<std::string> store_id,
-                                                    std::optional<std::string> status);
+db::Rows<ReimbursementClaim> list_claims(db::Connection& connection, std::optional<std::string> store_id,
+                                         std::optional<std::string> status);
 Result<void> file_claim(AppState& state, std::string id, std::optional<std::string> case_number);
 Result<void> approve_claim(AppState& state, std::string id);
 Result<void> reimburse_claim(AppState& state, std::string id);

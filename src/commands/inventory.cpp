@@ -5,15 +5,15 @@
 
 namespace orvanta::commands {
 
-Result<std::vector<InventoryItem>> list_inventory(AppState& state, std::optional<std::string> store_id)
+db::Rows<InventoryItem> list_inventory(db::Connection& connection, std::optional<std::string> store_id)
 {
-    auto connection = TRY(lock_db(state.db));
-    return query_inventory_items(*connection, std::move(store_id));
+    return query_inventory_items(connection, std::move(store_id));
 }
 
 Result<std::vector<ReplenishmentPlan>> replenishment_plans(AppState& state, std::optional<std::string> store_id)
 {
-    auto items = TRY(list_inventory(state, std::move(store_id)));
+    auto connection = TRY(lock_db(state.db));
+    auto items = TRY(query_inventory_items(*connection, std::move(store_id)).collect());
     std::vector<ReplenishmentPlan> plans;
     plans.reserve(items.size());
     for (auto& item : items) plans.push_back(plan_replenishment(std::move(item)));

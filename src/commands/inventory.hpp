@@ -10,7 +10,7 @@
 
 namespace orvanta::commands {
 
-Result<std::vector<InventoryItem>> list_inventory(AppState& state, std::optional<std::string> store_id);
+db::Rows<InventoryItem> list_inventory(db::Connection& connection, std::optional<std::string> store_id);
 Result<std::vector<ReplenishmentPlan>> replenishment_plans(AppState& state, std::optional<std::string> store_id);
 Result<std::string> upsert_inventory(AppState& state, InventoryItemInput input);
 

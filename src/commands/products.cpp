@@ -7,10 +7,9 @@
 
 namespace orvanta::commands {
 
-Result<std::vector<Product>> list_products(AppState& state, std::optional<std::string> store_id)
+db::Rows<Product> list_products(db::Connection& connection, std::optional<std::string> store_id)
 {
-    auto connection = TRY(lock_db(state.db));
-    return query_products(*connection, std::move(store_id));
+    return query_products(connection, std::move(store_id));
 }
 
 Result<Product> get_product(AppState& state, std::string store_id, std::string asin)

@@ -10,7 +10,7 @@
 
 namespace orvanta::commands {
 
-Result<std::vector<Product>> list_products(AppState& state, std::optional<std::string> store_id);
+db::Rows<Product> list_products(db::Connection& connection, std::optional<std::string> store_id);
 Result<Product> get_product(AppState& state, std::string store_id, std::string asin);
 Result<std::string> upsert_product(AppState& state, ProductInput input);
 

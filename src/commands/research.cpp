@@ -18,7 +18,7 @@ Result<std::string> upsert_keyword(AppState& state, KeywordInput input)
 Result<std::vector<ScoredKeyword>> rank_keywords(AppState& state, std::optional<std::string> store_id)
 {
     auto connection = TRY(lock_db(state.db));
-    return rank_keyword_records(TRY(query_keywords(*connection, std::move(store_id))));
+    return rank_keyword_records(TRY(query_keywords(*connection, std::move(store_id)).collect()));
 }
 
 Result<std::string> save_product_candidate(AppState& state, ProductCandidateInput input)
@@ -33,7 +33,7 @@ Result<std::string> save_product_candidate(AppState& state, ProductCandidateInpu
 Result<std::vector<ScoredCandidate>> rank_product_candidates(AppState& state, std::optional<std::string> store_id)
 {
     auto connection = TRY(lock_db(state.db));
-    return rank_candidate_records(TRY(query_product_candidates(*connection, std::move(store_id))));
+    return rank_candidate_records(TRY(query_product_candidates(*connection, std::move(store_id)).collect()));
 }
 
 Result<void> set_candidate_status(AppState& state, std::string id, std::string status)

@@ -70,6 +70,34 @@ Result<int> execute(Connection& connection, std::string_view sql, std::vector<Pa
 // Runs a batch of statements without parameters.
 Result<void> execute_batch(Connection& connection, std::string_view sql);
 
+// A query whose rows are read one at a time as they are visited and never
+// held together, so a long list can be written out while it is read. It
+// runs when visited, on the connection it was made for.
+template <typename T>
+class Rows {
+public:
+    using Record = T;
+
+    Rows(Connection& connection, std::string sql, std::vector<Param> params, RowReader<T> reader)
+        : m_connection(&connection), m_sql(std::move(sql)), m_params(std::move(params)), m_reader(std::move(reader))
+    {
+    }
+
+    // Calls `visit(T&&)`, which answers Result<void>, for each row in order;
+    // stops at the first error, the reader's or the visitor's.
+    template <typename Visit>
+    Result<void> each(Visit&& visit) const;
+
+    // Every row, in order.
+    Result<std::vector<T>> collect() const;
+
+private:
+    Connection* m_connection;
+    std::string m_sql;
+    std::vector<Param> m_params;
+    RowReader<T> m_reader;
+};
+
 // Runs a query and reads every row.
 template <typename T>
 Result<std::vector<T>> query(Connection& connection, std::string_view sql, std::vector<Param> const& params,
@@ -122,19 +150,35 @@ Result<void> with_statement(Connection& connection, std::string_view sql, std::v
                             std::function<Result<void>(SQLite::Statement&)> const& body);
 
 template <typename T>
-Result<std::vector<T>> query(Connection& connection, std::string_view sql, std::vector<Param> const& params,
-                             RowReader<T> const& reader)
+template <typename Visit>
+Result<void> Rows<T>::each(Visit&& visit) const
 {
-    std::vector<T> rows;
-    TRY_VOID(with_statement(connection, sql, params, [&](SQLite::Statement& statement) -> Result<void> {
+    return with_statement(*m_connection, m_sql, m_params, [&](SQLite::Statement& statement) -> Result<void> {
         Row::Columns columns;
         while (statement.executeStep()) {
             if (columns.empty()) columns = Row::columns_of(statement);
-            rows.push_back(TRY(reader(Row(columns))));
+            TRY_VOID(visit(TRY(m_reader(Row(columns)))));
         }
+        return {};
+    });
+}
+
+template <typename T>
+Result<std::vector<T>> Rows<T>::collect() const
+{
+    std::vector<T> rows;
+    TRY_VOID(each([&](T&& row) -> Result<void> {
+        rows.push_back(std::move(row));
         return {};
     }));
     return rows;
+}
+
+template <typename T>
+Result<std::vector<T>> query(Connection& connection, std::string_view sql, std::vector<Param> const& params,
+                             RowReader<T> const& reader)
+{
+    return Rows<T>(connection, std::string(sql), params, reader).collect();
 }
 
 template <typename T>

@@ -71,9 +71,9 @@ Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::s
         db::read_text0);
 }
 
-Result<std::vector<AdSearchTerm>> query_ad_search_terms(db::Connection& connection, std::optional<std::string> store_id)
+db::Rows<AdSearchTerm> query_ad_search_terms(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<AdSearchTerm>(connection, SEARCH_TERM_LIST, {std::move(store_id), std::nullopt},
+    return store_filter::rows<AdSearchTerm>(connection, SEARCH_TERM_LIST, {std::move(store_id), std::nullopt},
                                             read_ad_search_term_row);
 }
 
@@ -99,10 +99,9 @@ Result<std::string> insert_ad_change_plan(db::Connection& connection, AdChangePl
     return id;
 }
 
-Result<std::vector<AdChangePlan>> query_ad_change_plans(db::Connection& connection,
-                                                        store_filter::Filters const& filters)
+db::Rows<AdChangePlan> query_ad_change_plans(db::Connection& connection, store_filter::Filters const& filters)
 {
-    return store_filter::list<AdChangePlan>(connection, CHANGE_PLAN_LIST, filters, read_ad_change_plan_row);
+    return store_filter::rows<AdChangePlan>(connection, CHANGE_PLAN_LIST, filters, read_ad_change_plan_row);
 }
 
 Result<AdChangePlan> load_ad_change_plan_in_status(db::Connection& connection, std::string_view id,

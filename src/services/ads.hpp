@@ -96,8 +96,7 @@ Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::s
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const SEARCH_TERM_LIST;
 // Highest spend first.
-Result<std::vector<AdSearchTerm>> query_ad_search_terms(db::Connection& connection,
-                                                        std::optional<std::string> store_id);
+db::Rows<AdSearchTerm> query_ad_search_terms(db::Connection& connection, std::optional<std::string> store_id);
 
 // At most one suggestion per row, in row order; `acos_target` is a fraction.
 std::vector<AdSuggestion> suggest_for_search_terms(std::vector<AdSearchTerm> const& rows, double acos_target);
@@ -108,8 +107,7 @@ Result<std::string> insert_ad_change_plan(db::Connection& connection, AdChangePl
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const CHANGE_PLAN_LIST;
 // Newest first; the filters are numbered store first, then status.
-Result<std::vector<AdChangePlan>> query_ad_change_plans(db::Connection& connection,
-                                                        store_filter::Filters const& filters);
+db::Rows<AdChangePlan> query_ad_change_plans(db::Connection& connection, store_filter::Filters const& filters);
 
 // The plan, provided it is in `required`: NotFound or InvalidInput otherwise.
 Result<AdChangePlan> load_ad_change_plan_in_status(db::Connection& connection, std::string_view id,

@@ -53,9 +53,9 @@ Result<void> insert_monitor_alert(db::Connection& connection, std::string_view i
     return {};
 }
 
-Result<std::vector<MonitorAlert>> query_monitor_alerts(db::Connection& connection, store_filter::Filters const& filters)
+db::Rows<MonitorAlert> query_monitor_alerts(db::Connection& connection, store_filter::Filters const& filters)
 {
-    return store_filter::list<MonitorAlert>(connection, ALERT_LIST, filters, read_monitor_alert_row);
+    return store_filter::rows<MonitorAlert>(connection, ALERT_LIST, filters, read_monitor_alert_row);
 }
 
 Result<std::optional<MonitorAlert>> get_monitor_alert(db::Connection& connection, std::string_view id)
@@ -75,9 +75,9 @@ Result<void> change_alert_status(db::Connection& connection, std::string_view id
     return require(TRY(set_monitor_alert_status(connection, id, status)), ALERT_NOT_FOUND, id);
 }
 
-Result<std::vector<AlertCase>> query_alert_cases(db::Connection& connection, std::optional<std::string> store_id)
+db::Rows<AlertCase> query_alert_cases(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<AlertCase>(connection, CASE_LIST, {std::move(store_id), std::nullopt},
+    return store_filter::rows<AlertCase>(connection, CASE_LIST, {std::move(store_id), std::nullopt},
                                          read_alert_case_row);
 }
 

@@ -63,8 +63,7 @@ Result<void> insert_monitor_alert(db::Connection& connection, std::string_view i
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const ALERT_LIST;
 // Alerts filtered by store and status, newest detection first.
-Result<std::vector<MonitorAlert>> query_monitor_alerts(db::Connection& connection,
-                                                       store_filter::Filters const& filters);
+db::Rows<MonitorAlert> query_monitor_alerts(db::Connection& connection, store_filter::Filters const& filters);
 
 Result<std::optional<MonitorAlert>> get_monitor_alert(db::Connection& connection, std::string_view id);
 
@@ -76,7 +75,7 @@ Result<void> change_alert_status(db::Connection& connection, std::string_view id
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const CASE_LIST;
 // Cases, or those of one store, most recently changed first.
-Result<std::vector<AlertCase>> query_alert_cases(db::Connection& connection, std::optional<std::string> store_id);
+db::Rows<AlertCase> query_alert_cases(db::Connection& connection, std::optional<std::string> store_id);
 
 Result<std::optional<AlertCase>> get_alert_case(db::Connection& connection, std::string_view id);
 

@@ -82,19 +82,19 @@ Result<std::optional<ReimbursementClaim>> get_reimbursement_claim(db::Connection
                                                   read_reimbursement_claim_row);
 }
 
-Result<std::vector<ReimbursementClaim>> list_reimbursement_claims(db::Connection& connection,
-                                                                  store_filter::Filters const& filters,
-                                                                  std::string_view today)
+db::Rows<ReimbursementClaim> list_reimbursement_claims(db::Connection& connection, store_filter::Filters const& filters,
+                                                       std::string_view today)
 {
-    auto claims =
-        TRY(store_filter::list<ReimbursementClaim>(connection, CLAIM_LIST, filters, read_reimbursement_claim_row));
-    for (auto& claim : claims) {
-        if (!claim.event_date) continue;
+    // Each claim's window is counted from the day the list is read.
+    auto read = [today = std::string(today)](db::Row const& row) -> Result<ReimbursementClaim> {
+        auto claim = TRY(read_reimbursement_claim_row(row));
+        if (!claim.event_date) return claim;
         claim.window_days_left = claim_window_days_left(*claim.event_date, today);
         if (claim.status == claim_status::DISCOVERED && claim.window_days_left && *claim.window_days_left < 0)
             claim.status = claim_status::EXPIRED;
-    }
-    return claims;
+        return claim;
+    };
+    return store_filter::rows<ReimbursementClaim>(connection, CLAIM_LIST, filters, std::move(read));
 }
 
 Result<void> file_reimbursement_claim(db::Connection& connection, std::string_view id,

@@ -67,9 +67,8 @@ extern store_filter::ListQuery const CLAIM_LIST;
 // Claims newest first, filtered by store and stored status; each with a
 // parsable event date carries its days left, and a discovered one whose
 // window has run out is shown as "expired".
-Result<std::vector<ReimbursementClaim>> list_reimbursement_claims(db::Connection& connection,
-                                                                  store_filter::Filters const& filters,
-                                                                  std::string_view today);
+db::Rows<ReimbursementClaim> list_reimbursement_claims(db::Connection& connection, store_filter::Filters const& filters,
+                                                       std::string_view today);
 
 // The workflow steps. Each checks the claim's status and writes nothing when
 // it refuses; NotFound when there is no such claim.

@@ -108,15 +108,15 @@ Result<std::string> upsert_buyer_message(db::Connection& connection, BuyerMessag
         db::read_text0);
 }
 
-Result<std::vector<ReviewAlert>> query_review_alerts(db::Connection& connection, std::optional<std::string> store_id)
+db::Rows<ReviewAlert> query_review_alerts(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<ReviewAlert>(connection, REVIEW_LIST, {std::move(store_id), std::nullopt},
+    return store_filter::rows<ReviewAlert>(connection, REVIEW_LIST, {std::move(store_id), std::nullopt},
                                            read_review_alert_row);
 }
 
-Result<std::vector<BuyerMessage>> query_buyer_messages(db::Connection& connection, std::optional<std::string> store_id)
+db::Rows<BuyerMessage> query_buyer_messages(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<BuyerMessage>(connection, MESSAGE_LIST, {std::move(store_id), std::nullopt},
+    return store_filter::rows<BuyerMessage>(connection, MESSAGE_LIST, {std::move(store_id), std::nullopt},
                                             read_buyer_message_row);
 }
 

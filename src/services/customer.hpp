@@ -108,11 +108,11 @@ Result<std::string> upsert_buyer_message(db::Connection& connection, BuyerMessag
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const REVIEW_LIST;
 // Lowest rating first, newest first within a rating.
-Result<std::vector<ReviewAlert>> query_review_alerts(db::Connection& connection, std::optional<std::string> store_id);
+db::Rows<ReviewAlert> query_review_alerts(db::Connection& connection, std::optional<std::string> store_id);
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const MESSAGE_LIST;
 // Last changed first.
-Result<std::vector<BuyerMessage>> query_buyer_messages(db::Connection& connection, std::optional<std::string> store_id);
+db::Rows<BuyerMessage> query_buyer_messages(db::Connection& connection, std::optional<std::string> store_id);
 Result<std::optional<BuyerMessage>> get_buyer_message(db::Connection& connection, std::string_view id);
 
 bool is_review_status(std::string_view status);

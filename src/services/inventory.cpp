@@ -43,10 +43,9 @@ Result<std::string> upsert_inventory_item(db::Connection& connection, std::strin
         db::read_text0);
 }
 
-Result<std::vector<InventoryItem>> query_inventory_items(db::Connection& connection,
-                                                         std::optional<std::string> store_id)
+db::Rows<InventoryItem> query_inventory_items(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<InventoryItem>(connection, INVENTORY_LIST, {std::move(store_id), std::nullopt},
+    return store_filter::rows<InventoryItem>(connection, INVENTORY_LIST, {std::move(store_id), std::nullopt},
                                              read_inventory_item_row);
 }
 

@@ -60,8 +60,7 @@ Result<std::string> upsert_inventory_item(db::Connection& connection, std::strin
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const INVENTORY_LIST;
 // Every item, or those of one store, by SKU.
-Result<std::vector<InventoryItem>> query_inventory_items(db::Connection& connection,
-                                                         std::optional<std::string> store_id);
+db::Rows<InventoryItem> query_inventory_items(db::Connection& connection, std::optional<std::string> store_id);
 
 Result<InventoryItem> read_inventory_item_row(db::Row const& row);
 

@@ -44,9 +44,9 @@ Result<std::optional<Product>> get_product_by_asin(db::Connection& connection, s
                                        {store_id, asin}, read_product_row);
 }
 
-Result<std::vector<Product>> query_products(db::Connection& connection, std::optional<std::string> store_id)
+db::Rows<Product> query_products(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<Product>(connection, PRODUCT_LIST, {std::move(store_id), std::nullopt}, read_product_row);
+    return store_filter::rows<Product>(connection, PRODUCT_LIST, {std::move(store_id), std::nullopt}, read_product_row);
 }
 
 Result<Product> read_product_row(db::Row const& row)

@@ -67,7 +67,7 @@ Result<std::optional<Product>> get_product_by_asin(db::Connection& connection, s
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const PRODUCT_LIST;
 // Products of one store (any text, also empty) or of every store, most units sold first.
-Result<std::vector<Product>> query_products(db::Connection& connection, std::optional<std::string> store_id);
+db::Rows<Product> query_products(db::Connection& connection, std::optional<std::string> store_id);
 
 Result<Product> read_product_row(db::Row const& row);
 

@@ -61,9 +61,9 @@ Result<std::string> upsert_keyword_research(db::Connection& connection, std::str
         db::read_text0);
 }
 
-Result<std::vector<KeywordRecord>> query_keywords(db::Connection& connection, std::optional<std::string> store_id)
+db::Rows<KeywordRecord> query_keywords(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<KeywordRecord>(connection, KEYWORD_LIST, {std::move(store_id), std::nullopt},
+    return store_filter::rows<KeywordRecord>(connection, KEYWORD_LIST, {std::move(store_id), std::nullopt},
                                              read_keyword_row);
 }
 
@@ -86,10 +86,9 @@ Result<std::string> upsert_product_candidate(db::Connection& connection, std::st
         db::read_text0);
 }
 
-Result<std::vector<ProductCandidate>> query_product_candidates(db::Connection& connection,
-                                                               std::optional<std::string> store_id)
+db::Rows<ProductCandidate> query_product_candidates(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<ProductCandidate>(connection, CANDIDATE_LIST, {std::move(store_id), std::nullopt},
+    return store_filter::rows<ProductCandidate>(connection, CANDIDATE_LIST, {std::move(store_id), std::nullopt},
                                                 read_product_candidate_row);
 }
 

@@ -100,7 +100,7 @@ Result<std::string> upsert_keyword_research(db::Connection& connection, std::str
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const KEYWORD_LIST;
 // Keywords of one store or of all, highest search volume first.
-Result<std::vector<KeywordRecord>> query_keywords(db::Connection& connection, std::optional<std::string> store_id);
+db::Rows<KeywordRecord> query_keywords(db::Connection& connection, std::optional<std::string> store_id);
 
 // Writes the candidate with `id`: an existing one keeps its store, status and
 // creation time. Answers the row's id.
@@ -110,8 +110,7 @@ Result<std::string> upsert_product_candidate(db::Connection& connection, std::st
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const CANDIDATE_LIST;
 // Candidates of one store or of all, most recently changed first.
-Result<std::vector<ProductCandidate>> query_product_candidates(db::Connection& connection,
-                                                               std::optional<std::string> store_id);
+db::Rows<ProductCandidate> query_product_candidates(db::Connection& connection, std::optional<std::string> store_id);
 
 // Sets a candidate's status; NotFound when there is no such candidate.
 Result<void> set_product_candidate_status(db::Connection& connection, std::string_view id, std::string_view status);

@@ -41,9 +41,9 @@ Result<std::string> upsert_return_record(db::Connection& connection, std::string
         db::read_text0);
 }
 
-Result<std::vector<ReturnRecord>> query_return_records(db::Connection& connection, std::optional<std::string> store_id)
+db::Rows<ReturnRecord> query_return_records(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<ReturnRecord>(connection, RETURN_LIST, {std::move(store_id), std::nullopt},
+    return store_filter::rows<ReturnRecord>(connection, RETURN_LIST, {std::move(store_id), std::nullopt},
                                             read_return_record_row);
 }
 

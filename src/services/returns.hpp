@@ -63,7 +63,7 @@ Result<std::string> upsert_return_record(db::Connection& connection, std::string
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const RETURN_LIST;
 // Every return row, or those of one store, by SKU (rows without one first).
-Result<std::vector<ReturnRecord>> query_return_records(db::Connection& connection, std::optional<std::string> store_id);
+db::Rows<ReturnRecord> query_return_records(db::Connection& connection, std::optional<std::string> store_id);
 
 Result<ReturnRecord> read_return_record_row(db::Row const& row);
 

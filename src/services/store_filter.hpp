@@ -38,12 +38,12 @@ inline Statement build(ListQuery const& query, Filters const& filters)
     return build(query.select_from, filters, query.order_by);
 }
 
+// The rows of one list read, read as they are visited.
 template <typename T>
-Result<std::vector<T>> list(db::Connection& connection, ListQuery const& query, Filters const& filters,
-                            db::RowReader<T> const& reader)
+db::Rows<T> rows(db::Connection& connection, ListQuery const& query, Filters const& filters, db::RowReader<T> reader)
 {
     auto statement = build(query, filters);
-    return db::query<T>(connection, statement.sql, statement.params, reader);
+    return db::Rows<T>(connection, std::move(statement.sql), std::move(statement.params), std::move(reader));
 }
 
 }  // namespace orvanta::store_filter

@@ -28,9 +28,9 @@ Result<std::string> upsert_tax_record(db::Connection& connection, std::string_vi
         db::read_text0);
 }
 
-Result<std::vector<TaxRecord>> query_tax_records(db::Connection& connection, std::optional<std::string> store_id)
+db::Rows<TaxRecord> query_tax_records(db::Connection& connection, std::optional<std::string> store_id)
 {
-    return store_filter::list<TaxRecord>(connection, TAX_LIST, {std::move(store_id), std::nullopt},
+    return store_filter::rows<TaxRecord>(connection, TAX_LIST, {std::move(store_id), std::nullopt},
                                          read_tax_record_row);
 }
 

@@ -68,7 +68,7 @@ Result<std::string> upsert_tax_record(db::Connection& connection, std::string_vi
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const TAX_LIST;
 // Every tax row, or those of one store, by country code.
-Result<std::vector<TaxRecord>> query_tax_records(db::Connection& connection, std::optional<std::string> store_id);
+db::Rows<TaxRecord> query_tax_records(db::Connection& connection, std::optional<std::string> store_id);
 
 Result<TaxRecord> read_tax_record_row(db::Row const& row);
 

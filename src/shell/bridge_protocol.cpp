@@ -12,8 +12,15 @@ std::string json_text(ipc::Json const& value)
     return value.dump(-1, ' ', true, ipc::Json::error_handler_t::replace);
 }
 
+std::string oversized_message(size_t bytes)
+{
+    return fmt::format("invalid args for the command: the message is {} bytes, more than the {} bytes a command takes",
+                       bytes, MAX_MESSAGE_BYTES);
+}
+
 std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view text)
 {
+    if (text.size() > MAX_MESSAGE_BYTES) return std::unexpected(oversized_message(text.size()));
     auto parsed = ipc::parse_payload(text);
     if (!parsed) return std::unexpected(fmt::format("malformed IPC message: {}", parsed.error().text()));
     auto& message = *parsed;
@@ -22,13 +29,20 @@ std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view 
     auto cmd = message.find("cmd");
     if (key == message.end() || !key->is_string()) return std::unexpected(std::string("missing invoke key"));
     if (cmd == message.end() || !cmd->is_string()) return std::unexpected(std::string("missing command name"));
-    BridgeRequest request{key->get<std::string>(), cmd->get<std::string>(), ipc::Json::object()};
+    BridgeRequest request{key->get<std::string>(), cmd->get<std::string>(), ipc::Json::object(), std::nullopt};
     if (auto args = message.find("args"); args != message.end() && !args->is_null()) request.args = std::move(*args);
+    if (auto id = message.find("id"); id != message.end() && !id->is_null()) {
+        if (!id->is_string() || id->get_ref<std::string const&>().size() > MAX_REQUEST_ID_BYTES)
+            return std::unexpected(std::string("malformed IPC message: the request id is not a short text"));
+        request.id = id->get<std::string>();
+    }
     return request;
 }
 
 std::string bridge_reply(commands::Answer answer)
 {
+    if (auto const* pieces = std::get_if<commands::Pieces>(&answer.value))
+        return fmt::format(R"({{"ok":{},"pieces":{}}})", answer.ok, pieces->count);
     std::string_view const head = answer.ok ? R"({"ok":true,"value":)" : R"({"ok":false,"value":)";
     if (auto* text = std::get_if<commands::JsonText>(&answer.value)) {
         // Written from records, so free of parser markers: the text itself
@@ -65,7 +79,8 @@ std::optional<std::string> url_origin(std::string_view url)
 std::string bridge_script(std::string_view invoke_key, std::string_view origin,
                           std::vector<std::string_view> const& plugin_scripts)
 {
-    ipc::Json config = {{"key", invoke_key}, {"origin", origin}, {"handler", MESSAGE_HANDLER}};
+    ipc::Json config = {
+        {"key", invoke_key}, {"origin", origin}, {"handler", MESSAGE_HANDLER}, {"maxMessage", MAX_MESSAGE_BYTES}};
     std::string script = fmt::format("({})({});\n", CORE_BRIDGE_SCRIPT, json_text(config));
     for (auto plugin_script : plugin_scripts) {
         script += plugin_script;

@@ -1,8 +1,12 @@
 #pragma once
 // The page-to-native message format. The page posts one JSON text per
-// request: {"key": invoke key, "cmd": name, "args": object}. The native side
-// answers {"ok": true, "value": v} or {"ok": false, "value": rejection}; the
-// injected script resolves with v or rejects with the rejection as it is.
+// request: {"key": invoke key, "cmd": name, "args": object, "id": request id}.
+// The native side answers {"ok": true, "value": v} or {"ok": false, "value":
+// rejection}; the injected script resolves with v or rejects with the
+// rejection as it is. A large list answer first goes to the page in pieces
+// addressed to the request's id (see ipc::PieceWriter); the reply then says
+// how many: {"ok": true, "pieces": n}, and the script resolves with the list
+// the pieces make.
 // Native-to-page messages are {"kind": "event"|"channel", ...}, handed to the
 // page as function arguments, never pasted into script text.
 
@@ -18,11 +22,22 @@ namespace orvanta::shell {
 // The name under which the page's script message handler is registered.
 inline constexpr std::string_view MESSAGE_HANDLER = "orvanta";
 
+// No command takes a message this long (the largest, a cost import of a
+// million lines, is about 55 MB); a longer one is refused unread.
+inline constexpr size_t MAX_MESSAGE_BYTES = size_t{64} * 1024 * 1024;
+
+// Request ids are the page's own short texts.
+inline constexpr size_t MAX_REQUEST_ID_BYTES = 64;
+
 struct BridgeRequest {
     std::string key;
     std::string cmd;
-    ipc::Json args;  // an object (empty when the page sent none)
+    ipc::Json args;                 // an object (empty when the page sent none)
+    std::optional<std::string> id;  // absent: the answer comes whole
 };
+
+// The rejection of a message longer than MAX_MESSAGE_BYTES.
+std::string oversized_message(size_t bytes);
 
 // Decodes one posted message; the error is the rejection text.
 std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view text);

@@ -12,21 +12,78 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
   const handler = handlers && handlers[config.handler];
   if (!handler) return;
   const key = config.key;
+  const maxMessage = config.maxMessage;
   let nextId = 1;
   const channels = new Map();
   const listeners = new Map();
+  // Requests waiting for the pieces of a large list answer, by request id.
+  // Ids carry a random part so that pieces still on their way to an earlier
+  // page load never match a request of this one.
+  const session = Array.from(crypto.getRandomValues(new Uint32Array(2)), function (n) { return n.toString(36); }).join('');
+  const streams = new Map();
 
-  function invoke(cmd, args) {
+  // The records of one piece: the first starts with '[', the others with
+  // ',', the last ends with ']' (it may be that ']' alone).
+  function pieceRecords(text) {
+    let body = text.slice(1);
+    if (body.endsWith(']')) body = body.slice(0, -1);
+    return body === '' ? [] : JSON.parse('[' + body + ']');
+  }
+
+  function finish(stream) {
+    if (stream.expected === undefined || stream.received < stream.expected) return;
+    streams.delete(stream.id);
+    if (stream.failure !== undefined) stream.reject(stream.failure);
+    else stream.resolve(stream.records);
+  }
+
+  function piece(id, text) {
+    const stream = streams.get(id);
+    if (!stream) return;
+    stream.received += 1;
+    if (stream.failure === undefined) {
+      try {
+        const records = pieceRecords(text);
+        for (let i = 0; i < records.length; i += 1) stream.records.push(records[i]);
+        if (stream.onRecords) stream.onRecords(records);
+      } catch (error) {
+        stream.failure = String(error);
+      }
+    }
+    finish(stream);
+  }
+
+  function invoke(cmd, args, options) {
+    const id = session + ':' + nextId++;
     let message;
     try {
-      message = JSON.stringify({ key: key, cmd: String(cmd), args: args === undefined ? {} : args });
+      message = JSON.stringify({ key: key, cmd: String(cmd), args: args === undefined ? {} : args, id: id });
     } catch (error) {
       return Promise.reject(String(error));
     }
-    return handler.postMessage(message).then(function (reply) {
-      const answer = JSON.parse(reply);
-      if (answer.ok) return answer.value;
-      throw answer.value;
+    if (message.length > maxMessage) {
+      return Promise.reject('invalid args for the command: the message is ' + message.length +
+        ' bytes, more than the ' + maxMessage + ' bytes a command takes');
+    }
+    const onRecords = options && typeof options.onRecords === 'function' ? options.onRecords : undefined;
+    return new Promise(function (resolve, reject) {
+      const stream = { id: id, records: [], received: 0, expected: undefined, failure: undefined,
+        onRecords: onRecords, resolve: resolve, reject: reject };
+      streams.set(id, stream);
+      handler.postMessage(message).then(function (reply) {
+        const answer = JSON.parse(reply);
+        if (answer.ok && typeof answer.pieces === 'number') {
+          stream.expected = answer.pieces;
+          finish(stream);
+          return;
+        }
+        streams.delete(id);
+        if (answer.ok) resolve(answer.value);
+        else reject(answer.value);
+      }, function (error) {
+        streams.delete(id);
+        reject(error);
+      });
     });
   }
 
@@ -78,7 +135,7 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
   }
 
   Object.defineProperty(window, '__ORVANTA__', {
-    value: Object.freeze({ invoke, listen, emit, emitTo, Channel, __deliver: deliver }),
+    value: Object.freeze({ invoke, listen, emit, emitTo, Channel, __deliver: deliver, __piece: piece }),
     writable: false,
     configurable: false,
   });

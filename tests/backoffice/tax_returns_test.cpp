@@ -302,7 +302,7 @@ TEST_F(TaxReturns, ReturnStatsMatchTheStatisticsOfTheListedRows)
         upsert_return_record(db, fmt::format("id-{:02}", (i * 13) % 60), input).value();
     }
     for (std::optional<std::string> store : {std::optional<std::string>{}, std::optional<std::string>{"s2"}}) {
-        auto listed = compute_return_stats(query_return_records(db, store).value(), 0.5);
+        auto listed = compute_return_stats(query_return_records(db, store).collect().value(), 0.5);
         auto read = query_return_stats(db, store, 0.5).value();
         auto fields = [](std::vector<ReturnStats> const& stats) {
             std::vector<std::string> lines;

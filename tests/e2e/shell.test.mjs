@@ -155,6 +155,55 @@ test('window and plugin calls answer while a backup of a large database runs, an
   }
 });
 
+test('a large list reaches the page in pieces while shell calls answer and page timers run', async () => {
+  // 40,000 products (about 20 MB of answer), written beside the running program.
+  const ROWS = 40000;
+  const db = join(DATA, 'app.db');
+  execFileSync('sqlite3', ['-cmd', '.timeout 10000', db, `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS - 1})
+    INSERT INTO product (id, store_id, asin, sku, title, price, currency, units_sold, listing_health, updated_at)
+    SELECT printf('flow-%05d', i), 'flow-store', printf('B0FLOW%05d', i), printf('FLOW-%05d', i),
+           printf('流式商品 "%05d" — 保温杯', i), 19.9, 'USD', ${ROWS} - i, 'good', '2026-01-01 00:00:00' FROM n;`]);
+  try {
+    await session.execute(`const bridge = window.__ORVANTA__;
+      const run = { pieces: [], ticks: 0, ticksAtFirst: null, ticksAtEnd: null, version: null, versionBeforeEnd: null };
+      window.__e2eFlow = run;
+      const timer = setInterval(() => { run.ticks += 1; }, 10);
+      let ended = false;
+      bridge.invoke('list_products', {}, {
+        onRecords: (records) => {
+          run.pieces.push(records.map((r) => r.sku));
+          if (run.pieces.length !== 1) return;
+          run.ticksAtFirst = run.ticks;
+          // Sent once the first rows are in, answered before the last ones.
+          bridge.invoke('plugin:app|version').then((version) => { run.version = version; run.versionBeforeEnd = !ended; });
+        },
+      }).then((list) => {
+        ended = true;
+        run.ticksAtEnd = run.ticks;
+        clearInterval(timer);
+        run.list = list.map((r) => r.sku);
+      }, (error) => { run.error = String(error); clearInterval(timer); });`);
+    const run = await session.waitFor('return window.__e2eFlow.list || window.__e2eFlow.error ? window.__e2eFlow : null;',
+      (value) => value !== null, 120000);
+    assert.equal(run.error, undefined, run.error);
+    // Complete and in the command's order (best sellers first), whole and as the pieces gave them.
+    assert.equal(run.list.length, ROWS);
+    run.list.forEach((sku, i) => assert.equal(sku, `FLOW-${String(i).padStart(5, '0')}`));
+    assert.ok(run.pieces.length > 10, `${run.pieces.length} pieces`);
+    assert.deepEqual(run.pieces.flat(), run.list);
+    // The shell answered and the page's timer ran while the pieces arrived.
+    assert.equal(run.version, '0.1.0');
+    assert.equal(run.versionBeforeEnd, true);
+    assert.ok(run.ticksAtEnd > run.ticksAtFirst, JSON.stringify({ first: run.ticksAtFirst, end: run.ticksAtEnd }));
+    // Callers that ask for no pieces still get the whole list.
+    const whole = await session.executeAsync(`const done = arguments[arguments.length - 1];
+      window.__ORVANTA__.invoke('list_products', {}).then((list) => done([list.length, list[0].sku, list[list.length - 1].sku]));`);
+    assert.deepEqual(whole, [ROWS, 'FLOW-00000', `FLOW-${ROWS - 1}`]);
+  } finally {
+    execFileSync('sqlite3', ['-cmd', '.timeout 10000', db, "DELETE FROM product WHERE store_id = 'flow-store';"]);
+  }
+});
+
 test('events travel from the page through the native side and back', async () => {
   const payload = await session.executeAsync(`const done = arguments[arguments.length - 1];
     window.__ORVANTA__.listen('e2e:ping', (event) => done(event.payload))

@@ -23,6 +23,37 @@ TEST(BridgeProtocol, ParsesRequests)
     EXPECT_FALSE(parse_bridge_request("{"));
 }
 
+TEST(BridgeProtocol, RequestIdsAreShortTexts)
+{
+    auto request = parse_bridge_request(R"({"key":"k","cmd":"list_products","args":{},"id":"x7:12"})");
+    ASSERT_TRUE(request) << request.error();
+    EXPECT_EQ(request->id, "x7:12");
+    EXPECT_EQ(parse_bridge_request(R"({"key":"k","cmd":"c"})")->id, std::nullopt);
+    EXPECT_EQ(parse_bridge_request(R"({"key":"k","cmd":"c","id":null})")->id, std::nullopt);
+    for (auto bad : {R"({"key":"k","cmd":"c","id":7})", R"({"key":"k","cmd":"c","id":["a"]})"})
+        EXPECT_EQ(parse_bridge_request(bad).error(), "malformed IPC message: the request id is not a short text");
+    auto long_id = R"({"key":"k","cmd":"c","id":")" + std::string(MAX_REQUEST_ID_BYTES + 1, 'a') + "\"}";
+    EXPECT_FALSE(parse_bridge_request(long_id));
+}
+
+// A message no command needs is refused before it is parsed.
+TEST(BridgeProtocol, OversizedMessagesAreRefusedUnread)
+{
+    std::string const head = R"({"key":"k","cmd":"import_product_costs","args":{"storeId":"s","csvText":")";
+    auto fitting = head + std::string(MAX_MESSAGE_BYTES - head.size() - 3, 'a') + "\"}}";
+    ASSERT_EQ(fitting.size(), MAX_MESSAGE_BYTES);
+    EXPECT_TRUE(parse_bridge_request(fitting));
+    auto over = fitting;
+    over.insert(head.size(), "b");
+    auto refused = parse_bridge_request(over);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), oversized_message(MAX_MESSAGE_BYTES + 1));
+    EXPECT_TRUE(refused.error().starts_with("invalid args")) << refused.error();
+    // Garbage of that length is refused for its length too, not read.
+    EXPECT_EQ(parse_bridge_request(std::string(MAX_MESSAGE_BYTES + 1, '[')).error(),
+              oversized_message(MAX_MESSAGE_BYTES + 1));
+}
+
 TEST(BridgeProtocol, DeepMessagesAreRefusedAsMalformed)
 {
     // The page's commands and plugin calls all arrive through this parse.
@@ -72,6 +103,11 @@ TEST(BridgeProtocol, TextAnswersAreSentAsTheyAre)
     EXPECT_EQ(bridge_reply({true, *parsed}), R"({"ok":true,"value":{"a":2}})");
 }
 
+TEST(BridgeProtocol, AnswersSentInPiecesReplyWithTheirCount)
+{
+    EXPECT_EQ(bridge_reply({true, commands::Pieces{12}}), R"({"ok":true,"pieces":12})");
+}
+
 TEST(BridgeProtocol, OriginsOfUrls)
 {
     EXPECT_EQ(url_origin("orvanta://localhost/index.html"), "orvanta://localhost");
@@ -89,7 +125,8 @@ TEST(BridgeProtocol, ScriptValuesAreData)
 {
     std::string hostile = "\"});alert(1);//</script>\u2028";
     auto script = bridge_script(hostile, "orvanta://localhost", {"/* plugin */"});
-    ipc::Json config = {{"key", hostile}, {"origin", "orvanta://localhost"}, {"handler", "orvanta"}};
+    ipc::Json config = {
+        {"key", hostile}, {"origin", "orvanta://localhost"}, {"handler", "orvanta"}, {"maxMessage", MAX_MESSAGE_BYTES}};
     auto expected_call = ")(" + json_text(config) + ");\n/* plugin */\n";
     ASSERT_TRUE(script.ends_with(expected_call)) << script.substr(script.size() - 200);
     // The hostile text appears once, inside the JSON argument of the call.

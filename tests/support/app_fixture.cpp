@@ -19,7 +19,7 @@ AppFixture::AppFixture()
     std::array<uint8_t, 32> key{};
     key.fill(7);
     m_state = std::make_unique<AppState>(CredentialVault::from_key(key), std::move(*connection), m_dir.path());
-    m_context = commands::Context{m_state.get(), commands::AppHandle{m_dir.path()}};
+    m_context = commands::Context{m_state.get(), commands::AppHandle{m_dir.path()}, {}};
 }
 
 commands::Answer AppFixture::call(std::string_view name, commands::Json const& args)

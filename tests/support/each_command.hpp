@@ -41,7 +41,12 @@ struct AnswerValue {
 };
 template <typename T, typename E>
 struct AnswerValue<std::expected<T, E>> {
-    using type = T;
+    using type = typename AnswerValue<T>::type;
+};
+// A list read as it is written answers the list of its rows.
+template <typename T>
+struct AnswerValue<db::Rows<T>> {
+    using type = std::vector<T>;
 };
 
 }  // namespace orvanta::test

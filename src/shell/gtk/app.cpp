@@ -132,6 +132,7 @@ Result<void> App::initialise()
     m_invoke_key = base64_encode(std::span<uint8_t const>(key));
     m_automation = env_is_one("ORVANTA_AUTOMATION");
     m_bench = env_is_one("ORVANTA_BENCH");
+    if (char const* probe = std::getenv("ORVANTA_STALL_PROBE"); probe && *probe) start_stall_probe(probe);
     // A termination request ends the program as its quit item does; it waits
     // for the loop, so one that comes during start-up is not lost.
     g_unix_signal_add(SIGTERM, on_terminate, this);
@@ -162,7 +163,7 @@ Window* App::get_window(std::string_view label)
 
 commands::Context App::command_context() const
 {
-    return commands::Context{m_state.get(), commands::AppHandle{m_data_dir}};
+    return commands::Context{m_state.get(), commands::AppHandle{m_data_dir}, {}};
 }
 
 void App::set_tray(std::unique_ptr<TrayIcon> tray) { m_tray = std::move(tray); }

@@ -38,7 +38,12 @@ using SetupHook = Result<void> (*)(App&);
 // before the shell starts logging or builds anything.
 using ClaimHook = Result<void> (*)();
 // Answers whether it recognised the command; a recognised one answers through the responder.
-using InvokeHandler = bool (*)(App&, std::string_view name, commands::Payload payload, commands::Responder responder);
+// With `pieces`, a large list answer goes there in pieces before the responder's answer.
+using InvokeHandler = bool (*)(App&, std::string_view name, commands::Payload payload, commands::Responder responder,
+                               ipc::PieceSink pieces);
+
+// Benchmarks only (benchmark.cpp): notes each main-loop turn over 20 ms in the file at `path`.
+void start_stall_probe(char const* path);
 
 // The event a page listens to for size changes of its window.
 inline constexpr std::string_view EVENT_WINDOW_RESIZED = "window:resized";
@@ -117,9 +122,10 @@ private:
     void install_bridge();
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                       App* self);
-    void route(std::string const& cmd, ipc::Json args, Reply respond);
+    void route(std::string const& cmd, ipc::Json args, Reply respond, ipc::PieceSink pieces = {});
     void route_plugin(PluginCommand const& command, ipc::Json const& args, Reply respond);
     void deliver(ipc::Json const& message);
+    void deliver_piece(std::string const& id, std::string piece);
 
     // Navigation of the web view (navigation.cpp).
     void watch_navigation();

@@ -1,8 +1,12 @@
 // The page bridge of App: the injected script, the messages the page posts
 // (checked, then routed to a plugin or to the application's commands) and
 // the events and channel messages sent back to the page.
+#include <deque>
+#include <mutex>
+
 #include <fmt/core.h>
 
+#include "logging.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/gtk/app.hpp"
 #include "shell/gtk/main_thread.hpp"
@@ -14,6 +18,70 @@ namespace {
 
 // Calls the page's delivery function with the message as an argument, never as script text.
 constexpr char const* DELIVER_BODY = "if (window.__ORVANTA__) window.__ORVANTA__.__deliver(message);";
+// Hands one piece of a large answer to the request waiting for it.
+constexpr char const* PIECE_BODY = "if (window.__ORVANTA__) window.__ORVANTA__.__piece(id, piece);";
+
+// The pieces of large answers, and the replies that end them, reach the page
+// one per main-loop turn in the order they were written: no turn carries more
+// than one piece, and input, timers and other answers run in between. They go
+// at idle priority: WebKit's own message sources rank below the default
+// priority, and a courier ranked above them would hold up every message of
+// the page until the last piece had gone.
+class Courier {
+public:
+    // From any thread.
+    void post(std::function<void()> step)
+    {
+        bool idle = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_steps.push_back(std::move(step));
+            idle = !std::exchange(m_scheduled, true);
+        }
+        if (idle) g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_one, this, nullptr);
+    }
+
+private:
+    static gboolean run_one(gpointer data)
+    {
+        auto* self = static_cast<Courier*>(data);
+        std::function<void()> step;
+        {
+            std::lock_guard lock(self->m_mutex);
+            step = std::move(self->m_steps.front());
+            self->m_steps.pop_front();
+        }
+        try {
+            step();
+        } catch (std::exception const& e) {
+            log::target(log::TARGET_LIB).error("answer piece not delivered: {}", e.what());
+        }
+        std::lock_guard lock(self->m_mutex);
+        if (!self->m_steps.empty()) return G_SOURCE_CONTINUE;
+        self->m_scheduled = false;
+        return G_SOURCE_REMOVE;
+    }
+
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_steps;
+    bool m_scheduled = false;
+};
+
+Courier& courier()
+{
+    static auto* instance = new Courier();  // never destroyed: steps may still be posted at exit
+    return *instance;
+}
+
+// A GVariant string over the text's own bytes (the encoder escapes every
+// control character, so it holds no NUL), freed with the variant.
+GVariant* take_variant_string(std::string text)
+{
+    auto* owned = new std::string(std::move(text));
+    return g_variant_new_from_data(
+        G_VARIANT_TYPE_STRING, owned->c_str(), owned->size() + 1, TRUE,
+        [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+}
 
 using UserScriptPtr = GOwned<WebKitUserScript, webkit_user_script_unref>;
 using ScriptReplyPtr = GOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
@@ -70,7 +138,10 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
 {
     auto pending = std::make_shared<PendingReply>(reply, GRef<JSCContext>::retain(jsc_value_get_context(value)));
     Reply respond = [pending](commands::Answer answer) {
-        if (on_main_thread()) send_reply(pending, std::move(answer));
+        // A reply that ends pieces follows them through the courier.
+        if (std::holds_alternative<commands::Pieces>(answer.value))
+            courier().post([pending, answer = std::move(answer)]() mutable { send_reply(pending, std::move(answer)); });
+        else if (on_main_thread()) send_reply(pending, std::move(answer));
         else post_to_main([pending, answer = std::move(answer)]() mutable { send_reply(pending, std::move(answer)); });
     };
     try {
@@ -82,8 +153,11 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
             respond(rejected("malformed IPC message: not a text"));
             return TRUE;
         }
-        GText text(jsc_value_to_string(value));
-        auto request = parse_bridge_request(text.get());
+        GBytesPtr text(jsc_value_to_string_as_bytes(value));
+        gsize size = 0;
+        auto const* data = static_cast<char const*>(g_bytes_get_data(text.get(), &size));
+        auto request = parse_bridge_request(std::string_view(data, size));
+        text.reset();
         if (!request) {
             respond(rejected(request.error()));
             return TRUE;
@@ -92,7 +166,13 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
             respond(rejected("IPC message refused: invalid invoke key"));
             return TRUE;
         }
-        self->route(request->cmd, std::move(request->args), respond);
+        ipc::PieceSink pieces;
+        if (request->id)
+            pieces = [self, id = std::move(*request->id)](std::string piece) {
+                courier().post(
+                    [self, id, piece = std::move(piece)]() mutable { self->deliver_piece(id, std::move(piece)); });
+            };
+        self->route(request->cmd, std::move(request->args), respond, std::move(pieces));
     } catch (std::exception const& e) {
         respond(rejected(fmt::format("IPC failure: {}", e.what())));
     } catch (...) {
@@ -101,11 +181,11 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
     return TRUE;
 }
 
-void App::route(std::string const& cmd, ipc::Json args, Reply respond)
+void App::route(std::string const& cmd, ipc::Json args, Reply respond, ipc::PieceSink pieces)
 {
     if (auto plugin = parse_plugin_command(cmd)) return route_plugin(*plugin, args, std::move(respond));
     if (m_bench) respond = exit_after_first_answer(std::move(respond));
-    if (m_invoke && m_invoke(*this, cmd, commands::Payload{std::move(args)}, respond)) return;
+    if (m_invoke && m_invoke(*this, cmd, commands::Payload{std::move(args)}, respond, std::move(pieces))) return;
     respond(rejected(fmt::format("Command {} not found", cmd)));
 }
 
@@ -123,6 +203,17 @@ void App::route_plugin(PluginCommand const& command, ipc::Json const& args, Repl
 void App::emit(std::string_view event, ipc::Json payload) { deliver(event_message(event, std::move(payload))); }
 
 void App::send_channel(int64_t channel, ipc::Json payload) { deliver(channel_message(channel, std::move(payload))); }
+
+void App::deliver_piece(std::string const& id, std::string piece)
+{
+    if (!m_view || !is_trusted_url(m_config, webkit_web_view_get_uri(m_view))) return;
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_string(id.c_str()));
+    g_variant_builder_add(&builder, "{sv}", "piece", take_variant_string(std::move(piece)));
+    webkit_web_view_call_async_javascript_function(m_view, PIECE_BODY, -1, g_variant_builder_end(&builder), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+}
 
 void App::deliver(ipc::Json const& message)
 {

@@ -1,0 +1,51 @@
+#include "ipc/pieces.hpp"
+
+#include <utility>
+
+namespace orvanta::ipc {
+
+namespace {
+
+// Room for one piece and the record that ends it, so a piece's text is
+// written into a buffer sized once.
+constexpr size_t SLACK = size_t{16} * 1024;
+
+}  // namespace
+
+PieceWriter::PieceWriter(PieceSink sink, PieceSizes sizes) : m_sink(std::move(sink)), m_sizes(sizes)
+{
+    m_text.reserve(m_sink ? m_sizes.rest + SLACK : SLACK);
+}
+
+void PieceWriter::send(size_t length)
+{
+    std::string rest;
+    rest.reserve(m_sizes.rest + SLACK);
+    rest.append(m_text, length);
+    m_text.resize(length);
+    m_sink(std::exchange(m_text, std::move(rest)));
+    ++m_pieces;
+}
+
+void PieceWriter::record_end()
+{
+    if (!m_sink) return;
+    size_t const size = m_text.size();
+    if (m_pieces == 0) {
+        // Until a whole piece's worth is known the answer may still fit one
+        // text; only then do the first records leave, as a small first piece.
+        if (m_first_cut == 0 && size >= m_sizes.first) m_first_cut = size;
+        if (size < m_sizes.rest) return;
+        if (m_first_cut < size) send(m_first_cut);
+    }
+    if (m_text.size() >= m_sizes.rest) send(m_text.size());
+}
+
+std::optional<std::string> PieceWriter::finish()
+{
+    if (m_pieces == 0) return std::move(m_text);
+    send(m_text.size());
+    return std::nullopt;
+}
+
+}  // namespace orvanta::ipc

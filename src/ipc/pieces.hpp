@@ -1,0 +1,52 @@
+#pragma once
+// A large list answer leaves in pieces cut after whole records, so the first
+// records reach the page while the rest are still being read, and no single
+// step, here or on the main loop, carries the whole text. Joined in order,
+// the pieces are exactly the answer's text: the first starts with '[', each
+// later one with ',' (or, when the list ended at a cut, is the closing ']').
+// Answers shorter than one piece keep to one text.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace orvanta::ipc {
+
+// Receives each piece as it is cut, in order (from the thread that encodes).
+using PieceSink = std::function<void(std::string piece)>;
+
+struct PieceSizes {
+    size_t first = size_t{32} * 1024;  // small, so the first rows arrive early
+    size_t rest = size_t{256} * 1024;
+};
+
+class PieceWriter {
+public:
+    // Without a sink nothing is cut: the whole text stays in one piece.
+    explicit PieceWriter(PieceSink sink, PieceSizes sizes = {});
+
+    // The text being written; append whole records only between record_end calls.
+    std::string& text() { return m_text; }
+
+    // Marks the end of a whole record: a cut may follow it.
+    void record_end();
+
+    // Ends the answer. Answers its whole text when it was never cut; else
+    // sends the rest as the last piece and answers nothing.
+    std::optional<std::string> finish();
+
+    // How many pieces went out.
+    size_t pieces() const { return m_pieces; }
+
+private:
+    void send(size_t length);
+
+    PieceSink m_sink;
+    PieceSizes m_sizes;
+    std::string m_text;
+    size_t m_first_cut = 0;  // end of the first record past the first piece's size, while nothing was sent
+    size_t m_pieces = 0;
+};
+
+}  // namespace orvanta::ipc

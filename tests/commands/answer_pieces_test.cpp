@@ -1,0 +1,100 @@
+// Large list answers leave the worker in pieces while their rows are read;
+// joined, the pieces are the very text the whole answer has.
+#include <future>
+#include <string>
+#include <vector>
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+
+#include "commands/dispatch.hpp"
+#include "support/app_fixture.hpp"
+
+namespace orvanta::test {
+namespace {
+
+using commands::Json;
+
+class AnswerPieces : public AppFixture {
+protected:
+    // Products enough for an answer of several pieces, best sellers first.
+    void seed_products(int count)
+    {
+        auto& db = connection();
+        auto written = db::in_transaction(db, [&]() -> Result<void> {
+            for (int i = 0; i < count; ++i)
+                TRY_VOID(
+                    db::execute(db,
+                                "INSERT INTO product (id, store_id, asin, sku, title, price, currency, units_sold) "
+                                "VALUES (?1, 's1', ?2, ?3, ?4, 19.99, 'USD', ?5)",
+                                {fmt::format("p{}", i), fmt::format("B{:09}", i), fmt::format("SKU-{}", i),
+                                 fmt::format("产品 \"{}\" 保温杯 — 500ml", i), int64_t{count - i}}));
+            return {};
+        });
+        ASSERT_TRUE(written) << written.error().debug();
+    }
+
+    struct Pieced {
+        commands::Answer answer;
+        std::vector<std::string> pieces;
+    };
+
+    Pieced call_in_pieces(std::string_view name, Json args = Json::object())
+    {
+        Pieced result{{false, Json()}, {}};
+        std::promise<commands::Answer> answered;
+        auto future = answered.get_future();
+        EXPECT_TRUE(commands::dispatch(
+            m_context, name, std::move(args), [&](commands::Answer answer) { answered.set_value(std::move(answer)); },
+            [&](std::string piece) { result.pieces.push_back(std::move(piece)); }));
+        result.answer = future.get();
+        return result;
+    }
+
+    static std::string text_of(commands::Answer const& answer)
+    {
+        auto const* text = std::get_if<commands::JsonText>(&answer.value);
+        return text ? text->text : std::string();
+    }
+};
+
+TEST_F(AnswerPieces, PiecesJoinToTheWholeAnswer)
+{
+    seed_products(4000);
+    ok("upsert_inventory", {{"input", {{"storeId", "s1"}, {"sku", "K"}, {"available", 3}}}});
+    auto whole = call("list_products");
+    ASSERT_TRUE(whole.ok);
+    ASSERT_GT(text_of(whole).size(), size_t{1024 * 1024});
+
+    auto pieced = call_in_pieces("list_products");
+    ASSERT_TRUE(pieced.answer.ok);
+    auto const* count = std::get_if<commands::Pieces>(&pieced.answer.value);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->count, pieced.pieces.size());
+    EXPECT_GT(pieced.pieces.size(), size_t{3});
+    std::string joined;
+    for (auto const& piece : pieced.pieces) joined += piece;
+    EXPECT_EQ(joined, text_of(whole));
+    // The first piece is small, so the first rows arrive early.
+    EXPECT_LT(pieced.pieces.front().size(), size_t{40 * 1024});
+
+    // A small answer still comes whole, with no piece.
+    auto small = call_in_pieces("list_inventory");
+    EXPECT_TRUE(small.pieces.empty());
+    EXPECT_EQ(text_of(small.answer), text_of(call("list_inventory")));
+}
+
+TEST_F(AnswerPieces, AFailedReadAfterPiecesLeftRejectsTheAnswer)
+{
+    seed_products(4000);
+    // A REAL where an integer belongs, in a row read long after the first pieces.
+    db::execute(connection(), "UPDATE product SET bsr = 1.5 WHERE id = 'p3500'").value();
+    auto pieced = call_in_pieces("list_products");
+    EXPECT_FALSE(pieced.pieces.empty());
+    EXPECT_FALSE(pieced.answer.ok);
+    EXPECT_EQ(pieced.answer.json()["code"], "DATABASE_ERROR");
+    EXPECT_EQ(pieced.answer.json(), call("list_products").json());
+}
+
+}  // namespace
+}  // namespace orvanta::test
