@@ -429,7 +429,10 @@ Result<void> snapshot_database(db::Connection& connection, fs::path const& targe
 Result<std::string> backup_stem(std::optional<std::string> const& name)
 {
     std::string chosen = name && !text::is_blank(*name) ? *name : default_backup_stem();
-    if (has_control_character(chosen)) return fail(AppError::invalid_input("非法文件名"));
+    // A name is taken as it is or refused: never one with a folder in it, nor
+    // one whose characters show something other than the file's real name.
+    if (has_control_character(chosen) || text::has_hidden_character(chosen) || chosen.find('/') != std::string::npos)
+        return fail(AppError::invalid_input("非法文件名"));
     auto file_name = last_path_component(chosen);
     if (!file_name) return fail(AppError::invalid_input("非法文件名"));
     std::string stem = std::move(*file_name);

@@ -46,7 +46,8 @@ Result<void> snapshot_database(db::Connection& connection, std::filesystem::path
 using SnapshotStep = std::function<Result<void>(std::filesystem::path const& target)>;
 
 // The stem of a backup named `name` (absent or blank: "orvanta_" and the
-// local time): its last path component without one trailing ".ovbak".
+// local time): the name without one trailing ".ovbak". A name with a "/",
+// a control, format or separator character, or that is "." or "..", is refused.
 Result<std::string> backup_stem(std::optional<std::string> const& name);
 
 // Writes "<stem>.ovbak" into `dir` (created when missing), or "<stem>_2.ovbak"

@@ -141,13 +141,15 @@ TEST_F(Backups, NamesTable)
         std::string file;  // empty: refused as an invalid name
     };
     Case const cases[] = {
-        {"../x/../../evil.ovbak", "evil.ovbak"},
+        {"../x/../../evil.ovbak", ""},
+        {"x/y", ""},
+        {"folder/", ""},
         {"plain", "plain.ovbak"},
+        {"备份 2025\u00a0一", "备份 2025\u00a0一.ovbak"},
         {"   ", "orvanta_20250102_030405.ovbak"},
         {nullptr, "orvanta_20250102_030405_2.ovbak"},  // the same second: never the same file
         {"a.ovbak.ovbak", "a.ovbak.ovbak"},
         {"caps.OVBAK", "caps.OVBAK.ovbak"},
-        {"folder/", "folder.ovbak"},
         {".hidden", ".hidden.ovbak"},
         {" it's ", " it's .ovbak"},
         {".", ""},
@@ -162,6 +164,14 @@ TEST_F(Backups, NamesTable)
         {"del\x7f", ""},
         {"c1\xc2\x85", ""},
         {"\x01", ""},
+        // Characters that hide or reorder what the name shows.
+        {"orvanta_\u202ekabvo.exe", ""},
+        {"line\u2028break", ""},
+        {"para\u2029graph", ""},
+        {"zero\u200bwidth", ""},
+        {"\ufeffbom", ""},
+        {"arabic\u061cmark", ""},
+        {"isolate\u2066x\u2069", ""},
     };
     std::set<std::string> written;
     for (auto const& c : cases) {
