@@ -295,11 +295,17 @@ Result<Descriptor> open_backup_file(fs::path const& path)
     return fd;
 }
 
+// Whether a backup file was read to its end or given up part-way.
+enum class FileRead { Whole, Partly };
+
 // Opens a backup file as it is read, a piece at a time, and writes the
 // snapshot inside it to `out`. Every fault is only noted where it is found;
 // finish() then answers the one that opening the whole file at once would
 // have answered first, and only once the tag has proved the content is ours
-// is any of it reported or kept.
+// is any of it reported or kept. The one exception: a byte that is not
+// base64 cannot belong to a backup, so reading stops after the piece that
+// holds it (stopped()), and only the bytes read so far decide between the
+// UTF-8 and the base64 complaint.
 class BackupReader {
 public:
     BackupReader(CredentialVault const& vault, int out) : m_vault(vault), m_out(out) {}
@@ -314,12 +320,17 @@ public:
         take_sealed(m_sealed);
     }
 
-    Result<void> finish()
+    // True once the file has shown it is not a backup: nothing further can change that.
+    bool stopped() const { return m_outer.failed(); }
+
+    Result<void> finish(FileRead read)
     {
         m_sealed.clear();
         bool const outer_ok = m_outer.finish(m_sealed);
         if (outer_ok) take_sealed(m_sealed);
-        if (m_file_utf8.finish()) return fail(AppError::custom("读取备份失败: stream did not contain valid UTF-8"));
+        // A file left unread may go on to finish a character its read part ends inside.
+        bool const not_text = read == FileRead::Whole ? m_file_utf8.finish().has_value() : m_file_utf8.failed();
+        if (not_text) return fail(AppError::custom("读取备份失败: stream did not contain valid UTF-8"));
         if (!outer_ok) return fail(AppError::custom(fmt::format("base64 解码失败: {}", MALFORMED_BACKUP_TEXT)));
         if (m_sealed_size <= VAULT_NONCE_SIZE) return fail(AppError::custom("密文长度异常"));
         if (m_sealed_size < VAULT_NONCE_SIZE + VAULT_TAG_SIZE || !m_opener || m_cipher_failed ||
@@ -525,6 +536,7 @@ Result<fs::path> stage_restore(CredentialVault const& vault, fs::path const& dat
     BackupReader reader(vault, out ? out.get() : -1);
     std::vector<uint8_t> chunk(STREAM_CHUNK);
     uint64_t total = 0;
+    auto read = FileRead::Whole;
     for (;;) {
         auto got = read_full(in.get(), chunk);
         if (!got) return fail(AppError::custom(fmt::format("读取备份失败: {}", got.error().text())));
@@ -535,8 +547,12 @@ Result<fs::path> stage_restore(CredentialVault const& vault, fs::path const& dat
             return fail(AppError::custom(fmt::format("读取备份失败: {}", AppError::from_errno(EFBIG).text())));
         reader.update(std::span(chunk.data(), *got));
         if (*got < chunk.size()) break;
+        if (reader.stopped()) {
+            read = FileRead::Partly;
+            break;
+        }
     }
-    TRY_VOID(reader.finish());
+    TRY_VOID(reader.finish(read));
     if (unwritable) return fail(*unwritable);
     TRY_VOID(out.close());
 
