@@ -1,6 +1,7 @@
 #include "services/backup.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,10 @@ constexpr char const* SNAPSHOT_FILE_NAME = "snapshot.db";
 constexpr char const* STAGING_PARTIAL_NAME = "restore-staging.db.partial";
 // A backup is written under a temporary name and renamed when it is whole.
 // The name has no ".ovbak" extension, so a half-written file is never listed.
+// Programs of several data folders may share one backup folder: the name
+// carries a tag of the data folder whose program writes it (then the process
+// and a random part), and the writer holds a lock on the file, so that each
+// program removes only its own partial files that nobody is writing.
 constexpr std::string_view PARTIAL_BACKUP_PREFIX = ".orvanta-backup-";
 constexpr std::string_view PARTIAL_BACKUP_SUFFIX = ".partial";
 // Copies of a name already taken get "_2", "_3", ... up to this many.
@@ -183,9 +188,35 @@ Result<fs::path> backup_workspace(fs::path const& data_dir)
     return fail(AppError::from_errno(EEXIST));
 }
 
-bool is_partial_backup_name(std::string_view name)
+bool is_own_partial_name(std::string_view name, std::string_view own_prefix)
 {
-    return name.starts_with(PARTIAL_BACKUP_PREFIX) && name.ends_with(PARTIAL_BACKUP_SUFFIX);
+    return name.starts_with(own_prefix) && name.ends_with(PARTIAL_BACKUP_SUFFIX);
+}
+
+// Removes `path`, a partial backup file of this data folder, unless a backup
+// still writes it (and so holds its lock).
+void remove_unless_written(fs::path const& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return;
+    if (S_ISREG(info.st_mode)) {
+        Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd) return;
+        // Held: a backup is writing it. A file system without locks cannot
+        // tell; only this program writes these names, one backup at a time.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return;
+    }
+    ::unlink(path.c_str());
+}
+
+// Removes this data folder's partial backup files in `dir` that no backup is writing.
+void remove_own_partials(fs::path const& dir, std::string const& own_prefix)
+{
+    std::error_code error;
+    fs::directory_iterator entries(dir, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
+        if (is_own_partial_name(entries->path().filename().native(), own_prefix))
+            remove_unless_written(entries->path());
 }
 
 // Earlier versions took the plain snapshot ".<stem>.snap.tmp" in the backup
@@ -198,16 +229,16 @@ bool is_old_snapshot_name(std::string_view name)
     return false;
 }
 
-// Removes what interrupted backups left in the backup folder: half-written
-// backup files and plain snapshots of earlier versions. Best effort: a
-// leftover that cannot go stays harmless to the backup being made.
-void remove_backup_leftovers(fs::path const& dir)
+// Removes what interrupted backups left in the backup folder: this data
+// folder's half-written backup files and plain snapshots of earlier versions.
+// Best effort: a leftover that cannot go stays harmless to the backup being made.
+void remove_backup_leftovers(fs::path const& dir, std::string const& own_prefix)
 {
+    remove_own_partials(dir, own_prefix);
     std::error_code error;
     fs::directory_iterator entries(dir, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        std::string const name = entries->path().filename().native();
-        if (!is_partial_backup_name(name) && !is_old_snapshot_name(name)) continue;
+        if (!is_old_snapshot_name(entries->path().filename().native())) continue;
         struct stat info {};
         if (::lstat(entries->path().c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) ::unlink(entries->path().c_str());
     }
@@ -461,7 +492,8 @@ Result<fs::path> write_backup(CredentialVault const& vault, fs::path const& data
     TransientDbFile const snapshot(TRY(backup_workspace(data_dir)) / SNAPSHOT_FILE_NAME);
     TRY_VOID(snapshot.clear());
     if (!text::is_valid_utf8(snapshot.path().native())) return fail(AppError::custom("临时快照路径非法"));
-    remove_backup_leftovers(dir);
+    auto const own_prefix = partial_backup_prefix(data_dir);
+    remove_backup_leftovers(dir, own_prefix);
 
     TRY_VOID(take_snapshot(snapshot.path()));
     Descriptor in(::open(snapshot.path().c_str(), O_RDONLY | O_CLOEXEC));
@@ -469,9 +501,12 @@ Result<fs::path> write_backup(CredentialVault const& vault, fs::path const& data
 
     std::string tag;
     for (uint8_t byte : random_bytes(8)) tag += fmt::format("{:02x}", byte);
-    auto const partial = dir / fmt::format("{}{}{}", PARTIAL_BACKUP_PREFIX, tag, PARTIAL_BACKUP_SUFFIX);
+    auto const partial = dir / fmt::format("{}{}-{}{}", own_prefix, ::getpid(), tag, PARTIAL_BACKUP_SUFFIX);
     Descriptor out(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out) return fail(AppError::from_errno(errno));
+    // Held until the file is closed: it tells the cleaning of leftovers that
+    // this file is being written. Without lock support the name alone tells.
+    (void)::flock(out.get(), LOCK_EX | LOCK_NB);
     auto written = [&]() -> Result<fs::path> {
         TRY_VOID(seal_snapshot(vault, in.get(), out.get()));
         if (::fsync(out.get()) != 0) return fail(AppError::from_errno(errno));
@@ -574,6 +609,20 @@ void remove_stale_backup_copies(fs::path const& data_dir)
 {
     std::error_code ignored;
     fs::remove_all(data_dir / WORKSPACE_DIR_NAME, ignored);
+}
+
+std::string partial_backup_prefix(fs::path const& data_dir)
+{
+    std::error_code error;
+    auto absolute = fs::absolute(data_dir, error);
+    auto const digest = sha256(std::string_view((error ? data_dir : absolute).lexically_normal().native()));
+    return fmt::format("{}{}-", PARTIAL_BACKUP_PREFIX, hex_encode_32(digest).substr(0, 16));
+}
+
+void remove_stale_partial_backups(db::Connection& connection, fs::path const& data_dir)
+{
+    auto dir = resolve_backup_dir(connection, data_dir);
+    if (dir) remove_own_partials(*dir, partial_backup_prefix(data_dir));
 }
 
 Result<void> delete_backup_file(fs::path const& dir, std::string const& name)

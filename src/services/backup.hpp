@@ -71,6 +71,15 @@ Result<std::filesystem::path> stage_restore(CredentialVault const& vault, std::f
 // the data directory. Start-up calls it before anything else can run.
 void remove_stale_backup_copies(std::filesystem::path const& data_dir);
 
+// The start of the names of the half-written backup files that the program
+// of `data_dir` writes into a backup folder, which other data folders may share.
+std::string partial_backup_prefix(std::filesystem::path const& data_dir);
+
+// Removes the half-written backup files of `data_dir`'s program that backups
+// stopped part-way left in the backup folder. Start-up calls it once the
+// database is open; best effort.
+void remove_stale_partial_backups(db::Connection& connection, std::filesystem::path const& data_dir);
+
 // Removes the backup file `name` (a bare "*.ovbak" file name) from `dir`.
 Result<void> delete_backup_file(std::filesystem::path const& dir, std::string const& name);
 
