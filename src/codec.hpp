@@ -76,6 +76,8 @@ public:
     void update(std::string_view bytes);
     // Ends the input; absent when it all was valid UTF-8.
     std::optional<std::string> const& finish();
+    // True once the bytes so far hold a fault (an unfinished sequence at their end is none yet).
+    bool failed() const { return m_error.has_value(); }
 
 private:
     void check(std::string_view bytes);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -104,19 +105,36 @@ std::array<uint8_t, 32> derive_key(std::span<uint8_t const> key_file, std::strin
 
 enum class KeyFileRead { Read, Missing };
 
-// Reads the whole key file. Missing is not an error; any other failure is.
+// Reads the key file: only a regular file, opened without waiting on a pipe
+// or a device, and no more of it than tells whether its length is right.
+// Missing is not an error; any other failure is.
 Result<KeyFileRead> read_key_file(std::filesystem::path const& path, std::vector<uint8_t>& bytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return KeyFileRead::Missing;
         return fail(AppError::from_errno(errno));
     }
-    auto content = read_to_end(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        int const err = errno;
+        ::close(fd);
+        return fail(AppError::from_errno(err));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return fail(AppError::from_errno(EISDIR));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(AppError::custom(fmt::format("安装密钥文件不是普通文件: {}", text::path_text(path))));
+    }
+    std::array<uint8_t, KEY_FILE_SIZE + 1> buffer{};
+    auto got = read_full(fd, buffer);
     ::close(fd);
-    if (!content) return fail(content.error());
-    bytes.assign(content->begin(), content->end());
-    OPENSSL_cleanse(content->data(), content->size());
+    if (!got) return fail(got.error());
+    bytes.assign(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(*got));
+    OPENSSL_cleanse(buffer.data(), buffer.size());
     return KeyFileRead::Read;
 }
 

@@ -6,8 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include <spdlog/details/os.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -18,6 +20,10 @@ namespace orvanta::log {
 namespace {
 
 constexpr size_t MAX_FILE_SIZE = 40000;
+// A record in the file is cut to this many bytes (its line break included),
+// so that one long message neither breaks the file's cap nor fills it alone.
+constexpr size_t MAX_RECORD_SIZE = 8000;
+constexpr std::string_view CUT_MARK = "…";
 constexpr char const* LOG_FILE_NAME = "orvanta.log";
 // [date][time][target][LEVEL] message, in UTC.
 constexpr char const* LINE_PATTERN = "[%Y-%m-%d][%H:%M:%S][%n][%*] %v";
@@ -47,6 +53,34 @@ private:
     }
 };
 
+// The line format, with records longer than MAX_RECORD_SIZE cut at a
+// character boundary and marked with "…".
+class CappedFormatter final : public spdlog::formatter {
+public:
+    explicit CappedFormatter(std::unique_ptr<spdlog::formatter> inner) : m_inner(std::move(inner)) {}
+
+    void format(spdlog::details::log_msg const& msg, spdlog::memory_buf_t& dest) override
+    {
+        size_t const start = dest.size();
+        m_inner->format(msg, dest);
+        if (dest.size() - start <= MAX_RECORD_SIZE) return;
+        std::string_view const eol = spdlog::details::os::default_eol;
+        size_t keep = MAX_RECORD_SIZE - CUT_MARK.size() - eol.size();
+        // Back to the first byte of a character, so that no sequence is split.
+        while (keep > 0 && (static_cast<unsigned char>(dest[start + keep]) & 0xC0) == 0x80) --keep;
+        dest.resize(start + keep);
+        dest.append(CUT_MARK.data(), CUT_MARK.data() + CUT_MARK.size());
+        dest.append(eol.data(), eol.data() + eol.size());
+    }
+    std::unique_ptr<spdlog::formatter> clone() const override
+    {
+        return std::make_unique<CappedFormatter>(m_inner->clone());
+    }
+
+private:
+    std::unique_ptr<spdlog::formatter> m_inner;
+};
+
 std::unique_ptr<spdlog::formatter> make_formatter()
 {
     auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::utc);
@@ -57,6 +91,12 @@ std::unique_ptr<spdlog::formatter> make_formatter()
 std::shared_ptr<spdlog::sinks::sink> with_format(std::shared_ptr<spdlog::sinks::sink> sink)
 {
     sink->set_formatter(make_formatter());
+    return sink;
+}
+
+std::shared_ptr<spdlog::sinks::sink> with_capped_format(std::shared_ptr<spdlog::sinks::sink> sink)
+{
+    sink->set_formatter(std::make_unique<CappedFormatter>(make_formatter()));
     return sink;
 }
 
@@ -93,8 +133,8 @@ void init(std::filesystem::path const& log_dir)
         std::filesystem::permissions(log_dir, std::filesystem::perms::owner_all, error);
         // No rotated copies: when the file would grow past the cap it starts again empty.
         auto const file = log_dir / LOG_FILE_NAME;
-        sinks.push_back(
-            with_format(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), MAX_FILE_SIZE, 0)));
+        sinks.push_back(with_capped_format(
+            std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), MAX_FILE_SIZE, 0)));
         ::chmod(file.c_str(), 0600);
     } catch (spdlog::spdlog_ex const& e) {
         file_problem = e.what();

@@ -213,6 +213,8 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
     if (auto indexed = schema::ensure_query_indexes(*connection); !indexed)
         log::target(log::TARGET_LIB).warn("查询索引创建失败（忽略）: {}", indexed.error().display());
     log::target(log::TARGET_LIB).info("数据库初始化完成: {}", text::path_text(db_path));
+    // Half-written files that a stopped backup of this data folder left in the backup folder.
+    remove_stale_partial_backups(*connection, data_dir);
 
     auto vault = TRY(CredentialVault::open(data_dir));
     log::target(log::TARGET_LIB).info("凭据加密保险库初始化完成");

@@ -15,7 +15,8 @@ Result<std::string> write_export(std::filesystem::path const& data, std::string 
                                  std::vector<std::vector<std::string>> const& rows)
 {
     if (text::is_blank(filename)) return fail(AppError::invalid_input("导出文件名不能为空"));
-    if (has_control_character(filename)) return fail(AppError::invalid_input("非法文件名"));
+    if (has_control_character(filename) || text::has_hidden_character(filename))
+        return fail(AppError::invalid_input("非法文件名"));
     auto file_name = last_path_component(filename);
     if (!file_name) return fail(AppError::invalid_input("非法文件名"));
 

@@ -1,6 +1,7 @@
 #include "services/backup.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,10 @@ constexpr char const* SNAPSHOT_FILE_NAME = "snapshot.db";
 constexpr char const* STAGING_PARTIAL_NAME = "restore-staging.db.partial";
 // A backup is written under a temporary name and renamed when it is whole.
 // The name has no ".ovbak" extension, so a half-written file is never listed.
+// Programs of several data folders may share one backup folder: the name
+// carries a tag of the data folder whose program writes it (then the process
+// and a random part), and the writer holds a lock on the file, so that each
+// program removes only its own partial files that nobody is writing.
 constexpr std::string_view PARTIAL_BACKUP_PREFIX = ".orvanta-backup-";
 constexpr std::string_view PARTIAL_BACKUP_SUFFIX = ".partial";
 // Copies of a name already taken get "_2", "_3", ... up to this many.
@@ -183,9 +188,35 @@ Result<fs::path> backup_workspace(fs::path const& data_dir)
     return fail(AppError::from_errno(EEXIST));
 }
 
-bool is_partial_backup_name(std::string_view name)
+bool is_own_partial_name(std::string_view name, std::string_view own_prefix)
 {
-    return name.starts_with(PARTIAL_BACKUP_PREFIX) && name.ends_with(PARTIAL_BACKUP_SUFFIX);
+    return name.starts_with(own_prefix) && name.ends_with(PARTIAL_BACKUP_SUFFIX);
+}
+
+// Removes `path`, a partial backup file of this data folder, unless a backup
+// still writes it (and so holds its lock).
+void remove_unless_written(fs::path const& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return;
+    if (S_ISREG(info.st_mode)) {
+        Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd) return;
+        // Held: a backup is writing it. A file system without locks cannot
+        // tell; only this program writes these names, one backup at a time.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return;
+    }
+    ::unlink(path.c_str());
+}
+
+// Removes this data folder's partial backup files in `dir` that no backup is writing.
+void remove_own_partials(fs::path const& dir, std::string const& own_prefix)
+{
+    std::error_code error;
+    fs::directory_iterator entries(dir, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
+        if (is_own_partial_name(entries->path().filename().native(), own_prefix))
+            remove_unless_written(entries->path());
 }
 
 // Earlier versions took the plain snapshot ".<stem>.snap.tmp" in the backup
@@ -198,16 +229,16 @@ bool is_old_snapshot_name(std::string_view name)
     return false;
 }
 
-// Removes what interrupted backups left in the backup folder: half-written
-// backup files and plain snapshots of earlier versions. Best effort: a
-// leftover that cannot go stays harmless to the backup being made.
-void remove_backup_leftovers(fs::path const& dir)
+// Removes what interrupted backups left in the backup folder: this data
+// folder's half-written backup files and plain snapshots of earlier versions.
+// Best effort: a leftover that cannot go stays harmless to the backup being made.
+void remove_backup_leftovers(fs::path const& dir, std::string const& own_prefix)
 {
+    remove_own_partials(dir, own_prefix);
     std::error_code error;
     fs::directory_iterator entries(dir, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        std::string const name = entries->path().filename().native();
-        if (!is_partial_backup_name(name) && !is_old_snapshot_name(name)) continue;
+        if (!is_old_snapshot_name(entries->path().filename().native())) continue;
         struct stat info {};
         if (::lstat(entries->path().c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) ::unlink(entries->path().c_str());
     }
@@ -295,11 +326,17 @@ Result<Descriptor> open_backup_file(fs::path const& path)
     return fd;
 }
 
+// Whether a backup file was read to its end or given up part-way.
+enum class FileRead { Whole, Partly };
+
 // Opens a backup file as it is read, a piece at a time, and writes the
 // snapshot inside it to `out`. Every fault is only noted where it is found;
 // finish() then answers the one that opening the whole file at once would
 // have answered first, and only once the tag has proved the content is ours
-// is any of it reported or kept.
+// is any of it reported or kept. The one exception: a byte that is not
+// base64 cannot belong to a backup, so reading stops after the piece that
+// holds it (stopped()), and only the bytes read so far decide between the
+// UTF-8 and the base64 complaint.
 class BackupReader {
 public:
     BackupReader(CredentialVault const& vault, int out) : m_vault(vault), m_out(out) {}
@@ -314,12 +351,17 @@ public:
         take_sealed(m_sealed);
     }
 
-    Result<void> finish()
+    // True once the file has shown it is not a backup: nothing further can change that.
+    bool stopped() const { return m_outer.failed(); }
+
+    Result<void> finish(FileRead read)
     {
         m_sealed.clear();
         bool const outer_ok = m_outer.finish(m_sealed);
         if (outer_ok) take_sealed(m_sealed);
-        if (m_file_utf8.finish()) return fail(AppError::custom("读取备份失败: stream did not contain valid UTF-8"));
+        // A file left unread may go on to finish a character its read part ends inside.
+        bool const not_text = read == FileRead::Whole ? m_file_utf8.finish().has_value() : m_file_utf8.failed();
+        if (not_text) return fail(AppError::custom("读取备份失败: stream did not contain valid UTF-8"));
         if (!outer_ok) return fail(AppError::custom(fmt::format("base64 解码失败: {}", MALFORMED_BACKUP_TEXT)));
         if (m_sealed_size <= VAULT_NONCE_SIZE) return fail(AppError::custom("密文长度异常"));
         if (m_sealed_size < VAULT_NONCE_SIZE + VAULT_TAG_SIZE || !m_opener || m_cipher_failed ||
@@ -429,7 +471,10 @@ Result<void> snapshot_database(db::Connection& connection, fs::path const& targe
 Result<std::string> backup_stem(std::optional<std::string> const& name)
 {
     std::string chosen = name && !text::is_blank(*name) ? *name : default_backup_stem();
-    if (has_control_character(chosen)) return fail(AppError::invalid_input("非法文件名"));
+    // A name is taken as it is or refused: never one with a folder in it, nor
+    // one whose characters show something other than the file's real name.
+    if (has_control_character(chosen) || text::has_hidden_character(chosen) || chosen.find('/') != std::string::npos)
+        return fail(AppError::invalid_input("非法文件名"));
     auto file_name = last_path_component(chosen);
     if (!file_name) return fail(AppError::invalid_input("非法文件名"));
     std::string stem = std::move(*file_name);
@@ -447,7 +492,8 @@ Result<fs::path> write_backup(CredentialVault const& vault, fs::path const& data
     TransientDbFile const snapshot(TRY(backup_workspace(data_dir)) / SNAPSHOT_FILE_NAME);
     TRY_VOID(snapshot.clear());
     if (!text::is_valid_utf8(snapshot.path().native())) return fail(AppError::custom("临时快照路径非法"));
-    remove_backup_leftovers(dir);
+    auto const own_prefix = partial_backup_prefix(data_dir);
+    remove_backup_leftovers(dir, own_prefix);
 
     TRY_VOID(take_snapshot(snapshot.path()));
     Descriptor in(::open(snapshot.path().c_str(), O_RDONLY | O_CLOEXEC));
@@ -455,9 +501,12 @@ Result<fs::path> write_backup(CredentialVault const& vault, fs::path const& data
 
     std::string tag;
     for (uint8_t byte : random_bytes(8)) tag += fmt::format("{:02x}", byte);
-    auto const partial = dir / fmt::format("{}{}{}", PARTIAL_BACKUP_PREFIX, tag, PARTIAL_BACKUP_SUFFIX);
+    auto const partial = dir / fmt::format("{}{}-{}{}", own_prefix, ::getpid(), tag, PARTIAL_BACKUP_SUFFIX);
     Descriptor out(::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out) return fail(AppError::from_errno(errno));
+    // Held until the file is closed: it tells the cleaning of leftovers that
+    // this file is being written. Without lock support the name alone tells.
+    (void)::flock(out.get(), LOCK_EX | LOCK_NB);
     auto written = [&]() -> Result<fs::path> {
         TRY_VOID(seal_snapshot(vault, in.get(), out.get()));
         if (::fsync(out.get()) != 0) return fail(AppError::from_errno(errno));
@@ -522,6 +571,7 @@ Result<fs::path> stage_restore(CredentialVault const& vault, fs::path const& dat
     BackupReader reader(vault, out ? out.get() : -1);
     std::vector<uint8_t> chunk(STREAM_CHUNK);
     uint64_t total = 0;
+    auto read = FileRead::Whole;
     for (;;) {
         auto got = read_full(in.get(), chunk);
         if (!got) return fail(AppError::custom(fmt::format("读取备份失败: {}", got.error().text())));
@@ -532,8 +582,12 @@ Result<fs::path> stage_restore(CredentialVault const& vault, fs::path const& dat
             return fail(AppError::custom(fmt::format("读取备份失败: {}", AppError::from_errno(EFBIG).text())));
         reader.update(std::span(chunk.data(), *got));
         if (*got < chunk.size()) break;
+        if (reader.stopped()) {
+            read = FileRead::Partly;
+            break;
+        }
     }
-    TRY_VOID(reader.finish());
+    TRY_VOID(reader.finish(read));
     if (unwritable) return fail(*unwritable);
     TRY_VOID(out.close());
 
@@ -555,6 +609,20 @@ void remove_stale_backup_copies(fs::path const& data_dir)
 {
     std::error_code ignored;
     fs::remove_all(data_dir / WORKSPACE_DIR_NAME, ignored);
+}
+
+std::string partial_backup_prefix(fs::path const& data_dir)
+{
+    std::error_code error;
+    auto absolute = fs::absolute(data_dir, error);
+    auto const digest = sha256(std::string_view((error ? data_dir : absolute).lexically_normal().native()));
+    return fmt::format("{}{}-", PARTIAL_BACKUP_PREFIX, hex_encode_32(digest).substr(0, 16));
+}
+
+void remove_stale_partial_backups(db::Connection& connection, fs::path const& data_dir)
+{
+    auto dir = resolve_backup_dir(connection, data_dir);
+    if (dir) remove_own_partials(*dir, partial_backup_prefix(data_dir));
 }
 
 Result<void> delete_backup_file(fs::path const& dir, std::string const& name)

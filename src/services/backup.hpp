@@ -46,7 +46,8 @@ Result<void> snapshot_database(db::Connection& connection, std::filesystem::path
 using SnapshotStep = std::function<Result<void>(std::filesystem::path const& target)>;
 
 // The stem of a backup named `name` (absent or blank: "orvanta_" and the
-// local time): its last path component without one trailing ".ovbak".
+// local time): the name without one trailing ".ovbak". A name with a "/",
+// a control, format or separator character, or that is "." or "..", is refused.
 Result<std::string> backup_stem(std::optional<std::string> const& name);
 
 // Writes "<stem>.ovbak" into `dir` (created when missing), or "<stem>_2.ovbak"
@@ -69,6 +70,15 @@ Result<std::filesystem::path> stage_restore(CredentialVault const& vault, std::f
 // Removes the plain database copies an interrupted backup or restore left in
 // the data directory. Start-up calls it before anything else can run.
 void remove_stale_backup_copies(std::filesystem::path const& data_dir);
+
+// The start of the names of the half-written backup files that the program
+// of `data_dir` writes into a backup folder, which other data folders may share.
+std::string partial_backup_prefix(std::filesystem::path const& data_dir);
+
+// Removes the half-written backup files of `data_dir`'s program that backups
+// stopped part-way left in the backup folder. Start-up calls it once the
+// database is open; best effort.
+void remove_stale_partial_backups(db::Connection& connection, std::filesystem::path const& data_dir);
 
 // Removes the backup file `name` (a bare "*.ovbak" file name) from `dir`.
 Result<void> delete_backup_file(std::filesystem::path const& dir, std::string const& name);

@@ -442,7 +442,12 @@ Result<void> delete_demo_rows(db::Connection& connection, std::vector<std::strin
             TRY_VOID(db::execute(connection, fmt::format("DELETE FROM {} WHERE store_id = ?1", table), {store_id}));
         TRY_VOID(db::execute(connection, "DELETE FROM store WHERE id = ?1", {store_id}));
     }
-    TRY_VOID(db::execute(connection, "DELETE FROM seller_account WHERE id = ?1", {seller_id}));
+    // A store made under the demonstration seller outside the set (the command
+    // table lets anyone name any seller) keeps it: the seller goes with its last store.
+    TRY_VOID(db::execute(connection,
+                         "DELETE FROM seller_account WHERE id = ?1 AND NOT EXISTS "
+                         "(SELECT 1 FROM store WHERE seller_id = ?1)",
+                         {std::string(seller_id)}));
     return {};
 }
 

@@ -36,9 +36,10 @@ DemoSummary demo_summary(int64_t store_count);
 // leave a half set that no key points at.
 Result<DemoSummary> write_demo_data(db::Connection& connection);
 
-// Deletes every row of the demo stores, the stores and the seller. Only the
-// demonstration seller's account and the listed stores under it are touched,
-// whatever the keys name. Run it inside a transaction.
+// Deletes every row of the demo stores, the stores and the seller (kept while
+// other stores are still under it). Only the demonstration seller's account
+// and the listed stores under it are touched, whatever the keys name. Run it
+// inside a transaction.
 Result<void> delete_demo_rows(db::Connection& connection, std::vector<std::string> const& store_ids,
                               std::string_view seller_id);
 

@@ -1,5 +1,6 @@
 #include "util/text.hpp"
 
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 namespace orvanta::text {
@@ -33,5 +34,25 @@ std::string trim(std::string_view value)
 }
 
 bool is_blank(std::string_view value) { return trim(value).empty(); }
+
+bool has_hidden_character(std::string_view value)
+{
+    auto const* bytes = reinterpret_cast<uint8_t const*>(value.data());
+    auto const length = static_cast<int32_t>(value.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        UChar32 c;
+        U8_NEXT(bytes, offset, length, c);
+        if (c < 0) return true;
+        switch (u_charType(c)) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR: return true;
+        default: break;
+        }
+    }
+    return false;
+}
 
 }  // namespace orvanta::text

@@ -14,4 +14,10 @@ bool is_blank(std::string_view value);
 // `value` without white space at both ends.
 std::string trim(std::string_view value);
 
+// True when `value` is not UTF-8 or holds a control (Cc), a format character
+// (Cf: direction overrides and isolates, zero-width characters, the
+// byte-order mark) or a line or paragraph separator (Zl, Zp): characters
+// that hide, reorder or break what a name shows. For names of files we write.
+bool has_hidden_character(std::string_view value);
+
 }  // namespace orvanta::text

@@ -1,8 +1,12 @@
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -10,6 +14,7 @@
 #include "backup/backup_fixture.hpp"
 #include "clock.hpp"
 #include "codec.hpp"
+#include "services/backup.hpp"
 
 namespace orvanta::test {
 namespace {
@@ -141,13 +146,15 @@ TEST_F(Backups, NamesTable)
         std::string file;  // empty: refused as an invalid name
     };
     Case const cases[] = {
-        {"../x/../../evil.ovbak", "evil.ovbak"},
+        {"../x/../../evil.ovbak", ""},
+        {"x/y", ""},
+        {"folder/", ""},
         {"plain", "plain.ovbak"},
+        {"备份 2025\u00a0一", "备份 2025\u00a0一.ovbak"},
         {"   ", "orvanta_20250102_030405.ovbak"},
         {nullptr, "orvanta_20250102_030405_2.ovbak"},  // the same second: never the same file
         {"a.ovbak.ovbak", "a.ovbak.ovbak"},
         {"caps.OVBAK", "caps.OVBAK.ovbak"},
-        {"folder/", "folder.ovbak"},
         {".hidden", ".hidden.ovbak"},
         {" it's ", " it's .ovbak"},
         {".", ""},
@@ -162,6 +169,14 @@ TEST_F(Backups, NamesTable)
         {"del\x7f", ""},
         {"c1\xc2\x85", ""},
         {"\x01", ""},
+        // Characters that hide or reorder what the name shows.
+        {"orvanta_\u202ekabvo.exe", ""},
+        {"line\u2028break", ""},
+        {"para\u2029graph", ""},
+        {"zero\u200bwidth", ""},
+        {"\ufeffbom", ""},
+        {"arabic\u061cmark", ""},
+        {"isolate\u2066x\u2069", ""},
     };
     std::set<std::string> written;
     for (auto const& c : cases) {
@@ -291,14 +306,15 @@ TEST_F(Backups, NeverReplacesAnExistingBackup)
     EXPECT_FALSE(fs::exists(data() / "nowhere"));
 
     // A half-written file of an interrupted backup is not listed and goes with the next backup.
-    write_file(backups() / ".orvanta-backup-0123456789abcdef.partial", "half").value();
+    auto const half = backups() / (partial_backup_prefix(data()) + "77-0123456789abcdef.partial");
+    write_file(half, "half").value();
     std::set<std::string> listed;
     for (auto const& info : ok("list_backups")) listed.insert(info["name"].get<std::string>());
     EXPECT_EQ(listed, (std::set<std::string>{"orvanta_20250301_142530.ovbak", "orvanta_20250301_142530_2.ovbak",
                                              "orvanta_20250301_142530_3.ovbak", "taken.ovbak", "taken_2.ovbak",
                                              "taken_3.ovbak"}));
     ok("backup_database", {{"name", "later"}});
-    EXPECT_FALSE(fs::exists(backups() / ".orvanta-backup-0123456789abcdef.partial"));
+    EXPECT_FALSE(fs::exists(half));
 
     EXPECT_EQ(ok("delete_backup", {{"name", "orvanta_20250301_142530_2.ovbak"}}), nullptr);
     EXPECT_FALSE(fs::exists(answers[1]));
@@ -308,6 +324,90 @@ TEST_F(Backups, NeverReplacesAnExistingBackup)
     EXPECT_EQ(err("delete_backup", {{"name", std::string("keep\0.ovbak", 11)}}),
               payload("INVALID_INPUT", "参数无效: 非法备份文件名"));
     EXPECT_TRUE(fs::exists(backups() / "keep"));
+}
+
+std::set<std::string> name_set(fs::path const& dir)
+{
+    std::set<std::string> names;
+    for (auto const& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+// Holds an exclusive lock on a file, as a backup does on the file it writes.
+class HeldFile {
+public:
+    explicit HeldFile(fs::path const& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        EXPECT_GE(m_fd, 0) << path;
+        EXPECT_EQ(::flock(m_fd, LOCK_EX | LOCK_NB), 0) << path;
+    }
+    HeldFile(HeldFile const&) = delete;
+    HeldFile& operator=(HeldFile const&) = delete;
+    ~HeldFile() { ::close(m_fd); }
+
+private:
+    int m_fd;
+};
+
+TEST_F(Backups, OnlyThisFoldersStoppedPartialFilesAreRemoved)
+{
+    // A backup folder shared with the program of another data folder.
+    auto const shared = data() / "shared";
+    ok("set_backup_dir", {{"dir", text(shared)}});
+    auto const own = partial_backup_prefix(data());
+    auto const other = partial_backup_prefix(data() / "other");
+    EXPECT_NE(own, other);
+    auto const other_writing = shared / (other + "4242-aaaa.partial");
+    auto const other_stopped = shared / (other + "4243-bbbb.partial");
+    auto const own_writing = shared / (own + "4244-cccc.partial");
+    auto const own_stopped = shared / (own + "4245-dddd.partial");
+    for (auto const& path : {other_writing, other_stopped, own_writing, own_stopped}) write_file(path, "half").value();
+    {
+        HeldFile const writing_elsewhere(other_writing);
+        HeldFile const writing_here(own_writing);
+        ok("backup_database", {{"name", "mine"}});
+        EXPECT_EQ(name_set(shared), (std::set<std::string>{other_writing.filename(), other_stopped.filename(),
+                                                           own_writing.filename(), "mine.ovbak"}));
+    }
+
+    // At start the files of this folder's stopped backups go, the other folder's stay.
+    write_file(own_stopped, "half").value();
+    restart();
+    EXPECT_EQ(name_set(shared),
+              (std::set<std::string>{other_writing.filename(), other_stopped.filename(), "mine.ovbak"}));
+}
+
+TEST_F(Backups, TwoDataFoldersBackUpIntoOneFolderAtOnce)
+{
+    auto const shared = data() / "shared";
+    std::vector<std::unique_ptr<AppState>> apps;
+    for (auto const* name : {"first", "second"}) {
+        auto started = setup_core(data() / name);
+        ASSERT_TRUE(started) << started.error().debug();
+        apps.push_back(std::move(*started));
+    }
+    constexpr int BACKUPS_EACH = 12;
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < apps.size(); ++i) {
+        threads.emplace_back([&, i] {
+            auto& app = *apps[i];
+            auto snapshot = [&app](fs::path const& target) -> Result<void> {
+                auto connection = TRY(lock_db(app.db));
+                return snapshot_database(*connection, target);
+            };
+            for (int n = 0; n < BACKUPS_EACH; ++n) {
+                auto made = write_backup(app.vault, app.data_dir, shared, fmt::format("b{}_{}", i, n), snapshot);
+                if (!made) {
+                    ADD_FAILURE() << made.error().debug();
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(names_in(shared).size(), apps.size() * BACKUPS_EACH);
 }
 
 TEST_F(Backups, ListingKeepsOvbakEntriesNewestFirst)

@@ -82,8 +82,11 @@ TEST_F(CsvExport, NamesAreCutToTheirLastComponentInsideExports)
 TEST_F(CsvExport, ControlCharactersInTheNameAreRefused)
 {
     // "x.csv\0.ovbak" would write "x.csv" while answering another name.
-    std::string const names[] = {
-        std::string("x.csv\0.ovbak", 12), "a\nb.csv", "tab\t.csv", "del\x7f.csv", "c1\xc2\x9f.csv", "\x1b[31m.csv"};
+    std::string const names[] = {std::string("x.csv\0.ovbak", 12), "a\nb.csv", "tab\t.csv", "del\x7f.csv",
+                                 "c1\xc2\x9f.csv", "\x1b[31m.csv",
+                                 // Characters that hide or reorder what the name shows.
+                                 "report_\u202evsc.exe", "line\u2028break.csv", "zero\u200bwidth.csv", "\ufeffbom.csv",
+                                 "arabic\u061c.csv", "isolate\u2066x.csv"};
     for (auto const& name : names)
         EXPECT_EQ(err("export_csv", {{"filename", name}, {"headers", {"h"}}, {"rows", Json::array()}}),
                   payload("INVALID_INPUT", "参数无效: 非法文件名"))

@@ -139,6 +139,10 @@ TEST_F(Restore, RefusedBackupsLeaveTheStagingAndTheDatabaseAlone)
         {"another process file", "/proc/self/environ", MALFORMED},
         {"not text after a fault", backup_file("late.ovbak", "AAA!" + invalid_utf8),
          "读取备份失败: stream did not contain valid UTF-8"},
+        // Reading stops at the first byte that is not base64: what lies far
+        // beyond it (here a byte that is not UTF-8) is never read.
+        {"not base64 from the start",
+         backup_file("early.ovbak", "!" + std::string(size_t{3} << 20, 'A') + invalid_utf8), MALFORMED},
     };
 
     auto check_all = [&](std::string const& staged_before) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,40 @@ TEST(VaultKeyFileTest, UnreadableKeyFileStopsInsteadOfReplacing)
     ASSERT_FALSE(vault);
     EXPECT_EQ(vault.error().kind(), ErrorKind::Io);
     EXPECT_TRUE(std::filesystem::is_directory(key_path));
+}
+
+TEST(VaultKeyFileTest, OnlyARegularFileIsRead)
+{
+    test::TempDir dir;
+    auto key_path = dir.path() / ".vault_key";
+    auto const expected = "安装密钥文件不是普通文件: " + key_path.string();
+    // A pipe would hold start-up forever; a device would be read without end.
+    // Run in a child with an alarm, so that a wait ends the child, not the suite.
+    auto opened_with = [&] {
+        EXPECT_EXIT(
+            {
+                ::alarm(20);
+                auto vault = CredentialVault::open(dir.path());
+                std::exit(!vault && vault.error().text() == expected ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    };
+    ASSERT_EQ(::mkfifo(key_path.c_str(), 0600), 0);
+    opened_with();
+    EXPECT_EQ(std::filesystem::symlink_status(key_path).type(), std::filesystem::file_type::fifo);
+
+    std::filesystem::remove(key_path);
+    std::filesystem::create_symlink("/dev/zero", key_path);
+    opened_with();
+    EXPECT_TRUE(std::filesystem::is_symlink(key_path));
+
+    // A file far too long is set aside as any wrong length, without being read whole.
+    std::filesystem::remove(key_path);
+    write_file(key_path, std::string(1000, 'k'));
+    auto vault = CredentialVault::open(dir.path());
+    ASSERT_TRUE(vault) << vault.error().debug();
+    EXPECT_EQ(read_file(key_path).size(), 32u);
+    EXPECT_EQ(read_file(dir.path() / ".vault_key.bad"), std::string(1000, 'k'));
 }
 
 TEST(VaultKeyFileTest, WrongLengthIsRebuiltAndTheOldFileKept)

@@ -10,6 +10,7 @@
 
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
+#include "util/utf8.hpp"
 
 namespace orvanta {
 namespace {
@@ -78,6 +79,34 @@ TEST(LoggingTest, FileStaysUnderItsCapWithoutCopies)
     auto size = fs::file_size(log_dir / "orvanta.log");
     EXPECT_LE(size, 40000u);
     EXPECT_TRUE(read_file(log_dir / "orvanta.log").ends_with("[WARN] last line\n"));
+}
+
+TEST(LoggingTest, OverlongRecordsAreCutSoTheCapHolds)
+{
+    test::TempDir dir;
+    auto log_dir = dir.path() / "logs";
+    std::string huge;
+    for (int i = 0; i < (4 << 20) / 3; ++i) huge += "错";
+    EXPECT_EXIT(
+        {
+            log::init(log_dir);
+            log::target(log::TARGET_LIB).warn("page error: {}", huge);
+            log::target(log::TARGET_LIB).warn("next");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    std::string content = read_file(log_dir / "orvanta.log");
+    EXPECT_LE(content.size(), 40000u);
+    auto const first_end = content.find('\n');
+    ASSERT_NE(first_end, std::string::npos);
+    auto const first = content.substr(0, first_end + 1);
+    // Cut at a character boundary, marked, and the records after it intact.
+    EXPECT_LE(first.size(), 8000u);
+    EXPECT_GT(first.size(), 7000u);
+    EXPECT_TRUE(first.ends_with("错…\n")) << first.substr(first.size() - 20);
+    EXPECT_TRUE(first.find("[WARN] page error: 错错") != std::string::npos);
+    EXPECT_TRUE(content.substr(first.size()).ends_with("[WARN] next\n"));
+    EXPECT_TRUE(text::is_valid_utf8(content));
 }
 
 }  // namespace

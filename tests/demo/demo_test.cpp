@@ -327,6 +327,29 @@ TEST_F(Demo, ClearDeletesOnlyWhatBelongsToTheDemoSeller)
     EXPECT_EQ(ok("list_products", {{"storeId", own}}).size(), 1u);
 }
 
+TEST_F(Demo, ClearKeepsTheDemoSellerOfAStoreMadeOutsideTheSet)
+{
+    auto before = counts();
+    ok("seed_demo_data");
+    auto demo_seller = *key(config_keys::DEMO_SELLER_ID);
+    // A store made under the demonstration seller through a direct command call.
+    auto extra = ok("create_store", {{"input",
+                                      {{"sellerId", demo_seller},
+                                       {"marketplaceId", "ATVPDKIKX0DER"},
+                                       {"displayName", "added later"},
+                                       {"currency", "USD"}}}})
+                     .get<std::string>();
+
+    EXPECT_EQ(ok("clear_demo_data"), Json(nullptr));
+    EXPECT_EQ(ok("is_demo_seeded"), false);
+    auto stores = ok("list_stores");
+    ASSERT_EQ(stores.size(), 1u);
+    EXPECT_EQ(stores[0]["id"], extra);
+    EXPECT_EQ(count("seller_account"), before["seller_account"] + 1);
+    EXPECT_EQ(count("product"), before["product"]);
+    EXPECT_EQ(ok("get_store", {{"id", extra}})["sellerId"], demo_seller);
+}
+
 TEST_F(Demo, ClearWithoutSeedChangesNothing)
 {
     add_own_store();

@@ -176,6 +176,31 @@ TEST(ChatCompletion, ReplyFailuresAndTheirTexts)
               "响应缺少 content：" + padded.substr(0, 200) + "…");
 }
 
+// 4 MiB: no real reply comes near it.
+constexpr size_t BODY_BOUND = size_t{4} << 20;
+// Far past the bound, so that a client without one reads it all.
+constexpr size_t ENDLESS = size_t{64} << 20;
+
+TEST(ChatCompletion, RepliesPastTheBoundAreNotRead)
+{
+    LocalServer server;
+    auto config = config_for("openai", server.base());
+    for (int status : {500, 200}) {
+        server.endless_body(status, ENDLESS);
+        EXPECT_EQ(error_text(llm::chat_completion(config, "hi", std::nullopt)), "读取响应失败: 响应体超过 4 MiB 上限")
+            << status;
+    }
+
+    // A reply of exactly the bound is read; one byte more is not.
+    std::string const head = R"({"choices":[{"message":{"content":")";
+    std::string const tail = R"("}}]})";
+    std::string const content(BODY_BOUND - head.size() - tail.size(), 'r');
+    server.answer(200, head + content + tail);
+    EXPECT_EQ(llm::chat_completion(config, "hi", std::nullopt), content);
+    server.answer(200, head + content + "r" + tail);
+    EXPECT_EQ(error_text(llm::chat_completion(config, "hi", std::nullopt)), "读取响应失败: 响应体超过 4 MiB 上限");
+}
+
 TEST(ChatCompletion, RedirectsAreNotFollowed)
 {
     LocalServer target;
@@ -273,6 +298,10 @@ TEST(ProbeModels, FailedStatusAndTransportTexts)
         server.release().open();
     }
     EXPECT_TRUE(error_text(llm::probe_models(config_for("openai", "/"))).starts_with("请求失败: "));
+
+    // A failed status's body past the bound counts as unreadable too.
+    server.endless_body(500, ENDLESS);
+    EXPECT_EQ(error_text(llm::probe_models(config)), "连接失败 500：");
 }
 
 }  // namespace

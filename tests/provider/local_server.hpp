@@ -131,6 +131,23 @@ public:
         });
     }
 
+    // Answers `status` with a body that does not end: pieces go out until the
+    // client stops reading, or until `limit` bytes, so the server stops by itself.
+    void endless_body(int status, size_t limit)
+    {
+        on_request([status, limit](httplib::Request const&, httplib::Response& response) {
+            response.status = status;
+            response.set_chunked_content_provider("text/plain", [limit](size_t offset, httplib::DataSink& sink) {
+                static std::string const piece(size_t{64} << 10, 'x');
+                if (offset >= limit) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(piece.data(), piece.size());
+            });
+        });
+    }
+
     std::vector<SeenRequest> requests()
     {
         std::lock_guard lock(m_mutex);

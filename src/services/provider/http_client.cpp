@@ -15,6 +15,11 @@ namespace {
 
 std::atomic<int64_t> s_timeout_ms = 60'000;
 
+// No chat reply, model list or error page of a provider comes near this; a
+// body that goes past it is cut off rather than held in memory.
+constexpr size_t MAX_BODY_BYTES = size_t{4} << 20;
+constexpr char const* BODY_TOO_LARGE = "响应体超过 4 MiB 上限";
+
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
@@ -75,6 +80,7 @@ std::expected<Response, Failure> perform(Request const& request, BodyPolicy poli
 
     bool headers_done = false;  // a final (non-1xx) response's headers are complete
     bool skipped = false;       // stopped on purpose before the body
+    bool too_large = false;     // stopped on purpose once the body passed its bound
     long status = 0;
     std::string body;
     transfer->on_header([&](std::string_view line) {
@@ -90,6 +96,10 @@ std::expected<Response, Failure> perform(Request const& request, BodyPolicy poli
         return true;
     });
     transfer->on_body([&](std::string_view piece) {
+        if (piece.size() > MAX_BODY_BYTES - body.size()) {
+            too_large = true;
+            return false;
+        }
         body.append(piece);
         return true;
     });
@@ -106,6 +116,7 @@ std::expected<Response, Failure> perform(Request const& request, BodyPolicy poli
 
     CURLcode code = transfer->perform();
     if (skipped) return Response{status, {}};
+    if (too_large) return std::unexpected(Failure{Stage::Read, BODY_TOO_LARGE, status});
     if (code != CURLE_OK) {
         std::string text = text::utf8_lossy(transfer->error_text(code));
         if (headers_done) return std::unexpected(Failure{Stage::Read, std::move(text), status});

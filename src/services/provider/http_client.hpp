@@ -38,6 +38,7 @@ struct Response {
 
 // Only http and https URLs with an explicit scheme are accepted, and header
 // values may hold no control characters; both are refused as send failures.
+// A body longer than 4 MiB is not read further: a read failure.
 std::expected<Response, Failure> perform(Request const& request, BodyPolicy policy = BodyPolicy::Read);
 
 // The total limit of one exchange (connection, sending and the whole body): 60 s.
