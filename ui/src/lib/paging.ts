@@ -16,3 +16,16 @@ export function pageRows<T>(records: readonly T[], page: number, pageSize: numbe
   const start = (clampPage(page, records.length, pageSize) - 1) * pageSize;
   return records.slice(start, start + pageSize);
 }
+
+// A page remembered with the list choices it was picked under.
+export interface KeyedPage {
+  page: number;
+  key: string;
+}
+
+// The page to show under the choices `key`: the remembered one while the
+// choices are the same, else the first (a new search, filter, sort or store
+// starts at the top of its list).
+export function keyedPage(state: KeyedPage, key: string): number {
+  return state.key === key ? state.page : 1;
+}
