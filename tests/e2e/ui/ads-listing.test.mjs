@@ -43,6 +43,18 @@ test('the advertising page shows the search terms with their suggestions and fil
   const signs = { EUR: '€', JPY: '¥', USD: '$' };
   const expected = [...spend].sort(([a], [b]) => a.localeCompare(b)).map(([c, v]) => `${signs[c]}${Math.round(v).toLocaleString('en-US')}`);
   assert.equal(stats[0], expected.join(' · '));
+  // The average ACOS too is one figure per currency: the spend of a currency over its sales.
+  const perCurrency = new Map();
+  for (const term of terms) {
+    const currency = stores.find((store) => store.id === term.storeId).currency;
+    const [spent, sold] = perCurrency.get(currency) ?? [0, 0];
+    perCurrency.set(currency, [spent + term.spend, sold + term.sales]);
+  }
+  const acos = [...perCurrency]
+    .sort(([a], [b]) => a.localeCompare(b))
+    .map(([currency, [spent, sold]]) => `${currency} ${(sold > 0 ? (spent / sold) * 100 : 0).toFixed(1)}%`);
+  assert.ok(acos.length > 1, 'the demonstration stores use several currencies');
+  assert.equal(stats[2], acos.join(' · '));
 
   const negateCount = suggestions.filter((s) => s.kind === 'negate').length;
   const banner = await page('return document.querySelector("[data-testid=ppc-banner]").textContent;');

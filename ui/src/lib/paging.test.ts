@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { clampPage, pageCount, pageRows } from './paging';
+import { clampPage, keyedPage, pageCount, pageRows } from './paging';
 
 const records = Array.from({ length: 45 }, (_, index) => index + 1);
 
@@ -37,5 +37,12 @@ describe('paging', () => {
   it('a page of a large list copies only that page', () => {
     const large = Array.from({ length: 100_000 }, (_, index) => index);
     expect(pageRows(large, 5000, 20)).toEqual(large.slice(99_980));
+  });
+
+  it('keeps the chosen page while the list choices stay, and starts at the first under new ones', () => {
+    const chosen = { page: 5, key: JSON.stringify(['all', '', 'sales']) };
+    expect(keyedPage(chosen, JSON.stringify(['all', '', 'sales']))).toBe(5);
+    expect(keyedPage(chosen, JSON.stringify(['all', '水杯', 'sales']))).toBe(1);
+    expect(keyedPage(chosen, JSON.stringify(['s1', '', 'sales']))).toBe(1);
   });
 });

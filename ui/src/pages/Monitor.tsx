@@ -72,7 +72,7 @@ function TypeIcon({ type, size }: { type: AlertType; size: number }) {
 }
 
 export default function Monitor() {
-  const { stores, choice, setChoice } = useStoreScope();
+  const { stores, storesLoaded, choice, setChoice } = useStoreScope();
   const [filter, setFilter] = useState<StatusFilter>('all');
   const {
     data: alerts,
@@ -96,7 +96,8 @@ export default function Monitor() {
   const counts = useSliced(settled ? alerts : undefined, 'counts', countByTypeTask);
   // While a list loads only its first lines are drawn as they arrive (the
   // command's order, newest first, is the list's); the whole list once known.
-  const drawn = loading ? early : settled ? alerts : NO_ALERTS;
+  // Lines name their stores: they wait for the store list.
+  const drawn = !storesLoaded ? NO_ALERTS : loading ? early : settled ? alerts : NO_ALERTS;
   // Another store or filter starts again at the first page.
   const { rows: shown, pager } = usePagedRows(drawn, PAGE_SIZE, 'alert-pager', JSON.stringify([choice, filter]));
 
@@ -133,7 +134,7 @@ export default function Monitor() {
     </div>
   );
   let body: ReactNode;
-  if ((loading || !settled) && shown.length === 0) {
+  if ((loading || !settled || !storesLoaded) && shown.length === 0) {
     body = loadingLine;
   } else if (drawn.length === 0) {
     body = <Empty image={Empty.PRESENTED_IMAGE_SIMPLE} description="暂无告警，本地定时巡检接入后自动产出（待 T44）" />;

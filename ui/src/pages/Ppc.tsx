@@ -50,7 +50,7 @@ const PAGE_SIZE = 20;
 const NO_DATA: [AdSearchTerm[], AdSuggestion[]] = [[], []];
 
 export default function Ppc() {
-  const { stores, choice, setChoice, storeId, currency, currencyOf } = useStoreScope();
+  const { stores, storesLoaded, choice, setChoice, storeId, currency, currencyOf } = useStoreScope();
   const [segment, setSegment] = useState<TermSegment>('all');
   const {
     data: [terms, suggestions],
@@ -67,16 +67,17 @@ export default function Ppc() {
     { earlyCount: PAGE_SIZE },
   );
 
-  // Sums, suggestion counts and the segment over the whole answer run in slices and are kept per answer.
-  const storeSums = useSliced(settled ? terms : undefined, 'store-sums', storeSumsTask);
+  // Sums, suggestion counts and the segment over the whole answer run in
+  // slices and are kept per answer. Amounts wait for the stores' currencies.
+  const storeSums = useSliced(settled && storesLoaded ? terms : undefined, 'store-sums', storeSumsTask);
   const advice = useSliced(settled ? suggestions : undefined, 'figures', suggestionFiguresTask);
-  const shown = useSliced(advice && terms, `segment:${segment}`, (all) => filterTermsTask(all, advice!.index, segment));
+  const shown = useSliced(advice && storeSums && terms, `segment:${segment}`, (all) => filterTermsTask(all, advice!.index, segment));
   const page = useTablePage(shown, {
     pageSize: PAGE_SIZE,
     total: (total) => `共 ${total} 个搜索词`,
     resetKey: JSON.stringify([storeId, segment]),
     // The command's order (spend descending) is the table's.
-    early: segment === 'all' ? early : undefined,
+    early: segment === 'all' && storesLoaded ? early : undefined,
     loading,
     emptyText: '暂无搜索词数据，需接入 Amazon Ads API 同步（待 T44）',
   });

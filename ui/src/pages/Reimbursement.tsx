@@ -54,8 +54,9 @@ export default function Reimbursement() {
     { earlyCount: PAGE_SIZE },
   );
   const [filter, setFilter] = useState<ClaimFilter>('all');
-  // Figures and the filter over the whole answer run in slices and are kept per answer.
-  const answer = settled ? claims : undefined;
+  // Figures and the filter over the whole answer run in slices and are kept
+  // per answer; amounts wait for the stores' currencies.
+  const answer = settled && scope.storesLoaded ? claims : undefined;
   const sums = useSliced(answer, 'sums', claimSumsTask);
   const shown = useSliced(answer, `filter:${filter}`, (all) => filterClaimsTask(all, filter));
   const { currency, currencyOf } = scope;
@@ -168,7 +169,7 @@ export default function Reimbursement() {
           paging={{ pageSize: PAGE_SIZE, total: (count) => `共 ${count} 单` }}
           resetKey={JSON.stringify([storeId, filter])}
           // The command's order (newest first) is the table's.
-          early={filter === 'all' ? early : undefined}
+          early={filter === 'all' && scope.storesLoaded ? early : undefined}
           emptyText="暂无差异工单，需接入 FBA 报表比对（待 T44）"
           onContextMenu={rowMenu.open}
         />

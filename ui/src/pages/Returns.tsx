@@ -71,7 +71,8 @@ export default function Returns() {
   // Figures over the whole answer run in slices and are kept per answer.
   const figures = useSliced(settled ? data.stats : undefined, 'figures', returnFiguresTask);
   const reasons = useSliced(settled ? data.records : undefined, 'reasons', (records) => topReasonsTask(records));
-  const refunds = useSliced(settled ? data.records : undefined, 'refunds', refundSumsTask);
+  // Refunds wait for the stores' currencies.
+  const refunds = useSliced(settled && scope.storesLoaded ? data.records : undefined, 'refunds', refundSumsTask);
   const { currency, currencyOf } = scope;
   const tableColumns = useMemo(
     () =>

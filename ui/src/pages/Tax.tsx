@@ -49,7 +49,8 @@ export default function Tax() {
   const columns = useMemo(() => regionColumns(basis), [basis]);
   // The cards' figures over every region run in slices and are kept per answer.
   const regions = settled ? summary.regions : undefined;
-  const figures = useSliced(regions, 'figures', taxFiguresTask);
+  // A total of 0 is written in the stores' currency: the figures wait for the stores.
+  const figures = useSliced(scope.storesLoaded ? regions : undefined, 'figures', taxFiguresTask);
   const vatText = (totals: CurrencyAmount[] | undefined) => totals && moneyTotals(totals, scope.currency, { fallbackSign: '€' });
 
   return (
