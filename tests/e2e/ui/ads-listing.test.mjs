@@ -24,6 +24,10 @@ after(async () => {
 });
 
 test('the advertising page shows the search terms with their suggestions and filters them', async () => {
+  // A yen term far above the others: the average ACOS is never taken over amounts of several currencies.
+  const jp = (await driver.invoke('list_stores', {})).ok.find((store) => store.currency === 'JPY');
+  const yen = { storeId: jp.id, searchTerm: 'e2e 水杯 jp', impressions: 100, clicks: 10, spend: 150000, sales: 200000, orders: 3 };
+  assert.ok('ok' in (await driver.invoke('upsert_ad_search_term', { input: yen })));
   const terms = (await driver.invoke('list_ad_search_terms', {})).ok;
   const suggestions = (await driver.invoke('ppc_suggestions', { acosTarget: 0.2 })).ok;
   assert.ok(terms.length > 0 && suggestions.length > 0, 'demo data has search terms and suggestions');

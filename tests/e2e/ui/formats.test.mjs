@@ -50,6 +50,9 @@ test('counts are grouped, and a figure over several currencies keeps each amount
   const item = { storeId: us.id, sku: 'E2E-GROUPED', asin: 'B0E2EGROUP', available: 0, inbound: 0, dailySales: 24, leadTimeDays: 30, safetyStockDays: 17 };
   assert.ok('ok' in (await driver.invoke('upsert_inventory', { input: item })));
 
+  // Away first: the pages load their data when they appear.
+  await driver.navigate('#/about');
+  await waitPage('return !!document.querySelector("[data-testid=system-info]");', (v) => v === true);
   await driver.navigate('#/ppc');
   const cells = await waitPage(
     `const row = [...document.querySelectorAll("[data-testid=ppc-table] tbody tr.ant-table-row")].find((r) => r.textContent.includes("e2e grouped clicks"));

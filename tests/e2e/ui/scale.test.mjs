@@ -60,7 +60,7 @@ test('the monitor page counts every alert but draws one page of them, with a pag
   assert.ok(alerts.length >= ALERTS);
   await driver.navigate('#/monitor');
   const counts = await waitPage(
-    'return [...document.querySelectorAll("[data-testid=alert-type-count]")].map((e) => Number(e.textContent));',
+    'return [...document.querySelectorAll("[data-testid=alert-type-count]")].map((e) => Number(e.textContent.replaceAll(",", "")));',
     (c) => c.length === 5 && c.reduce((a, b) => a + b, 0) === alerts.length,
   );
   assert.ok(counts[0] >= ALERTS / 5, `hijack count ${counts[0]}`);
