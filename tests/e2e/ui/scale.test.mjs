@@ -138,7 +138,7 @@ test('a paged table goes back to its first page when its search, filter or sort 
     .sort((a, b) => (b.p.unitsSold ?? 0) - (a.p.unitsSold ?? 0) || a.index - b.index)
     .map(({ p }) => p.title);
   assert.ok(matches.length > 100);
-  const found = await waitPage(names, (list) => Array.isArray(list) && list.every((name) => name.includes(needle)));
+  const found = await waitPage(names, (list) => Array.isArray(list) && list.length === 20 && list.every((name) => name.includes(needle)));
   assert.deepEqual(found, matches.slice(0, 20));
   assert.equal(await page(current), '1');
 

@@ -7,7 +7,7 @@ const memo = new WeakMap<object, Map<string, unknown>>();
 
 // Results kept per answer; the oldest goes beyond this (a search typed letter
 // by letter leaves one result per prefix).
-const KEPT_PER_ANSWER = 32;
+const KEPT_PER_ANSWER = 16;
 
 export function recall<R>(answer: object, key: string): { value: R } | undefined {
   const kept = memo.get(answer);

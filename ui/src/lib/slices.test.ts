@@ -64,8 +64,8 @@ describe('per-answer memo', () => {
     remember(answer, 'a', 1);
     expect(recall(answer, 'a')).toEqual({ value: 1 });
     expect(recall(other, 'a')).toBeUndefined();
-    for (let index = 0; index < 40; index += 1) remember(answer, `k${index}`, index);
+    for (let index = 0; index < 20; index += 1) remember(answer, `k${index}`, index);
     expect(recall(answer, 'a')).toBeUndefined();
-    expect(recall(answer, 'k39')).toEqual({ value: 39 });
+    expect(recall(answer, 'k19')).toEqual({ value: 19 });
   });
 });

@@ -8,10 +8,11 @@
 // `answered` tells whether the current loader has answered: until then
 // `data` is the initial value, which is no answer and must not be shown as an
 // empty one. A list command that sends a large answer in pieces can hand the
-// first records over early: the loader passes `early.onRecords` on to it, and
-// `early.records` holds up to `earlyCount` records of the latest request in
-// the answer's order (they stay until the next request, so a page can keep
-// drawing them until its own view of the whole answer is ready).
+// first records over early: the loader passes its argument (the `onRecords`
+// option) on to the list command, and `early` holds up to `earlyCount`
+// records of the latest request in the answer's order (they stay until the
+// next request, so a page can keep drawing them until its own view of the
+// whole answer is ready).
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { quietly } from '../services/api';
 import { toast } from './toast';

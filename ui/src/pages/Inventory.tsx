@@ -108,7 +108,14 @@ export default function Inventory() {
       scope={scope}
       storeWidth={160}
       actions={
-        <Button type="primary" icon={<Download size={14} />} loading={exporting} onClick={() => void exportOrder()}>
+        <Button
+          type="primary"
+          icon={<Download size={14} />}
+          loading={exporting}
+          // Nothing to judge before the plans are known.
+          disabled={!settled}
+          onClick={() => void exportOrder()}
+        >
           导出采购单
         </Button>
       }

@@ -47,6 +47,9 @@ const MENU_ENTRIES: Record<TermMenuKey, { label: string; icon: ReactNode }> = {
 };
 
 const PAGE_SIZE = 20;
+
+// A count of the banner; "…" until the suggestions are known.
+const countText = (count: number | undefined) => (count === undefined ? '…' : grouped(count, 0));
 const NO_DATA: [AdSearchTerm[], AdSuggestion[]] = [[], []];
 
 export default function Ppc() {
@@ -185,9 +188,9 @@ export default function Ppc() {
         title={
           <span>
             <strong>AI 优化建议</strong>：发现
-            <strong style={{ color: 'var(--success)' }}>{grouped(advice?.harvestCount ?? 0, 0)} 个</strong>
+            <strong style={{ color: 'var(--success)' }}>{countText(advice?.harvestCount)} 个</strong>
             出单词可收割为精准、
-            <strong style={{ color: 'var(--danger)' }}>{grouped(advice?.negateCount ?? 0, 0)} 个</strong>
+            <strong style={{ color: 'var(--danger)' }}>{countText(advice?.negateCount)} 个</strong>
             高花费零转化词建议否定。 写操作将生成变更计划，经审批后执行（可回滚）。
           </span>
         }
