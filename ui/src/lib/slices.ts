@@ -10,10 +10,10 @@ export type SlicedTask<R> = Generator<void, R, void>;
 export const SLICE_MS = 8;
 
 // Records handled between two looks at the clock.
-const CHECK_EVERY = 256;
+const CHECK_EVERY = 64;
 
 // Inside a task's loop: `if (checkpoint(index)) yield;` gives the runner a
-// chance to pause every few hundred records.
+// chance to pause every few dozen records.
 export function checkpoint(index: number): boolean {
   return (index & (CHECK_EVERY - 1)) === CHECK_EVERY - 1;
 }
