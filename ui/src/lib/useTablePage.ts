@@ -8,7 +8,7 @@
 // rows when there are any, else the busy state, and its empty text only once
 // the list is known to be empty.
 import { createElement, useMemo, useState, type ReactNode } from 'react';
-import { clampPage, keyedPage, pageRows, type KeyedPage } from './paging';
+import { clampPage, keyedPage, tableRows, type KeyedPage } from './paging';
 
 export interface TablePageOptions<T> {
   pageSize: number;
@@ -35,12 +35,10 @@ export function useTablePage<T>(records: readonly T[] | undefined, options: Tabl
   const count = records?.length ?? 0;
   const current = clampPage(keyedPage(state, resetKey), count, pageSize);
   const setPage = (page: number) => setState({ page, key: resetKey });
-  const dataSource = useMemo(
-    () => (records ? pageRows(records, current, pageSize) : (early ?? []).slice(0, pageSize)),
+  const { rows: dataSource, known, drawingEarly } = useMemo(
+    () => tableRows(records, early, current, pageSize),
     [records, early, current, pageSize],
   );
-  const known = records !== undefined;
-  const drawingEarly = !known && dataSource.length > 0;
   return {
     dataSource,
     pagination: known
