@@ -24,6 +24,10 @@ after(async () => {
 });
 
 test('the advertising page shows the search terms with their suggestions and filters them', async () => {
+  // A yen term far above the others: the average ACOS is never taken over amounts of several currencies.
+  const jp = (await driver.invoke('list_stores', {})).ok.find((store) => store.currency === 'JPY');
+  const yen = { storeId: jp.id, searchTerm: 'e2e 水杯 jp', impressions: 100, clicks: 10, spend: 150000, sales: 200000, orders: 3 };
+  assert.ok('ok' in (await driver.invoke('upsert_ad_search_term', { input: yen })));
   const terms = (await driver.invoke('list_ad_search_terms', {})).ok;
   const suggestions = (await driver.invoke('ppc_suggestions', { acosTarget: 0.2 })).ok;
   assert.ok(terms.length > 0 && suggestions.length > 0, 'demo data has search terms and suggestions');
@@ -43,6 +47,18 @@ test('the advertising page shows the search terms with their suggestions and fil
   const signs = { EUR: '€', JPY: '¥', USD: '$' };
   const expected = [...spend].sort(([a], [b]) => a.localeCompare(b)).map(([c, v]) => `${signs[c]}${Math.round(v).toLocaleString('en-US')}`);
   assert.equal(stats[0], expected.join(' · '));
+  // The average ACOS too is one figure per currency: the spend of a currency over its sales.
+  const perCurrency = new Map();
+  for (const term of terms) {
+    const currency = stores.find((store) => store.id === term.storeId).currency;
+    const [spent, sold] = perCurrency.get(currency) ?? [0, 0];
+    perCurrency.set(currency, [spent + term.spend, sold + term.sales]);
+  }
+  const acos = [...perCurrency]
+    .sort(([a], [b]) => a.localeCompare(b))
+    .map(([currency, [spent, sold]]) => `${currency} ${(sold > 0 ? (spent / sold) * 100 : 0).toFixed(1)}%`);
+  assert.ok(acos.length > 1, 'the demonstration stores use several currencies');
+  assert.equal(stats[2], acos.join(' · '));
 
   const negateCount = suggestions.filter((s) => s.kind === 'negate').length;
   const banner = await page('return document.querySelector("[data-testid=ppc-banner]").textContent;');

@@ -152,3 +152,58 @@ test('tax: summary by region, basis switch and store choice', async () => {
   await waitPage(`return ${rowWith('tax-table', 'CT')}?.textContent ?? "";`, (t) => t.includes('¥'));
   assert.deepEqual(await page(figures('tax-page')), ['¥2,255', '¥2,255', '¥0', '—']);
 });
+
+// Every list page, from its first drawing on: its empty texts must never
+// show (each page has data here), and each figure shows nothing (a busy
+// placeholder) until it shows its final value.
+test('list pages show a busy state, never their empty text or a zero figure, until their first answer', async () => {
+  const stores = (await driver.invoke('list_stores', {})).ok;
+  // The listing page lists the drafts of the first store.
+  assert.ok((await driver.invoke('save_listing_draft', { input: { storeId: stores[0].id, productName: 'E2E 草稿', targetLocale: 'en-US' } })).ok);
+  const figures = '[data-testid=figure-value], [data-testid=ppc-stat], [data-testid=customer-stat], [data-testid^=stat-], [data-testid=alert-type-count]';
+  const pages = [
+    ['#/returns', 'returns-page', '[data-testid=returns-table] tbody tr.ant-table-row', ['暂无退货数据']],
+    ['#/inventory', 'inventory-page', '[data-testid=inventory-table] tbody tr.ant-table-row', ['暂无库存数据']],
+    ['#/reimbursement', 'reimbursement-page', '[data-testid=claims-table] tbody tr.ant-table-row', ['暂无差异工单']],
+    ['#/tax', 'tax-page', '[data-testid=tax-table] tbody tr.ant-table-row', ['暂无税务数据']],
+    ['#/products', 'products-page', '[data-testid=products-table] tbody tr.ant-table-row', ['暂无商品']],
+    ['#/ppc', 'ppc-page', '[data-testid=ppc-table] tbody tr.ant-table-row', ['暂无搜索词数据']],
+    ['#/monitor', 'monitor-page', '[data-testid=alert-item]', ['暂无告警']],
+    ['#/customer', 'customer-page', '[data-testid=review-table] tbody tr.ant-table-row', ['暂无差评']],
+    ['#/listing', 'listing-page', '[data-testid=draft-item]', ['暂无草稿']],
+  ];
+  for (const [route, pageId, rowSelector, emptyTexts] of pages) {
+    await driver.navigate('#/about');
+    await waitPage('return !!document.querySelector("[data-testid=system-info]");', (v) => v === true);
+    // Watches every change of the page from before it is first drawn.
+    await page(`window.__ovSeen = { empty: [], figures: new Map() };
+      window.__ovWatch?.disconnect();
+      window.__ovWatch = new MutationObserver(() => {
+        const root = document.querySelector("[data-testid=${pageId}]");
+        if (!root) return;
+        for (const text of ${JSON.stringify(emptyTexts)}) if (root.textContent.includes(text)) window.__ovSeen.empty.push(text);
+        root.querySelectorAll(${JSON.stringify(figures)}).forEach((figure, index) => {
+          const seen = window.__ovSeen.figures.get(index) ?? new Set();
+          seen.add(figure.textContent);
+          window.__ovSeen.figures.set(index, seen);
+        });
+      });
+      window.__ovWatch.observe(document.body, { childList: true, subtree: true, characterData: true });
+      return true;`);
+    await driver.navigate(route);
+    await waitPage(
+      `const root = document.querySelector("[data-testid=${pageId}]");
+       return !!root && root.querySelectorAll(${JSON.stringify(rowSelector)}).length > 0 &&
+         [...root.querySelectorAll(${JSON.stringify(figures)})].every((figure) => figure.textContent !== "");`,
+      (v) => v === true,
+    );
+    const seen = await page(`window.__ovWatch.disconnect();
+      const finals = [...document.querySelectorAll("[data-testid=${pageId}] :is(${figures})")].map((figure) => figure.textContent);
+      return { empty: window.__ovSeen.empty, finals, figures: [...window.__ovSeen.figures].map(([index, texts]) => [index, [...texts]]) };`);
+    assert.deepEqual(seen.empty, [], `${route} showed its empty text before its answer`);
+    for (const [index, texts] of seen.figures) {
+      const early = texts.filter((text) => text !== '' && text !== seen.finals[index]);
+      assert.deepEqual(early, [], `${route} figure ${index} read ${JSON.stringify(early)} before ${JSON.stringify(seen.finals[index])}`);
+    }
+  }
+});

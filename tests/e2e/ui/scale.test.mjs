@@ -60,7 +60,7 @@ test('the monitor page counts every alert but draws one page of them, with a pag
   assert.ok(alerts.length >= ALERTS);
   await driver.navigate('#/monitor');
   const counts = await waitPage(
-    'return [...document.querySelectorAll("[data-testid=alert-type-count]")].map((e) => Number(e.textContent));',
+    'return [...document.querySelectorAll("[data-testid=alert-type-count]")].map((e) => Number(e.textContent.replaceAll(",", "")));',
     (c) => c.length === 5 && c.reduce((a, b) => a + b, 0) === alerts.length,
   );
   assert.ok(counts[0] >= ALERTS / 5, `hijack count ${counts[0]}`);
@@ -113,6 +113,48 @@ test('the product table shows a page of rows with its total, and the search filt
   // Clearing shows every product again.
   await page(`T.type(${input}, ""); return true;`);
   await waitPage(`return ${table}.querySelector(".ant-pagination-total-text").textContent;`, (t) => t === total);
+});
+
+test('a paged table goes back to its first page when its search, filter or sort changes', async () => {
+  const products = (await driver.invoke('list_products', {})).ok;
+  await driver.navigate('#/products');
+  const table = 'document.querySelector("[data-testid=products-table]")?.closest(".ant-table-wrapper")';
+  const names = `return [...${table}.querySelectorAll("tbody tr.ant-table-row")].map((r) => r.querySelector("[data-testid=product-name]").textContent);`;
+  const current = `return ${table}.querySelector(".ant-pagination-item-active")?.textContent;`;
+  await waitPage(`return ${table}?.querySelectorAll("tbody tr.ant-table-row").length ?? 0;`, (n) => n === 20);
+  const toPageFive = async () => {
+    assert.equal(await page(`return T.click("li.ant-pagination-item-5 a", undefined, ${table});`), true);
+    await waitPage(current, (t) => t === '5');
+  };
+
+  // A search: the first page of the matches, in sales order.
+  await toPageFive();
+  const needle = '扩容商品 00';
+  const input = 'document.querySelector(\'[data-testid=products-page] input[placeholder="搜索 标题 / ASIN / SKU"]\')';
+  await page(`T.type(${input}, ${JSON.stringify(needle)}); return true;`);
+  const matches = products
+    .filter((p) => (p.title ?? '').includes(needle))
+    .map((p, index) => ({ p, index }))
+    .sort((a, b) => (b.p.unitsSold ?? 0) - (a.p.unitsSold ?? 0) || a.index - b.index)
+    .map(({ p }) => p.title);
+  assert.ok(matches.length > 100);
+  const found = await waitPage(names, (list) => Array.isArray(list) && list.length === 20 && list.every((name) => name.includes(needle)));
+  assert.deepEqual(found, matches.slice(0, 20));
+  assert.equal(await page(current), '1');
+
+  // The sort and the health filter do the same.
+  for (const [selectIndex, option] of [[2, '利润排序'], [1, '在售']]) {
+    await toPageFive();
+    await page(`const select = document.querySelectorAll("[data-testid=products-page] .ant-select")[${selectIndex}];
+      select.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })); return true;`);
+    await waitPage(
+      `const option = [...document.querySelectorAll(".ant-select-item-option")].find((o) => T.visible(o) && o.textContent === ${JSON.stringify(option)});
+       if (!option) return false; option.click(); return true;`,
+      (ok) => ok === true,
+    );
+    await waitPage(current, (t) => t === '1');
+  }
+  await page(`T.type(${input}, ""); return true;`);
 });
 
 test('the tax table keeps every region reachable but draws one page of them', async () => {

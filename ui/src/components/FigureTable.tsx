@@ -11,6 +11,8 @@ export interface Figure {
   testId?: string;
   // Colour of the value; the text colour when absent.
   color?: string;
+  // The value is not known yet.
+  pending?: boolean;
 }
 
 interface FigureTableProps<T> {
@@ -31,7 +33,14 @@ export function FigureTable<T extends object>({ figures, figureSize, toolbar, te
     <>
       <div className="grid grid-cols-4 gap-4">
         {figures.map((figure) => (
-          <StatCard key={figure.title} title={figure.title} testId={figure.testId} color={figure.color} size={figureSize}>
+          <StatCard
+            key={figure.title}
+            title={figure.title}
+            testId={figure.testId}
+            color={figure.color}
+            size={figureSize}
+            pending={figure.pending}
+          >
             {figure.value}
           </StatCard>
         ))}

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  amountPieces,
   currencySign,
   figureSize,
   money,
@@ -104,5 +105,14 @@ describe('figure size', () => {
     expect(figureSize('€3,960 · ¥2,255', 24)).toBe(18);
     expect(figureSize('€3,960', 24)).toBe(24);
     expect(figureSize(7, 24)).toBe(24);
+  });
+});
+
+describe('amount pieces', () => {
+  it('cuts a figure over several currencies after each separator, and leaves any other figure whole', () => {
+    expect(amountPieces('€3,960 · ¥2,255 · $1,676')).toEqual(['€3,960 ·', '¥2,255 ·', '$1,676']);
+    expect(amountPieces('€3,960 · ¥2,255 · $1,676').join(' ')).toBe('€3,960 · ¥2,255 · $1,676');
+    expect(amountPieces('$1,676')).toEqual(['$1,676']);
+    expect(amountPieces('EUR 26.9% · JPY 75.0%')).toEqual(['EUR 26.9% ·', 'JPY 75.0%']);
   });
 });

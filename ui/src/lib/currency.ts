@@ -77,6 +77,15 @@ export function sumByCurrency<T>(
 // Between the amounts of a figure over several currencies.
 export const AMOUNT_SEPARATOR = ' · ';
 
+// The pieces of a figure over several currencies, each amount with the
+// separator after it (["€3,960 ·", "¥2,255 ·", "$1,676"]): a line may break
+// between two pieces but never inside an amount. One piece for any other figure.
+export function amountPieces(value: string): string[] {
+  const amounts = value.split(AMOUNT_SEPARATOR);
+  const last = AMOUNT_SEPARATOR.trimEnd();
+  return amounts.map((amount, index) => (index < amounts.length - 1 ? `${amount}${last}` : amount));
+}
+
 // A figure smaller than `size` when it holds amounts of several currencies, so they fit a card's line.
 export function figureSize(value: unknown, size: number): number {
   return typeof value === 'string' && value.includes(AMOUNT_SEPARATOR) ? Math.round(size * 0.75) : size;

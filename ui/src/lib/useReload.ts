@@ -1,18 +1,57 @@
 // Loads a page's data whenever its loader changes (give it a memoised loader
 // of the page's choices, or undefined while there is nothing to load). Only
 // the answer of the latest request is kept, a failure is an error toast and
-// keeps the previous data. The loader's commands run quietly: a request that
-// is no longer the latest shows nothing, and several failing commands of one
-// load show one toast.
+// keeps the previous data of the same loader. The loader's commands run
+// quietly: a request that is no longer the latest shows nothing, and several
+// failing commands of one load show one toast.
+//
+// `answered` tells whether the current loader has answered: until then
+// `data` is the initial value, which is no answer and must not be shown as an
+// empty one. A list command that sends a large answer in pieces can hand the
+// first records over early: the loader passes its argument (the `onRecords`
+// option) on to the list command, and `early` holds up to `earlyCount`
+// records of the latest request in the answer's order (they stay until the
+// next request, so a page can keep drawing them until its own view of the
+// whole answer is ready).
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { quietly } from '../services/api';
 import { toast } from './toast';
 
-export function useReload<T>(initial: T, load: (() => Promise<T>) | undefined) {
-  const [data, setData] = useState<T>(initial);
+export interface EarlyRecords<R> {
+  onRecords: (records: R[]) => void;
+}
+
+export type Loader<T, R> = (early: EarlyRecords<R>) => Promise<T>;
+
+export interface ReloadOptions {
+  // Records of the answer kept as they arrive; none when absent.
+  earlyCount?: number;
+}
+
+// The first `limit` records of the pieces handed to `onRecords`, each piece
+// appended in order; `onChange` gets the records so far whenever they grow.
+export function earlyCollector<R>(limit: number, onChange: (records: R[]) => void): EarlyRecords<R> {
+  let kept: R[] = [];
+  return {
+    onRecords(records) {
+      if (kept.length >= limit || records.length === 0) return;
+      kept = kept.concat(records.slice(0, limit - kept.length));
+      onChange(kept);
+    },
+  };
+}
+
+const NO_RECORDS: never[] = [];
+
+export function useReload<T, R = never>(initial: T, load: Loader<T, R> | undefined, options: ReloadOptions = {}) {
+  const [empty] = useState(initial);
+  const [answer, setAnswer] = useState<{ load: Loader<T, R>; data: T }>();
+  const [failedFor, setFailedFor] = useState<Loader<T, R>>();
+  const [early, setEarly] = useState<{ load: Loader<T, R>; records: R[] }>();
   // Busy from the first render when there is something to load, so no empty state flashes first.
   const [loading, setLoading] = useState(load !== undefined);
   const latest = useRef(0);
+  const earlyCount = options.earlyCount ?? 0;
   const reload = useCallback(() => {
     if (!load) {
       setLoading(false);
@@ -20,17 +59,23 @@ export function useReload<T>(initial: T, load: (() => Promise<T>) | undefined) {
     }
     const request = ++latest.current;
     setLoading(true);
-    quietly(load)
+    setEarly(undefined);
+    const collector = earlyCollector<R>(earlyCount, (records) => {
+      if (request === latest.current) setEarly({ load, records });
+    });
+    quietly(() => load(collector))
       .then((next) => {
-        if (request === latest.current) setData(next);
+        if (request === latest.current) setAnswer({ load, data: next });
       })
       .catch((error: unknown) => {
-        if (request === latest.current) toast.failure(error);
+        if (request !== latest.current) return;
+        setFailedFor(load);
+        toast.failure(error);
       })
       .finally(() => {
         if (request === latest.current) setLoading(false);
       });
-  }, [load]);
+  }, [load, earlyCount]);
   useEffect(() => {
     reload();
     // A request still running when the loader changes or the page goes away is ignored.
@@ -38,5 +83,16 @@ export function useReload<T>(initial: T, load: (() => Promise<T>) | undefined) {
       latest.current += 1;
     };
   }, [reload]);
-  return { data, loading, reload };
+  const answered = load !== undefined && answer?.load === load;
+  return {
+    data: answered ? answer.data : empty,
+    // The current loader answered.
+    answered,
+    // The current loader answered or failed: an empty `data` is now really empty.
+    settled: answered || (load !== undefined && failedFor === load),
+    loading,
+    // Early records of the request in flight or last answered.
+    early: early && early.load === load ? early.records : (NO_RECORDS as R[]),
+    reload,
+  };
 }

@@ -8,9 +8,15 @@ import { toast } from './toast';
 
 export function useStoreScope() {
   const [stores, setStores] = useState<Store[]>([]);
+  // The store list has answered (or failed): store labels and currencies are final.
+  const [storesLoaded, setStoresLoaded] = useState(false);
   const [choice, setChoice] = useState(ALL_STORES);
   useEffect(() => {
-    storeApi.list().then(setStores).catch(toast.failure);
+    storeApi
+      .list()
+      .then(setStores)
+      .catch(toast.failure)
+      .finally(() => setStoresLoaded(true));
   }, []);
   const storeId = storeArg(choice);
   // The one currency of the choice, when its stores share one.
@@ -20,7 +26,7 @@ export function useStoreScope() {
     (recordStoreId: string | null | undefined) => storeCurrency(stores, recordStoreId) ?? currency ?? DEFAULT_CURRENCY,
     [stores, currency],
   );
-  return { stores, choice, setChoice, storeId, currency, currencyOf };
+  return { stores, storesLoaded, choice, setChoice, storeId, currency, currencyOf };
 }
 
 export type StoreScope = ReturnType<typeof useStoreScope>;

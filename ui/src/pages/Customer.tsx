@@ -8,7 +8,9 @@ import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
-import { useReload } from '../lib/useReload';
+import { grouped } from '../lib/format';
+import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useTablePage } from '../lib/useTablePage';
 import {
   customerApi,
   storeApi,
@@ -33,6 +35,8 @@ import { MessageDialog, ReviewDialog } from './customer/RecordDialogs';
 import { ReplyDialog } from './customer/ReplyDialog';
 
 const ZERO_STATS: CustomerStats = { negativeReviews: 0, pendingMessages: 0, repliedMessages: 0 };
+const NO_DATA: [ReviewAlert[], BuyerMessage[], CustomerStats] = [[], [], ZERO_STATS];
+const PAGE_SIZE = 10;
 
 const MENU_ICONS: Record<string, ReactNode> = {
   handle: <CircleCheck size={14} />,
@@ -66,6 +70,7 @@ function headAndBody(head: string | null, body: string | null): ReactNode {
 
 export default function Customer() {
   const [stores, setStores] = useState<Store[]>([]);
+  const [storesLoaded, setStoresLoaded] = useState(false);
   const [storeId, setStoreId] = useState<string>();
   const [replying, setReplying] = useState<BuyerMessage | null>(null);
   const [messageOpen, setMessageOpen] = useState(false);
@@ -78,23 +83,52 @@ export default function Customer() {
         setStores(list);
         setStoreId((current) => current ?? list[0]?.id);
       })
-      .catch(toast.failure);
+      .catch(toast.failure)
+      .finally(() => setStoresLoaded(true));
   }, []);
 
   const {
     data: [reviews, messages, stats],
+    settled,
     loading,
+    early,
     reload,
-  } = useReload<[ReviewAlert[], BuyerMessage[], CustomerStats]>(
-    [[], [], ZERO_STATS],
+  } = useReload<[ReviewAlert[], BuyerMessage[], CustomerStats], ReviewAlert>(
+    NO_DATA,
     useMemo(
       () =>
         storeId
-          ? () => Promise.all([customerApi.listReviews(storeId), customerApi.listMessages(storeId), customerApi.stats(storeId)])
+          ? (arriving: EarlyRecords<ReviewAlert>) =>
+              Promise.all([
+                customerApi.listReviews(storeId, arriving),
+                customerApi.listMessages(storeId),
+                customerApi.stats(storeId),
+              ])
           : undefined,
       [storeId],
     ),
+    { earlyCount: PAGE_SIZE },
   );
+  // Without any store there is nothing to load: the lists are known to be empty.
+  const known = settled || (storesLoaded && !storeId);
+  const reviewPage = useTablePage(known ? reviews : undefined, {
+    pageSize: PAGE_SIZE,
+    resetKey: storeId,
+    // The command's order (lowest rating, then newest) is the table's.
+    early,
+    loading,
+    emptyText: (
+      <Empty image={Empty.PRESENTED_IMAGE_SIMPLE} description="暂无差评，接入评价同步后自动汇入（待 T44），或手动录入演示" />
+    ),
+  });
+  const messagePage = useTablePage(known ? messages : undefined, {
+    pageSize: PAGE_SIZE,
+    resetKey: storeId,
+    loading,
+    emptyText: (
+      <Empty image={Empty.PRESENTED_IMAGE_SIMPLE} description="暂无买家消息，接入 SP-API 消息同步后汇入（待 T44），或手动录入演示" />
+    ),
+  });
 
   const setReviewStatus = async (review: ReviewAlert, status: ReviewStatus) => {
     try {
@@ -214,18 +248,12 @@ export default function Customer() {
             rowKey="id"
             size="middle"
             columns={reviewColumns}
-            dataSource={reviews}
-            loading={loading}
-            pagination={{ pageSize: 10 }}
+            dataSource={reviewPage.dataSource}
+            loading={reviewPage.loading}
+            pagination={reviewPage.pagination}
+            footer={reviewPage.footer}
             onRow={(review) => ({ onContextMenu: (event) => reviewRowMenu.open(event, review) })}
-            locale={{
-              emptyText: (
-                <Empty
-                  image={Empty.PRESENTED_IMAGE_SIMPLE}
-                  description="暂无差评，接入评价同步后自动汇入（待 T44），或手动录入演示"
-                />
-              ),
-            }}
+            locale={reviewPage.locale}
           />
         </div>
       ),
@@ -245,18 +273,12 @@ export default function Customer() {
             rowKey="id"
             size="middle"
             columns={messageColumns}
-            dataSource={messages}
-            loading={loading}
-            pagination={{ pageSize: 10 }}
+            dataSource={messagePage.dataSource}
+            loading={messagePage.loading}
+            pagination={messagePage.pagination}
+            footer={messagePage.footer}
             onRow={(message) => ({ onContextMenu: (event) => messageRowMenu.open(event, message) })}
-            locale={{
-              emptyText: (
-                <Empty
-                  image={Empty.PRESENTED_IMAGE_SIMPLE}
-                  description="暂无买家消息，接入 SP-API 消息同步后汇入（待 T44），或手动录入演示"
-                />
-              ),
-            }}
+            locale={messagePage.locale}
           />
         </div>
       ),
@@ -294,18 +316,20 @@ export default function Customer() {
           title="待处理差评"
           testId="customer-stat"
           color={stats.negativeReviews > 0 ? 'var(--danger)' : undefined}
+          pending={!known}
         >
-          {stats.negativeReviews}
+          {grouped(stats.negativeReviews, 0)}
         </StatCard>
         <StatCard
           title="待回复消息"
           testId="customer-stat"
           color={stats.pendingMessages > 0 ? 'var(--warning)' : undefined}
+          pending={!known}
         >
-          {stats.pendingMessages}
+          {grouped(stats.pendingMessages, 0)}
         </StatCard>
-        <StatCard title="已回复消息" testId="customer-stat">
-          {stats.repliedMessages}
+        <StatCard title="已回复消息" testId="customer-stat" pending={!known}>
+          {grouped(stats.repliedMessages, 0)}
         </StatCard>
       </div>
 

@@ -1,11 +1,13 @@
 import { Button, Card, Checkbox, Tooltip } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Download } from 'lucide-react';
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { SearchBox } from '../components/SearchBox';
 import { grouped } from '../lib/format';
 import { toast } from '../lib/toast';
+import { runSliced } from '../lib/slices';
 import { useReload } from '../lib/useReload';
+import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { exportApi, inventoryApi, type ReplenishmentPlan } from '../services/api';
 import { skuAsinMenu } from './finance/common';
@@ -17,7 +19,17 @@ import {
   useRecordMenu,
   ViewTag,
 } from './finance/FinancePage';
-import { coverView, filterPlans, inventoryFigures, purchaseOrder, riskTag } from './finance/inventory';
+import {
+  coverView,
+  filterPlansTask,
+  inventoryFiguresTask,
+  purchaseOrderTask,
+  riskTag,
+  type InventoryFigures,
+} from './finance/inventory';
+
+const NO_PLANS: ReplenishmentPlan[] = [];
+const NO_FIGURES: InventoryFigures = { highRisk: 0, dueWithinWeek: 0, inbound: 0, needStock: 0 };
 
 const FORMULA = '建议采购量 = 日均销量 × (备货周期 + 安全库存) − 可售 − 在途';
 
@@ -25,7 +37,7 @@ const menuKeys = (plan: ReplenishmentPlan) => skuAsinMenu(plan, { storefront: tr
 
 const COLUMNS: ColumnsType<ReplenishmentPlan> = [
   { title: 'SKU / ASIN', key: 'sku', render: (_, plan) => <SkuAsin sku={plan.sku} asin={plan.asin ?? '—'} /> },
-  { title: '可售', dataIndex: 'available' },
+  { title: '可售', dataIndex: 'available', render: (value: number) => grouped(value, 0) },
   { title: '日均销量', dataIndex: 'dailySales', render: (value: number) => value.toFixed(1) },
   {
     title: '可售天数',
@@ -35,14 +47,14 @@ const COLUMNS: ColumnsType<ReplenishmentPlan> = [
       return view.tone ? <strong style={{ color: toneColor(view.tone) }}>{view.text}</strong> : view.text;
     },
   },
-  { title: '在途', dataIndex: 'inbound' },
+  { title: '在途', dataIndex: 'inbound', render: (value: number) => grouped(value, 0) },
   { title: '备货周期', dataIndex: 'leadTimeDays', render: (days: number) => `${days} 天` },
   {
     title: '建议补货',
     dataIndex: 'suggestedQty',
     render: (qty: number) =>
       qty > 0 ? (
-        <strong style={{ color: toneColor('accent') }}>{qty}</strong>
+        <strong style={{ color: toneColor('accent') }}>{grouped(qty, 0)}</strong>
       ) : (
         <span style={{ color: toneColor('muted') }}>—</span>
       ),
@@ -53,25 +65,31 @@ const COLUMNS: ColumnsType<ReplenishmentPlan> = [
 export default function Inventory() {
   const scope = useStoreScope();
   const { storeId, stores } = scope;
-  const { data: plans, loading } = useReload<ReplenishmentPlan[]>(
-    [],
+  const {
+    data: plans,
+    settled,
+    loading,
+  } = useReload<ReplenishmentPlan[]>(
+    NO_PLANS,
     useCallback(() => inventoryApi.plans(storeId), [storeId]),
   );
   const [search, setSearch] = useState('');
   const [onlyNeed, setOnlyNeed] = useState(false);
   const [exporting, setExporting] = useState(false);
-  const figures = useMemo(() => inventoryFigures(plans), [plans]);
-  const shown = useMemo(() => filterPlans(plans, search, onlyNeed), [plans, search, onlyNeed]);
+  // Figures and the filter over the whole answer run in slices and are kept per answer.
+  const answer = settled ? plans : undefined;
+  const figures = useSliced(answer, 'figures', inventoryFiguresTask);
+  const shown = useSliced(answer, `shown:${onlyNeed}:${search}`, (all) => filterPlansTask(all, search, onlyNeed));
   const rowMenu = useRecordMenu<ReplenishmentPlan>(stores, menuKeys);
 
   const exportOrder = async () => {
-    const order = purchaseOrder(plans, new Date());
-    if (!order) {
-      toast.info('当前无需补货的 SKU');
-      return;
-    }
     setExporting(true);
     try {
+      const order = await runSliced(purchaseOrderTask(plans, new Date()));
+      if (!order) {
+        toast.info('当前无需补货的 SKU');
+        return;
+      }
       const path = await exportApi.csv(order.filename, order.headers, order.rows);
       toast.success(`已导出采购单：${path}`);
     } catch (error) {
@@ -81,6 +99,7 @@ export default function Inventory() {
     }
   };
 
+  const shownFigures = figures ?? NO_FIGURES;
   return (
     <FinancePage
       testId="inventory-page"
@@ -89,15 +108,32 @@ export default function Inventory() {
       scope={scope}
       storeWidth={160}
       actions={
-        <Button type="primary" icon={<Download size={14} />} loading={exporting} onClick={() => void exportOrder()}>
+        <Button
+          type="primary"
+          icon={<Download size={14} />}
+          loading={exporting}
+          // Nothing to judge before the plans are known.
+          disabled={!settled}
+          onClick={() => void exportOrder()}
+        >
           导出采购单
         </Button>
       }
       cards={[
-        { title: '断货风险 SKU', value: figures.highRisk, tone: figures.highRisk > 0 ? 'danger' : undefined },
-        { title: '7 天内需补货', value: figures.dueWithinWeek, tone: figures.dueWithinWeek > 0 ? 'warning' : undefined },
-        { title: '在途库存', value: grouped(figures.inbound) },
-        { title: '需补货 SKU', value: figures.needStock },
+        {
+          title: '断货风险 SKU',
+          value: grouped(shownFigures.highRisk, 0),
+          tone: shownFigures.highRisk > 0 ? 'danger' : undefined,
+          pending: !figures,
+        },
+        {
+          title: '7 天内需补货',
+          value: grouped(shownFigures.dueWithinWeek, 0),
+          tone: shownFigures.dueWithinWeek > 0 ? 'warning' : undefined,
+          pending: !figures,
+        },
+        { title: '在途库存', value: grouped(shownFigures.inbound), pending: !figures },
+        { title: '需补货 SKU', value: grouped(shownFigures.needStock, 0), pending: !figures },
       ]}
     >
       <Card size="small">
@@ -119,6 +155,7 @@ export default function Inventory() {
           data={shown}
           loading={loading}
           paging={{ pageSize: 20, total: (count) => `共 ${count} 个 SKU` }}
+          resetKey={JSON.stringify([storeId, search, onlyNeed])}
           emptyText="暂无库存数据，需接入 FBA 库存同步（待 T44）"
           lossRow={(plan) => plan.stockoutRisk === 'high'}
           onContextMenu={rowMenu.open}

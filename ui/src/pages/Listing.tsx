@@ -3,11 +3,11 @@ import { Info, KeyRound, PackageSearch, Sparkles } from 'lucide-react';
 import { useEffect, useMemo, useState } from 'react';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
-import { useReload } from '../lib/useReload';
+import { useReload, type EarlyRecords } from '../lib/useReload';
 import { listingApi, quietly, storeApi, type ListingDraft, type Store } from '../services/api';
 import { errorMessage } from '../services/errors';
 import { ComplianceChecks } from './listing/ComplianceChecks';
-import { DraftList } from './listing/DraftList';
+import { DRAFT_PAGE_SIZE, DraftList } from './listing/DraftList';
 import {
   clearedEditor,
   complianceInput,
@@ -23,6 +23,8 @@ import {
   titleLength,
   type ListingEditor,
 } from './listing/logic';
+
+const NO_DRAFTS: ListingDraft[] = [];
 
 const BULLETS_PLACEHOLDER = '12H HOT & 24H COLD — Double-wall vacuum insulation...\nFOOD-GRADE 304 STEEL — ...';
 const SELLING_POINTS_PLACEHOLDER = '12 小时保温 / 24 小时保冷\n食品级 304 不锈钢，无异味\n防漏防滑底';
@@ -44,6 +46,7 @@ function TitleCounter({ title }: { title: string }) {
 
 export default function Listing() {
   const [stores, setStores] = useState<Store[]>([]);
+  const [storesLoaded, setStoresLoaded] = useState(false);
   const [editor, setEditor] = useState<ListingEditor>(emptyEditor);
   const [generating, setGenerating] = useState(false);
   const [checking, setChecking] = useState(false);
@@ -59,13 +62,27 @@ export default function Listing() {
         setStores(list);
         if (list.length > 0) setEditor((prev) => ({ ...prev, storeId: prev.storeId ?? list[0].id }));
       })
-      .catch(toast.failure);
+      .catch(toast.failure)
+      .finally(() => setStoresLoaded(true));
   }, []);
 
-  const { data: drafts, reload: loadDrafts } = useReload<ListingDraft[]>(
-    [],
-    useMemo(() => (storeId ? () => listingApi.list(storeId) : undefined), [storeId]),
+  const {
+    data: drafts,
+    settled,
+    loading,
+    early,
+    reload: loadDrafts,
+  } = useReload<ListingDraft[], ListingDraft>(
+    NO_DRAFTS,
+    useMemo(
+      () => (storeId ? (arriving: EarlyRecords<ListingDraft>) => listingApi.list(storeId, arriving) : undefined),
+      [storeId],
+    ),
+    { earlyCount: DRAFT_PAGE_SIZE },
   );
+  // Without any store there is nothing to load: the list is known to be empty.
+  const draftsKnown = settled || (storesLoaded && !storeId);
+  const drawingEarly = loading && early.length > 0;
 
   const generate = async () => {
     const blocker = submitBlocker(editor);
@@ -301,7 +318,11 @@ export default function Listing() {
 
       <Card size="small" title="我的草稿">
         <DraftList
-          drafts={drafts}
+          // The command's order (latest change first) is the list's: while it
+          // arrives its first lines are drawn, else the list known so far.
+          drafts={drawingEarly || !draftsKnown ? early : drafts}
+          loading={drawingEarly || !draftsKnown}
+          storeId={storeId}
           onLoad={(draft) => setEditor((prev) => editorFromDraft(prev, draft))}
           onConfirm={(draft) => void confirm(draft)}
           onApply={(draft) => void apply(draft)}

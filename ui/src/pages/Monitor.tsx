@@ -1,4 +1,4 @@
-import { Button, Card, Empty, Segmented, Select, Tag, Typography } from 'antd';
+import { Button, Card, Empty, Segmented, Select, Skeleton, Tag, Typography } from 'antd';
 import {
   BadgeDollarSign,
   Clock,
@@ -12,14 +12,16 @@ import {
   Users,
   type LucideIcon,
 } from 'lucide-react';
-import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { useCallback, useState, type ReactNode } from 'react';
 import { usePagedRows } from '../components/ListPager';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
-import { useReload } from '../lib/useReload';
+import { grouped } from '../lib/format';
+import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { monitorApi, type MonitorAlert } from '../services/api';
 import { opener } from '../shell';
@@ -30,7 +32,7 @@ import {
   alertStatusText,
   alertSubline,
   alertTypeView,
-  countByType,
+  countByTypeTask,
   isOpen,
   listArgs,
   severityView,
@@ -62,6 +64,7 @@ const MENU_ICONS: Record<string, ReactNode> = {
 
 // Alert lines drawn at a time: a store can hold tens of thousands of alerts.
 const PAGE_SIZE = 20;
+const NO_ALERTS: MonitorAlert[] = [];
 
 function TypeIcon({ type, size }: { type: AlertType; size: number }) {
   const Icon = TYPE_ICONS[type];
@@ -69,31 +72,34 @@ function TypeIcon({ type, size }: { type: AlertType; size: number }) {
 }
 
 export default function Monitor() {
-  const { stores, choice, setChoice } = useStoreScope();
+  const { stores, storesLoaded, choice, setChoice } = useStoreScope();
   const [filter, setFilter] = useState<StatusFilter>('all');
   const {
     data: alerts,
+    settled,
     loading,
+    early,
     reload,
-  } = useReload<MonitorAlert[]>(
-    [],
-    useCallback(() => {
-      const { storeId, status } = listArgs(choice, filter);
-      return monitorApi.listAlerts(storeId, status);
-    }, [choice, filter]),
+  } = useReload<MonitorAlert[], MonitorAlert>(
+    NO_ALERTS,
+    useCallback(
+      (arriving: EarlyRecords<MonitorAlert>) => {
+        const { storeId, status } = listArgs(choice, filter);
+        return monitorApi.listAlerts(storeId, status, arriving);
+      },
+      [choice, filter],
+    ),
+    { earlyCount: PAGE_SIZE },
   );
 
-  const counts = useMemo(() => countByType(alerts), [alerts]);
-  const { rows: shown, pager, setPage } = usePagedRows(alerts, PAGE_SIZE, 'alert-pager');
+  // The counts over the whole answer run in slices and are kept per answer.
+  const counts = useSliced(settled ? alerts : undefined, 'counts', countByTypeTask);
+  // While a list loads only its first lines are drawn as they arrive (the
+  // command's order, newest first, is the list's); the whole list once known.
+  // Lines name their stores: they wait for the store list.
+  const drawn = !storesLoaded ? NO_ALERTS : loading ? early : settled ? alerts : NO_ALERTS;
   // Another store or filter starts again at the first page.
-  const choose = (next: string) => {
-    setChoice(next);
-    setPage(1);
-  };
-  const chooseFilter = (next: StatusFilter) => {
-    setFilter(next);
-    setPage(1);
-  };
+  const { rows: shown, pager } = usePagedRows(drawn, PAGE_SIZE, 'alert-pager', JSON.stringify([choice, filter]));
 
   const openCase = async (alert: MonitorAlert) => {
     try {
@@ -122,14 +128,15 @@ export default function Monitor() {
     },
   );
 
+  const loadingLine = (
+    <div className="py-8 text-center" style={{ color: 'var(--text-secondary)' }}>
+      加载中…
+    </div>
+  );
   let body: ReactNode;
-  if (loading) {
-    body = (
-      <div className="py-8 text-center" style={{ color: 'var(--text-secondary)' }}>
-        加载中…
-      </div>
-    );
-  } else if (alerts.length === 0) {
+  if ((loading || !settled || !storesLoaded) && shown.length === 0) {
+    body = loadingLine;
+  } else if (drawn.length === 0) {
     body = <Empty image={Empty.PRESENTED_IMAGE_SIMPLE} description="暂无告警，本地定时巡检接入后自动产出（待 T44）" />;
   } else {
     body = (
@@ -166,7 +173,7 @@ export default function Monitor() {
             </div>
           );
         })}
-        {pager}
+        {loading ? loadingLine : pager}
       </div>
     );
   }
@@ -200,7 +207,7 @@ export default function Monitor() {
               <span>{view.label}</span>
             </div>
             <div className="mt-2" data-testid="alert-type-count" style={{ fontSize: 24, fontWeight: 600 }}>
-              {counts[view.type]}
+              {counts ? grouped(counts[view.type], 0) : <Skeleton.Input active size="small" style={{ width: 64, minWidth: 64 }} />}
             </div>
           </Card>
         ))}
@@ -211,13 +218,13 @@ export default function Monitor() {
         title="实时告警"
         extra={
           <div className="flex items-center gap-2">
-            <Segmented<StatusFilter> size="small" value={filter} onChange={chooseFilter} options={STATUS_FILTERS} />
+            <Segmented<StatusFilter> size="small" value={filter} onChange={setFilter} options={STATUS_FILTERS} />
             <Select
               id="monitor-store"
               size="small"
               style={{ minWidth: 140 }}
               value={choice}
-              onChange={choose}
+              onChange={setChoice}
               options={storeChoices(stores)}
             />
           </div>

@@ -5,24 +5,27 @@ import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
-import { money, moneyTotals, sumByCurrency } from '../lib/currency';
+import { money, moneyTotals } from '../lib/currency';
 import { grouped } from '../lib/format';
 import { storeChoices } from '../lib/stores';
 import { recordCountry, searchUrl } from '../lib/storefront';
 import { toast } from '../lib/toast';
-import { useReload } from '../lib/useReload';
+import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { useTablePage } from '../lib/useTablePage';
 import { ppcApi, type AdSearchTerm, type AdSuggestion } from '../services/api';
 import { opener } from '../shell';
 import {
   ACOS_TARGET,
+  acosText,
   acosView,
-  filterTerms,
-  indexSuggestions,
-  percentText,
-  ppcTotals,
+  filterTermsTask,
+  ppcAmounts,
   SEGMENTS,
+  storeSumsTask,
+  suggestionFiguresTask,
+  type SpendAndSales,
   suggestionTag,
   termMenuKeys,
   type AcosTone,
@@ -43,29 +46,53 @@ const MENU_ENTRIES: Record<TermMenuKey, { label: string; icon: ReactNode }> = {
   search: { label: '在亚马逊搜索该词', icon: <Search size={14} /> },
 };
 
+const PAGE_SIZE = 20;
+
+// A count of the banner; "…" until the suggestions are known.
+const countText = (count: number | undefined) => (count === undefined ? '…' : grouped(count, 0));
+const NO_DATA: [AdSearchTerm[], AdSuggestion[]] = [[], []];
+
 export default function Ppc() {
-  const { stores, choice, setChoice, storeId, currency, currencyOf } = useStoreScope();
+  const { stores, storesLoaded, choice, setChoice, storeId, currency, currencyOf } = useStoreScope();
   const [segment, setSegment] = useState<TermSegment>('all');
   const {
     data: [terms, suggestions],
+    settled,
     loading,
-  } = useReload<[AdSearchTerm[], AdSuggestion[]]>(
-    [[], []],
-    useCallback(() => Promise.all([ppcApi.listSearchTerms(storeId), ppcApi.suggestions(storeId, ACOS_TARGET)]), [storeId]),
+    early,
+  } = useReload<[AdSearchTerm[], AdSuggestion[]], AdSearchTerm>(
+    NO_DATA,
+    useCallback(
+      (arriving: EarlyRecords<AdSearchTerm>) =>
+        Promise.all([ppcApi.listSearchTerms(storeId, arriving), ppcApi.suggestions(storeId, ACOS_TARGET)]),
+      [storeId],
+    ),
+    { earlyCount: PAGE_SIZE },
   );
 
-  const index = useMemo(() => indexSuggestions(suggestions), [suggestions]);
-  const totals = useMemo(() => ppcTotals(terms, suggestions), [terms, suggestions]);
-  const shown = useMemo(() => filterTerms(terms, index, segment), [terms, index, segment]);
-  const page = useTablePage(shown, { pageSize: 20, total: (total) => `共 ${total} 个搜索词` });
-  // Spend and sales of stores in different currencies are summed apart.
-  const amounts = useMemo(() => {
-    const sum = (value: (term: AdSearchTerm) => number) => {
-      const finite = (term: AdSearchTerm) => (Number.isFinite(value(term)) ? value(term) : 0);
-      return moneyTotals(sumByCurrency(terms, (term) => currencyOf(term.storeId), finite), currency);
-    };
-    return { spend: sum((term) => term.spend), sales: sum((term) => term.sales) };
-  }, [terms, currency, currencyOf]);
+  // Sums, suggestion counts and the segment over the whole answer run in
+  // slices and are kept per answer. Amounts wait for the stores' currencies.
+  const storeSums = useSliced(settled && storesLoaded ? terms : undefined, 'store-sums', storeSumsTask);
+  const advice = useSliced(settled ? suggestions : undefined, 'figures', suggestionFiguresTask);
+  const shown = useSliced(advice && storeSums && terms, `segment:${segment}`, (all) => filterTermsTask(all, advice!.index, segment));
+  const page = useTablePage(shown, {
+    pageSize: PAGE_SIZE,
+    total: (total) => `共 ${total} 个搜索词`,
+    resetKey: JSON.stringify([storeId, segment]),
+    // The command's order (spend descending) is the table's.
+    early: segment === 'all' && storesLoaded ? early : undefined,
+    loading,
+    emptyText: '暂无搜索词数据，需接入 Amazon Ads API 同步（待 T44）',
+  });
+  // Spend and sales of stores in different currencies are summed apart, and so is the average ACOS.
+  const amounts = useMemo(() => storeSums && ppcAmounts(storeSums, currencyOf), [storeSums, currencyOf]);
+  const totals = (value: (sum: SpendAndSales) => number) =>
+    amounts
+      ? moneyTotals(
+          amounts.perCurrency.map((sum) => ({ currency: sum.currency, amount: value(sum) })),
+          currency,
+        )
+      : '';
 
   const rowMenu = useRowContextMenu<AdSearchTerm>(
     useCallback(
@@ -93,9 +120,9 @@ export default function Ppc() {
       render: (campaign: string | null) => <span style={{ color: 'var(--text-secondary)' }}>{campaign || '—'}</span>,
     },
     { title: '曝光', dataIndex: 'impressions', render: (value: number) => grouped(value) },
-    { title: '点击', dataIndex: 'clicks' },
+    { title: '点击', dataIndex: 'clicks', render: (value: number) => grouped(value) },
     { title: '花费', dataIndex: 'spend', render: (value: number, term) => money(value, currencyOf(term.storeId)) },
-    { title: '订单', dataIndex: 'orders' },
+    { title: '订单', dataIndex: 'orders', render: (value: number) => grouped(value) },
     {
       title: 'ACOS',
       key: 'acos',
@@ -108,7 +135,9 @@ export default function Ppc() {
       title: '建议',
       key: 'suggestion',
       render: (_, term) => {
-        const found = index.get(term.searchTerm);
+        // Nothing is said before the suggestions are known.
+        if (!advice) return null;
+        const found = advice.index.get(term.searchTerm);
         if (!found) return <span style={{ color: 'var(--text-muted)' }}>—</span>;
         const tag = suggestionTag(found.kind);
         return <Tag color={tag.tone}>{tag.text}</Tag>;
@@ -137,10 +166,18 @@ export default function Ppc() {
       </div>
 
       <div className="grid grid-cols-4 gap-4">
-        <StatCard title="广告花费" testId="ppc-stat">{amounts.spend}</StatCard>
-        <StatCard title="广告销售额" testId="ppc-stat">{amounts.sales}</StatCard>
-        <StatCard title="平均 ACOS" testId="ppc-stat">{percentText(totals.acosPercent)}</StatCard>
-        <StatCard title="建议数" testId="ppc-stat">{totals.suggestionCount}</StatCard>
+        <StatCard title="广告花费" testId="ppc-stat" pending={!amounts}>
+          {totals((sum) => sum.spend)}
+        </StatCard>
+        <StatCard title="广告销售额" testId="ppc-stat" pending={!amounts}>
+          {totals((sum) => sum.sales)}
+        </StatCard>
+        <StatCard title="平均 ACOS" testId="ppc-stat" pending={!amounts}>
+          {amounts ? acosText(amounts) : ''}
+        </StatCard>
+        <StatCard title="建议数" testId="ppc-stat" pending={!advice}>
+          {grouped(advice?.count ?? 0, 0)}
+        </StatCard>
       </div>
 
       <Alert
@@ -151,9 +188,9 @@ export default function Ppc() {
         title={
           <span>
             <strong>AI 优化建议</strong>：发现
-            <strong style={{ color: 'var(--success)' }}>{totals.harvestCount} 个</strong>
+            <strong style={{ color: 'var(--success)' }}>{countText(advice?.harvestCount)} 个</strong>
             出单词可收割为精准、
-            <strong style={{ color: 'var(--danger)' }}>{totals.negateCount} 个</strong>
+            <strong style={{ color: 'var(--danger)' }}>{countText(advice?.negateCount)} 个</strong>
             高花费零转化词建议否定。 写操作将生成变更计划，经审批后执行（可回滚）。
           </span>
         }
@@ -179,10 +216,11 @@ export default function Ppc() {
             rowKey="id"
             columns={columns}
             dataSource={page.dataSource}
-            loading={loading}
+            loading={page.loading}
             pagination={page.pagination}
+            footer={page.footer}
             onRow={(term) => ({ onContextMenu: (event) => rowMenu.open(event, term) })}
-            locale={{ emptyText: '暂无搜索词数据，需接入 Amazon Ads API 同步（待 T44）' }}
+            locale={page.locale}
             size="middle"
           />
         </div>

@@ -1,18 +1,19 @@
 import { Select, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Copy, ExternalLink, Eye, FileText, Tag as TagIcon } from 'lucide-react';
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { FigureTable } from '../components/FigureTable';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { SearchBox } from '../components/SearchBox';
 import { copyText } from '../lib/copy';
 import { price } from '../lib/currency';
-import { rate } from '../lib/format';
+import { grouped, rate } from '../lib/format';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
-import { useReload } from '../lib/useReload';
+import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useSliced } from '../lib/useSliced';
 import { useTablePage } from '../lib/useTablePage';
 import { useStoreScope } from '../lib/useStoreScope';
 import { productApi, type Product } from '../services/api';
@@ -24,19 +25,23 @@ import {
   detailPath,
   HEALTH_FILTERS,
   inventoryTone,
-  pickProducts,
+  earlyRowsFinal,
+  pickProductsTask,
   PRODUCT_SORTS,
   productName,
-  productStats,
+  productStatsTask,
   profitTone,
   ratingText,
   returnRateTone,
-  sortOrder,
+  sortOrderTask,
   toneColor,
   type ProductSort,
+  type ProductStats,
 } from './products/productLogic';
 
 const EMPTY_TEXT = '暂无商品，需接入店铺并同步（SP-API，待 T44）';
+const PAGE_SIZE = 20;
+const NO_STATS: ProductStats = { asinCount: 0, skuCount: 0, buyBoxPercent: 0, abnormal: 0 };
 
 const COLUMNS: ColumnsType<Product> = [
   {
@@ -61,13 +66,13 @@ const COLUMNS: ColumnsType<Product> = [
     title: '可售',
     dataIndex: 'inventory',
     render: (value: number | null) => (
-      <span style={{ color: toneColor(inventoryTone(value)) }}>{value === null ? '—' : value}</span>
+      <span style={{ color: toneColor(inventoryTone(value)) }}>{value === null ? '—' : grouped(value, 0)}</span>
     ),
   },
   {
     title: '30天销量',
     dataIndex: 'unitsSold',
-    render: (value: number | null) => (value === null ? '—' : <strong>{value}</strong>),
+    render: (value: number | null) => (value === null ? '—' : <strong>{grouped(value, 0)}</strong>),
   },
   { title: 'BSR', dataIndex: 'bsr', render: (value: number | null) => bsrText(value) },
   { title: '评分', dataIndex: 'rating', render: (value: number | null) => ratingText(value) },
@@ -94,21 +99,36 @@ const COLUMNS: ColumnsType<Product> = [
 export default function Products() {
   const navigate = useNavigate();
   const { stores, choice, setChoice, storeId } = useStoreScope();
-  const { data: products, loading } = useReload<Product[]>(
+  const {
+    data: products,
+    settled,
+    loading,
+    early,
+  } = useReload<Product[], Product>(
     [],
-    useCallback(() => productApi.list(storeId), [storeId]),
+    useCallback((arriving: EarlyRecords<Product>) => productApi.list(storeId, arriving), [storeId]),
+    { earlyCount: PAGE_SIZE },
   );
   const [search, setSearch] = useState('');
   const [health, setHealth] = useState('all');
   const [sort, setSort] = useState<ProductSort>('sales');
 
-  const stats = useMemo(() => productStats(products), [products]);
-  const order = useMemo(() => sortOrder(products, sort), [products, sort]);
-  const shown = useMemo(
-    () => pickProducts(products, order, search, health),
-    [products, order, search, health],
+  // Figures, order and filter over the whole answer run in slices and are kept per answer.
+  const answer = settled ? products : undefined;
+  const stats = useSliced(answer, 'stats', productStatsTask);
+  const order = useSliced(answer, `order:${sort}`, (all) => sortOrderTask(all, sort));
+  const shown = useSliced(order, `pick:${health}:${search}`, (positions) =>
+    pickProductsTask(products, positions, search, health),
   );
-  const page = useTablePage(shown, { pageSize: 20, total: (total) => `共 ${total} 个 SKU` });
+  const figures = stats ?? NO_STATS;
+  const page = useTablePage(shown, {
+    pageSize: PAGE_SIZE,
+    total: (total) => `共 ${total} 个 SKU`,
+    resetKey: JSON.stringify([storeId, search, health, sort]),
+    early: earlyRowsFinal(early, { search, health, sort }) ? early : undefined,
+    loading,
+    emptyText: EMPTY_TEXT,
+  });
 
   const openStorefront = (product: Product) => {
     opener
@@ -159,14 +179,15 @@ export default function Products() {
 
       <FigureTable<Product>
         figures={[
-          { title: '在售 ASIN', testId: 'stat-asin', value: stats.asinCount },
-          { title: '在售 SKU', testId: 'stat-sku', value: stats.skuCount },
-          { title: 'Buy Box 占有', testId: 'stat-buybox', value: <>{stats.buyBoxPercent}%</> },
+          { title: '在售 ASIN', testId: 'stat-asin', value: grouped(figures.asinCount, 0), pending: !stats },
+          { title: '在售 SKU', testId: 'stat-sku', value: grouped(figures.skuCount, 0), pending: !stats },
+          { title: 'Buy Box 占有', testId: 'stat-buybox', value: <>{figures.buyBoxPercent}%</>, pending: !stats },
           {
             title: 'Listing 异常',
             testId: 'stat-abnormal',
-            value: stats.abnormal,
-            color: stats.abnormal > 0 ? 'var(--danger)' : undefined,
+            value: grouped(figures.abnormal, 0),
+            color: figures.abnormal > 0 ? 'var(--danger)' : undefined,
+            pending: !stats,
           },
         ]}
         figureSize={22}
@@ -182,14 +203,15 @@ export default function Products() {
           rowKey: 'id',
           columns: COLUMNS,
           dataSource: page.dataSource,
-          loading,
+          loading: page.loading,
           pagination: page.pagination,
+          footer: page.footer,
           onRow: (product) => ({
             onClick: () => void navigate(detailPath(product)),
             onContextMenu: (event) => rowMenu.open(event, product),
             style: { cursor: 'pointer' },
           }),
-          locale: { emptyText: EMPTY_TEXT },
+          locale: page.locale,
           size: 'middle',
         }}
         menu={rowMenu.menu}

@@ -1,19 +1,21 @@
 import { Alert, App as KitApp, Card, Popconfirm, Segmented, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { money, moneyTotals } from '../lib/currency';
 import { toast } from '../lib/toast';
-import { useReload } from '../lib/useReload';
+import { grouped } from '../lib/format';
+import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { claimsApi, type ReimbursementClaim } from '../services/api';
 import {
   canFile,
-  claimAmounts,
-  claimFigures,
   claimStatusTag,
+  claimSumsTask,
   claimTypeTag,
   CLAIM_FILTERS,
-  filterClaims,
+  filterClaimsTask,
+  storeSumsPerCurrency,
   windowView,
   type ClaimFilter,
 } from './finance/claims';
@@ -27,6 +29,9 @@ import {
   ViewTag,
 } from './finance/FinancePage';
 
+const PAGE_SIZE = 20;
+const NO_CLAIMS: ReimbursementClaim[] = [];
+
 const CONFIRM_TITLE = '提交此索赔？';
 const CONFIRM_TEXT = '将按成本价索赔，需在窗口内提交。';
 
@@ -37,15 +42,26 @@ export default function Reimbursement() {
   const { modal } = KitApp.useApp();
   const scope = useStoreScope();
   const { storeId } = scope;
-  const { data: claims, loading, reload } = useReload<ReimbursementClaim[]>(
-    [],
-    useCallback(() => claimsApi.list(storeId), [storeId]),
+  const {
+    data: claims,
+    settled,
+    loading,
+    early,
+    reload,
+  } = useReload<ReimbursementClaim[], ReimbursementClaim>(
+    NO_CLAIMS,
+    useCallback((arriving: EarlyRecords<ReimbursementClaim>) => claimsApi.list(storeId, undefined, arriving), [storeId]),
+    { earlyCount: PAGE_SIZE },
   );
   const [filter, setFilter] = useState<ClaimFilter>('all');
-  const figures = useMemo(() => claimFigures(claims), [claims]);
+  // Figures and the filter over the whole answer run in slices and are kept
+  // per answer; amounts wait for the stores' currencies.
+  const answer = settled && scope.storesLoaded ? claims : undefined;
+  const sums = useSliced(answer, 'sums', claimSumsTask);
+  const shown = useSliced(answer, `filter:${filter}`, (all) => filterClaimsTask(all, filter));
   const { currency, currencyOf } = scope;
-  const amounts = useMemo(() => claimAmounts(claims, currencyOf), [claims, currencyOf]);
-  const shown = useMemo(() => filterClaims(claims, filter), [claims, filter]);
+  const amountText = (byStore: ReadonlyMap<string, number> | undefined) =>
+    byStore && moneyTotals(storeSumsPerCurrency(byStore, currencyOf), currency);
 
   const file = async (claim: ReimbursementClaim) => {
     try {
@@ -72,7 +88,7 @@ export default function Reimbursement() {
   const columns: ColumnsType<ReimbursementClaim> = [
     { title: '类型', dataIndex: 'claimType', render: (type: string) => <ViewTag view={claimTypeTag(type)} /> },
     { title: 'SKU / ASIN', key: 'sku', render: (_, claim) => <SkuAsin sku={claim.sku ?? '—'} asin={claim.asin ?? ''} /> },
-    { title: '数量', dataIndex: 'quantity', render: (quantity: number) => `${quantity} 件` },
+    { title: '数量', dataIndex: 'quantity', render: (quantity: number) => `${grouped(quantity, 0)} 件` },
     {
       title: '预计可追回',
       dataIndex: 'claimAmount',
@@ -118,10 +134,15 @@ export default function Reimbursement() {
       scope={scope}
       storeWidth={160}
       cards={[
-        { title: '待索赔金额', value: moneyTotals(amounts.pending, currency), tone: 'warning' },
-        { title: '已追回', value: moneyTotals(amounts.recovered, currency), tone: 'success' },
-        { title: '进行中', value: figures.inProgress },
-        { title: '窗口将关（7天内）', value: figures.closing, tone: figures.closing > 0 ? 'danger' : undefined },
+        { title: '待索赔金额', value: amountText(sums?.pendingByStore), tone: 'warning', pending: !sums },
+        { title: '已追回', value: amountText(sums?.recoveredByStore), tone: 'success', pending: !sums },
+        { title: '进行中', value: grouped(sums?.inProgress ?? 0, 0), pending: !sums },
+        {
+          title: '窗口将关（7天内）',
+          value: grouped(sums?.closing ?? 0, 0),
+          tone: (sums?.closing ?? 0) > 0 ? 'danger' : undefined,
+          pending: !sums,
+        },
       ]}
     >
       <Alert
@@ -145,7 +166,10 @@ export default function Reimbursement() {
           columns={columns}
           data={shown}
           loading={loading}
-          paging={{ pageSize: 20, total: (count) => `共 ${count} 单` }}
+          paging={{ pageSize: PAGE_SIZE, total: (count) => `共 ${count} 单` }}
+          resetKey={JSON.stringify([storeId, filter])}
+          // The command's order (newest first) is the table's.
+          early={filter === 'all' && scope.storesLoaded ? early : undefined}
           emptyText="暂无差异工单，需接入 FBA 报表比对（待 T44）"
           onContextMenu={rowMenu.open}
         />

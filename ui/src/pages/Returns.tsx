@@ -1,14 +1,15 @@
-import { Card, Empty, Progress, Tag } from 'antd';
+import { Card, Empty, Progress, Skeleton, Tag } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { useCallback, useMemo } from 'react';
 import { money, moneyTotals, type CurrencyAmount } from '../lib/currency';
-import { rate } from '../lib/format';
+import { grouped, rate } from '../lib/format';
 import { useReload } from '../lib/useReload';
+import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { returnsApi, type ReturnRecord, type ReturnStats } from '../services/api';
 import { skuAsinMenu } from './finance/common';
 import { FinancePage, FinanceTable, SkuAsin, toneColor, useRecordMenu } from './finance/FinancePage';
-import { rateTone, refundLoss, returnFigures, topReasons } from './finance/returns';
+import { perCurrency, rateTone, refundSumsTask, returnFiguresTask, topReasonsTask } from './finance/returns';
 
 interface ReturnsData {
   stats: ReturnStats[];
@@ -26,7 +27,7 @@ function lossText(losses: readonly CurrencyAmount[] | undefined, row: ReturnStat
 
 const columns = (lossOf: (row: ReturnStats) => string): ColumnsType<ReturnStats> => [
   { title: 'SKU / ASIN', key: 'sku', render: (_, row) => <SkuAsin sku={row.sku} asin={row.asin ?? '—'} /> },
-  { title: '退货数', dataIndex: 'totalQuantity' },
+  { title: '退货数', dataIndex: 'totalQuantity', render: (value: number) => grouped(value, 0) },
   {
     title: '退货率',
     key: 'rate',
@@ -37,9 +38,9 @@ const columns = (lossOf: (row: ReturnStats) => string): ColumnsType<ReturnStats>
     key: 'condition',
     render: (_, row) => (
       <span>
-        <span style={{ color: toneColor('success') }}>{row.sellable}</span>
+        <span style={{ color: toneColor('success') }}>{grouped(row.sellable, 0)}</span>
         {' / '}
-        <span style={{ color: toneColor('warning') }}>{row.unsellable}</span>
+        <span style={{ color: toneColor('warning') }}>{grouped(row.unsellable, 0)}</span>
       </span>
     ),
   },
@@ -60,20 +61,28 @@ const columns = (lossOf: (row: ReturnStats) => string): ColumnsType<ReturnStats>
 export default function Returns() {
   const scope = useStoreScope();
   const { storeId } = scope;
-  const { data, loading } = useReload<ReturnsData>(
+  const { data, settled, loading } = useReload<ReturnsData, ReturnRecord>(
     EMPTY,
     useCallback(
       () => Promise.all([returnsApi.stats(storeId), returnsApi.list(storeId)]).then(([stats, records]) => ({ stats, records })),
       [storeId],
     ),
   );
-  const figures = useMemo(() => returnFigures(data.stats), [data.stats]);
-  const reasons = useMemo(() => topReasons(data.records), [data.records]);
+  // Figures over the whole answer run in slices and are kept per answer.
+  const figures = useSliced(settled ? data.stats : undefined, 'figures', returnFiguresTask);
+  const reasons = useSliced(settled ? data.records : undefined, 'reasons', (records) => topReasonsTask(records));
+  // Refunds wait for the stores' currencies.
+  const refunds = useSliced(settled && scope.storesLoaded ? data.records : undefined, 'refunds', refundSumsTask);
   const { currency, currencyOf } = scope;
-  const losses = useMemo(() => refundLoss(data.records, currencyOf), [data.records, currencyOf]);
   const tableColumns = useMemo(
-    () => columns((row) => lossText(losses.bySku.get(row.sku), row, currency)),
-    [losses, currency],
+    () =>
+      columns((row) => {
+        // Nothing is said until the refunds are summed.
+        if (!refunds) return '';
+        const bySku = refunds.bySku.get(row.sku);
+        return lossText(bySku && perCurrency(bySku, currencyOf), row, currency);
+      }),
+    [refunds, currency, currencyOf],
   );
   const rowMenu = useRecordMenu<ReturnStats>(scope.stores, menuKeys);
 
@@ -85,15 +94,22 @@ export default function Returns() {
       scope={scope}
       storeWidth={160}
       cards={[
-        { title: '综合退货率', value: figures.returnRate },
-        { title: '退款损失', value: moneyTotals(losses.total, currency), tone: 'danger' },
-        { title: '可售回库', value: figures.sellable },
-        { title: '不可售（损耗）', value: figures.unsellable },
+        { title: '综合退货率', value: figures?.returnRate, pending: !figures },
+        {
+          title: '退款损失',
+          value: refunds && moneyTotals(perCurrency(refunds.byStore, currencyOf), currency),
+          tone: 'danger',
+          pending: !refunds,
+        },
+        { title: '可售回库', value: figures?.sellable, pending: !figures },
+        { title: '不可售（损耗）', value: figures?.unsellable, pending: !figures },
       ]}
     >
       <div className="grid grid-cols-3 gap-4">
         <Card size="small" title="退货原因 TOP" data-testid="return-reasons">
-          {reasons.length === 0 ? (
+          {!reasons ? (
+            <Skeleton active title={false} paragraph={{ rows: 4 }} />
+          ) : reasons.length === 0 ? (
             <Empty image={Empty.PRESENTED_IMAGE_SIMPLE} description="暂无退货数据" />
           ) : (
             <div className="flex flex-col gap-3">
@@ -123,9 +139,10 @@ export default function Returns() {
             testId="returns-table"
             rowKey="sku"
             columns={tableColumns}
-            data={data.stats}
+            data={settled ? data.stats : undefined}
             loading={loading}
             paging={{ pageSize: 10, total: (count) => `共 ${count} 个 SKU` }}
+            resetKey={storeId ?? ''}
             emptyText="暂无退货数据，需接入退货报表同步（待 T44）"
             lossRow={(row) => row.isAbnormal}
             onContextMenu={rowMenu.open}

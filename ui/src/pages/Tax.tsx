@@ -2,13 +2,14 @@ import { Alert, Button, Card, Select, Tag } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { FileDown } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
-import { moneyTotals, taxAmount } from '../lib/currency';
+import { moneyTotals, taxAmount, type CurrencyAmount } from '../lib/currency';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
+import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { taxApi, type TaxBasis, type TaxRegionView, type TaxSummary } from '../services/api';
 import { FinancePage, FinanceTable, toneColor } from './finance/FinancePage';
-import { BASIS_OPTIONS, nextDueDate, salesTitle, taxRateText, vatByCurrency } from './finance/tax';
+import { BASIS_OPTIONS, salesTitle, taxFiguresTask, taxRateText } from './finance/tax';
 
 const EMPTY: TaxSummary = { totalVat: 0, facilitatedVat: 0, selfDeclareVat: 0, regions: [] };
 
@@ -37,14 +38,20 @@ export default function Tax() {
   const scope = useStoreScope();
   const { storeId } = scope;
   const [basis, setBasis] = useState<TaxBasis>('gross');
-  const { data: summary, loading } = useReload<TaxSummary>(
+  const {
+    data: summary,
+    settled,
+    loading,
+  } = useReload<TaxSummary>(
     EMPTY,
     useCallback(() => taxApi.summary(storeId, basis), [storeId, basis]),
   );
   const columns = useMemo(() => regionColumns(basis), [basis]);
-  const dueDate = useMemo(() => nextDueDate(summary.regions), [summary.regions]);
-  const vat = useMemo(() => vatByCurrency(summary.regions), [summary.regions]);
-  const vatText = (totals: typeof vat.total) => moneyTotals(totals, scope.currency, { fallbackSign: '€' });
+  // The cards' figures over every region run in slices and are kept per answer.
+  const regions = settled ? summary.regions : undefined;
+  // A total of 0 is written in the stores' currency: the figures wait for the stores.
+  const figures = useSliced(scope.storesLoaded ? regions : undefined, 'figures', taxFiguresTask);
+  const vatText = (totals: CurrencyAmount[] | undefined) => totals && moneyTotals(totals, scope.currency, { fallbackSign: '€' });
 
   return (
     <FinancePage
@@ -68,10 +75,10 @@ export default function Tax() {
         </>
       }
       cards={[
-        { title: '应申报 VAT 合计', value: vatText(vat.total) },
-        { title: '平台已代扣', value: vatText(vat.facilitated), tone: 'success' },
-        { title: '需自行申报', value: vatText(vat.selfDeclare), tone: 'warning' },
-        { title: '申报截止', value: dueDate },
+        { title: '应申报 VAT 合计', value: vatText(figures?.vat.total), pending: !figures },
+        { title: '平台已代扣', value: vatText(figures?.vat.facilitated), tone: 'success', pending: !figures },
+        { title: '需自行申报', value: vatText(figures?.vat.selfDeclare), tone: 'warning', pending: !figures },
+        { title: '申报截止', value: figures?.dueDate, pending: !figures },
       ]}
     >
       <Card
@@ -87,8 +94,9 @@ export default function Tax() {
           testId="tax-table"
           rowKey="id"
           columns={columns}
-          data={summary.regions}
+          data={regions}
           loading={loading}
+          resetKey={JSON.stringify([storeId, basis])}
           emptyText="暂无税务数据，需接入 VAT/税务报表同步（待 T44）"
           lossRow={(region) => !region.facilitated}
         />

@@ -38,6 +38,8 @@ export interface FigureCard {
   title: string;
   value: ReactNode;
   tone?: Tone;
+  // The figure is not known yet.
+  pending?: boolean;
 }
 
 interface FinancePageProps {
@@ -78,7 +80,13 @@ export function FinancePage({ testId, title, subtitle, scope, storeWidth, action
       </div>
       <div className="grid grid-cols-4 gap-4">
         {cards.map((card) => (
-          <StatCard key={card.title} title={card.title} testId="figure-value" color={toneColor(card.tone)}>
+          <StatCard
+            key={card.title}
+            title={card.title}
+            testId="figure-value"
+            color={toneColor(card.tone)}
+            pending={card.pending}
+          >
             {card.value}
           </StatCard>
         ))}
@@ -92,10 +100,16 @@ interface FinanceTableProps<T> {
   testId: string;
   rowKey: keyof T & string;
   columns: ColumnsType<T>;
-  data: readonly T[];
+  // Undefined until the list is known.
+  data: readonly T[] | undefined;
+  // A reload is under way.
   loading: boolean;
   // Rows a page with the total text; no paging when absent.
   paging?: { pageSize: number; total: (count: number) => string };
+  // The list's choices (store, search, filters): the first page again when they change.
+  resetKey?: string;
+  // The first rows of a large answer while it arrives, already in the table's order.
+  early?: readonly T[];
   emptyText: string;
   // Rows drawn as losses.
   lossRow?: (record: T) => boolean;
@@ -105,24 +119,32 @@ interface FinanceTableProps<T> {
 // An unpaged table draws every row up to this many; a longer one is drawn a
 // page at a time (every row stays reachable through the pager).
 const DRAW_ALL_UP_TO = 100;
-const LONG_TABLE_PAGE = { pageSize: 20 };
+const LONG_TABLE_PAGE_SIZE = 20;
 
 export function FinanceTable<T extends object>(props: FinanceTableProps<T>) {
-  const { paging, onContextMenu, lossRow } = props;
-  const paged = paging !== undefined || props.data.length > DRAW_ALL_UP_TO;
-  const page = useTablePage(props.data, paging ?? LONG_TABLE_PAGE);
+  const { paging, onContextMenu, lossRow, data } = props;
+  const paged = paging !== undefined || (data?.length ?? 0) > DRAW_ALL_UP_TO;
+  const page = useTablePage(data, {
+    pageSize: paging?.pageSize ?? LONG_TABLE_PAGE_SIZE,
+    total: paging?.total,
+    resetKey: props.resetKey,
+    early: props.early,
+    loading: props.loading,
+    emptyText: props.emptyText,
+  });
   return (
     <Table<T>
       data-testid={props.testId}
       rowKey={props.rowKey}
       columns={props.columns}
-      dataSource={paged ? page.dataSource : (props.data as T[])}
-      loading={props.loading}
+      dataSource={paged || !data ? page.dataSource : (data as T[])}
+      loading={page.loading}
       size="middle"
       pagination={paged ? page.pagination : false}
+      footer={page.footer}
       rowClassName={(record) => (lossRow?.(record) ? 'ov-loss-row' : '')}
       onRow={onContextMenu ? (record) => ({ onContextMenu: (event) => onContextMenu(event, record) }) : undefined}
-      locale={{ emptyText: props.emptyText }}
+      locale={page.locale}
     />
   );
 }

@@ -1,5 +1,6 @@
 // Figures, filters and display words of the reimbursement page.
 import { sumByCurrency, type CurrencyAmount } from '../../lib/currency';
+import { checkpoint, filterOf, finish, type SlicedTask } from '../../lib/slices';
 import type { ReimbursementClaim } from '../../services/records/finance';
 import { sumOf, tagOf, type TagView } from './common';
 
@@ -45,12 +46,13 @@ const PENDING = ['discovered', 'filed'];
 const RECOVERED = ['reimbursed'];
 
 export function claimFigures(claims: readonly ReimbursementClaim[]): ClaimFigures {
-  const inStatus = (...statuses: string[]) => claims.filter((claim) => statuses.includes(claim.status));
+  const sums = finish(claimSumsTask(claims));
+  const total = (byStore: ReadonlyMap<string, number>) => sumOf([...byStore.values()], (amount) => amount);
   return {
-    pendingAmount: sumOf(inStatus(...PENDING), (claim) => claim.claimAmount),
-    recovered: sumOf(inStatus(...RECOVERED), (claim) => claim.claimAmount),
-    inProgress: inStatus('filed', 'approved').length,
-    closing: claims.filter(closingSoon).length,
+    pendingAmount: total(sums.pendingByStore),
+    recovered: total(sums.recoveredByStore),
+    inProgress: sums.inProgress,
+    closing: sums.closing,
   };
 }
 
@@ -59,13 +61,45 @@ export function claimAmounts(
   claims: readonly ReimbursementClaim[],
   currencyOf: (storeId: string) => string,
 ): { pending: CurrencyAmount[]; recovered: CurrencyAmount[] } {
-  const sum = (statuses: readonly string[]) =>
-    sumByCurrency(
-      claims.filter((claim) => statuses.includes(claim.status)),
-      (claim) => currencyOf(claim.storeId),
-      (claim) => claim.claimAmount,
-    );
-  return { pending: sum(PENDING), recovered: sum(RECOVERED) };
+  const sums = finish(claimSumsTask(claims));
+  return {
+    pending: storeSumsPerCurrency(sums.pendingByStore, currencyOf),
+    recovered: storeSumsPerCurrency(sums.recoveredByStore, currencyOf),
+  };
+}
+
+export interface ClaimSums {
+  inProgress: number;
+  closing: number;
+  // Amounts of pending and recovered claims per store (the stores' currencies are applied afterwards).
+  pendingByStore: Map<string, number>;
+  recoveredByStore: Map<string, number>;
+}
+
+// The figures of the cards in one pass, in slices.
+export function* claimSumsTask(claims: readonly ReimbursementClaim[]): SlicedTask<ClaimSums> {
+  const sums: ClaimSums = { inProgress: 0, closing: 0, pendingByStore: new Map(), recoveredByStore: new Map() };
+  for (let index = 0; index < claims.length; index += 1) {
+    const claim = claims[index];
+    if (claim.status === 'filed' || claim.status === 'approved') sums.inProgress += 1;
+    if (closingSoon(claim)) sums.closing += 1;
+    const byStore = PENDING.includes(claim.status)
+      ? sums.pendingByStore
+      : RECOVERED.includes(claim.status)
+        ? sums.recoveredByStore
+        : undefined;
+    byStore?.set(claim.storeId, (byStore.get(claim.storeId) ?? 0) + claim.claimAmount);
+    if (checkpoint(index)) yield;
+  }
+  return sums;
+}
+
+// Store sums as sums per currency (`currencyOf` gives a store's currency).
+export function storeSumsPerCurrency(
+  byStore: ReadonlyMap<string, number>,
+  currencyOf: (storeId: string) => string,
+): CurrencyAmount[] {
+  return sumByCurrency([...byStore], ([storeId]) => currencyOf(storeId), ([, amount]) => amount);
 }
 
 export type ClaimFilter = 'all' | 'discovered' | 'closing';
@@ -77,9 +111,14 @@ export const CLAIM_FILTERS: readonly { value: ClaimFilter; label: string }[] = [
 ];
 
 export function filterClaims(claims: readonly ReimbursementClaim[], filter: ClaimFilter): ReimbursementClaim[] {
-  if (filter === 'discovered') return claims.filter((claim) => claim.status === 'discovered');
-  if (filter === 'closing') return claims.filter(closingSoon);
-  return [...claims];
+  return [...finish(filterClaimsTask(claims, filter))];
+}
+
+// The claims of a filter in the answer's order ("全部" is the answer itself).
+export function* filterClaimsTask(claims: readonly ReimbursementClaim[], filter: ClaimFilter): SlicedTask<readonly ReimbursementClaim[]> {
+  if (filter === 'discovered') return yield* filterOf(claims, (claim) => claim.status === 'discovered');
+  if (filter === 'closing') return yield* filterOf(claims, closingSoon);
+  return claims;
 }
 
 export type WindowTone = 'muted' | 'danger' | 'warning';

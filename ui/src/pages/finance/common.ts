@@ -70,8 +70,13 @@ export function exportTable<T>(
 ): { headers: string[]; rows: string[][] } {
   return {
     headers: columns.map((column) => column.header),
-    rows: records.map((record) => columns.map((column) => cellText(column.value(record)))),
+    rows: records.map((record) => exportRow(columns, record)),
   };
+}
+
+// One record's cells.
+export function exportRow<T>(columns: readonly ExportColumn<T>[], record: T): string[] {
+  return columns.map((column) => cellText(column.value(record)));
 }
 
 // The date in universal time as year-month-day with hyphens.

@@ -1,6 +1,7 @@
 // Figures, filters and the purchase-order export of the inventory page.
 import type { ReplenishmentPlan } from '../../services/records/finance';
-import { exportTable, skuAsinMatcher, sumOf, tagOf, utcDate, type ExportColumn, type TagView } from './common';
+import { checkpoint, filterOf, finish, type SlicedTask } from '../../lib/slices';
+import { exportRow, skuAsinMatcher, tagOf, utcDate, type ExportColumn, type TagView } from './common';
 
 export const RISK_TAGS: Readonly<Record<string, TagView>> = {
   high: { text: '高', color: 'error' },
@@ -24,17 +25,38 @@ export interface InventoryFigures {
 }
 
 export function inventoryFigures(plans: readonly ReplenishmentPlan[]): InventoryFigures {
-  return {
-    highRisk: plans.filter((plan) => plan.stockoutRisk === 'high').length,
-    dueWithinWeek: plans.filter((plan) => plan.daysOfCover !== null && plan.daysOfCover <= 7 && needsStock(plan)).length,
-    inbound: sumOf(plans, (plan) => plan.inbound),
-    needStock: plans.filter(needsStock).length,
-  };
+  return finish(inventoryFiguresTask(plans));
+}
+
+// The four figures in one pass, in slices.
+export function* inventoryFiguresTask(plans: readonly ReplenishmentPlan[]): SlicedTask<InventoryFigures> {
+  const figures: InventoryFigures = { highRisk: 0, dueWithinWeek: 0, inbound: 0, needStock: 0 };
+  for (let index = 0; index < plans.length; index += 1) {
+    const plan = plans[index];
+    if (plan.stockoutRisk === 'high') figures.highRisk += 1;
+    if (needsStock(plan)) {
+      figures.needStock += 1;
+      if (plan.daysOfCover !== null && plan.daysOfCover <= 7) figures.dueWithinWeek += 1;
+    }
+    figures.inbound += plan.inbound;
+    if (checkpoint(index)) yield;
+  }
+  return figures;
 }
 
 export function filterPlans(plans: readonly ReplenishmentPlan[], search: string, onlyNeedStock: boolean): ReplenishmentPlan[] {
+  return [...finish(filterPlansTask(plans, search, onlyNeedStock))];
+}
+
+// The plans shown for a search and the checkbox; the answer itself when neither narrows it.
+export function* filterPlansTask(
+  plans: readonly ReplenishmentPlan[],
+  search: string,
+  onlyNeedStock: boolean,
+): SlicedTask<readonly ReplenishmentPlan[]> {
+  if (!onlyNeedStock && search.trim() === '') return plans;
   const matches = skuAsinMatcher(search);
-  return plans.filter((plan) => (!onlyNeedStock || needsStock(plan)) && matches(plan));
+  return yield* filterOf(plans, (plan) => (!onlyNeedStock || needsStock(plan)) && matches(plan));
 }
 
 export type CoverTone = 'danger' | 'warning' | 'success';
@@ -65,7 +87,16 @@ export interface PurchaseOrder {
 // Every loaded plan that needs stock (search and filters do not narrow it);
 // none when nothing needs stock.
 export function purchaseOrder(plans: readonly ReplenishmentPlan[], now: Date): PurchaseOrder | null {
-  const due = plans.filter(needsStock);
+  return finish(purchaseOrderTask(plans, now));
+}
+
+export function* purchaseOrderTask(plans: readonly ReplenishmentPlan[], now: Date): SlicedTask<PurchaseOrder | null> {
+  const due = yield* filterOf(plans, needsStock);
   if (due.length === 0) return null;
-  return { filename: `采购单_${utcDate(now)}.csv`, ...exportTable(PURCHASE_ORDER_COLUMNS, due) };
+  const rows: string[][] = [];
+  for (let index = 0; index < due.length; index += 1) {
+    rows.push(exportRow(PURCHASE_ORDER_COLUMNS, due[index]));
+    if (checkpoint(index)) yield;
+  }
+  return { filename: `采购单_${utcDate(now)}.csv`, headers: PURCHASE_ORDER_COLUMNS.map((column) => column.header), rows };
 }

@@ -1,5 +1,6 @@
 // Figures and the reason ranking of the returns page.
 import { sumByCurrency, type CurrencyAmount } from '../../lib/currency';
+import { checkpoint, finish, type SlicedTask } from '../../lib/slices';
 import type { ReturnRecord, ReturnStats } from '../../services/records/finance';
 import { sumOf } from './common';
 
@@ -28,15 +29,29 @@ export interface ReturnFigures {
 }
 
 export function returnFigures(stats: readonly ReturnStats[]): ReturnFigures {
-  const returned = sumOf(stats, (row) => row.totalQuantity);
-  const sold = sumOf(stats, (row) => row.unitsSold);
-  const sellable = sumOf(stats, (row) => row.sellable);
-  const unsellable = sumOf(stats, (row) => row.unsellable);
+  return finish(returnFiguresTask(stats));
+}
+
+export function* returnFiguresTask(stats: readonly ReturnStats[]): SlicedTask<ReturnFigures> {
+  let returned = 0;
+  let sold = 0;
+  let sellable = 0;
+  let unsellable = 0;
+  let refunds = 0;
+  for (let index = 0; index < stats.length; index += 1) {
+    const row = stats[index];
+    returned += row.totalQuantity;
+    sold += row.unitsSold;
+    sellable += row.sellable;
+    unsellable += row.unsellable;
+    refunds += row.refundLoss;
+    if (checkpoint(index)) yield;
+  }
   const units = sellable + unsellable;
   const sellablePct = units === 0 ? null : Math.round((sellable / units) * 100);
   return {
     returnRate: `${(sold > 0 ? (returned / sold) * 100 : 0).toFixed(1)}%`,
-    refundLoss: sumOf(stats, (row) => row.refundLoss),
+    refundLoss: refunds,
     sellable: sellablePct === null ? '—' : `${sellablePct}%`,
     unsellable: sellablePct === null ? '—' : `${100 - sellablePct}%`,
   };
@@ -54,20 +69,44 @@ export interface RefundLoss {
   bySku: Map<string, CurrencyAmount[]>;
 }
 
-// Refund losses per currency (`currencyOf` gives a record's store currency):
-// the statistics add refunds of every store into one number.
-export function refundLoss(records: readonly ReturnRecord[], currencyOf: (storeId: string) => string): RefundLoss {
-  const currency = (record: ReturnRecord) => currencyOf(record.storeId);
-  const amount = (record: ReturnRecord) => record.refundAmount;
-  const perSku = new Map<string, ReturnRecord[]>();
-  for (const record of records) {
-    const list = perSku.get(statsKey(record));
-    if (list) list.push(record);
-    else perSku.set(statsKey(record), [record]);
+// Refunds summed per store, in all and per SKU (the stores' currencies are applied afterwards).
+export interface RefundSums {
+  byStore: Map<string, number>;
+  bySku: Map<string, Map<string, number>>;
+}
+
+function add(sums: Map<string, number>, storeId: string, amount: number) {
+  sums.set(storeId, (sums.get(storeId) ?? 0) + amount);
+}
+
+export function* refundSumsTask(records: readonly ReturnRecord[]): SlicedTask<RefundSums> {
+  const sums: RefundSums = { byStore: new Map(), bySku: new Map() };
+  for (let index = 0; index < records.length; index += 1) {
+    const record = records[index];
+    add(sums.byStore, record.storeId, record.refundAmount);
+    const key = statsKey(record);
+    let sku = sums.bySku.get(key);
+    if (!sku) {
+      sku = new Map();
+      sums.bySku.set(key, sku);
+    }
+    add(sku, record.storeId, record.refundAmount);
+    if (checkpoint(index)) yield;
   }
+  return sums;
+}
+
+// Store sums as sums per currency (`currencyOf` gives a store's currency).
+export function perCurrency(byStore: ReadonlyMap<string, number>, currencyOf: (storeId: string) => string): CurrencyAmount[] {
+  return sumByCurrency([...byStore], ([storeId]) => currencyOf(storeId), ([, amount]) => amount);
+}
+
+// Refund losses per currency: the statistics add refunds of every store into one number.
+export function refundLoss(records: readonly ReturnRecord[], currencyOf: (storeId: string) => string): RefundLoss {
+  const sums = finish(refundSumsTask(records));
   return {
-    total: sumByCurrency(records, currency, amount),
-    bySku: new Map([...perSku].map(([sku, list]) => [sku, sumByCurrency(list, currency, amount)])),
+    total: perCurrency(sums.byStore, currencyOf),
+    bySku: new Map([...sums.bySku].map(([sku, byStore]) => [sku, perCurrency(byStore, currencyOf)])),
   };
 }
 
@@ -80,10 +119,16 @@ export interface ReasonShare {
 // Quantities summed per reason, as rounded shares of all returned units;
 // the five largest, largest first (equal shares keep their first appearance).
 export function topReasons(records: readonly ReturnRecord[], limit = 5): ReasonShare[] {
+  return finish(topReasonsTask(records, limit));
+}
+
+export function* topReasonsTask(records: readonly ReturnRecord[], limit = 5): SlicedTask<ReasonShare[]> {
   const totals = new Map<string, number>();
-  for (const record of records) {
+  for (let index = 0; index < records.length; index += 1) {
+    const record = records[index];
     const key = reasonKey(record.reason);
     totals.set(key, (totals.get(key) ?? 0) + record.quantity);
+    if (checkpoint(index)) yield;
   }
   const all = sumOf([...totals.values()], (quantity) => quantity);
   return [...totals]

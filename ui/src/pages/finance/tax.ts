@@ -1,5 +1,6 @@
 // Display words and figures of the tax page.
-import { sumByCurrency, type CurrencyAmount } from '../../lib/currency';
+import { currencyCode, DEFAULT_CURRENCY, sumByCurrency, type CurrencyAmount } from '../../lib/currency';
+import { checkpoint, finish, type SlicedTask } from '../../lib/slices';
 import type { TaxBasis, TaxRegionView } from '../../services/records/finance';
 
 export const BASIS_OPTIONS: readonly { value: TaxBasis; label: string }[] = [
@@ -18,12 +19,7 @@ export function taxRateText(rate: number): string {
 
 // The earliest due date (in text order) among the regions the seller declares itself.
 export function nextDueDate(regions: readonly TaxRegionView[]): string {
-  let earliest: string | undefined;
-  for (const region of regions) {
-    if (region.facilitated || !region.dueDate) continue;
-    if (earliest === undefined || region.dueDate < earliest) earliest = region.dueDate;
-  }
-  return earliest ?? '—';
+  return finish(taxFiguresTask(regions)).dueDate;
 }
 
 export interface VatByCurrency {
@@ -32,14 +28,38 @@ export interface VatByCurrency {
   selfDeclare: CurrencyAmount[];
 }
 
+export interface TaxFigures {
+  vat: VatByCurrency;
+  dueDate: string;
+}
+
+// The cards' figures in slices.
+export function* taxFiguresTask(regions: readonly TaxRegionView[]): SlicedTask<TaxFigures> {
+  const facilitated = new Map<string, number>();
+  const selfDeclare = new Map<string, number>();
+  let earliest: string | undefined;
+  for (let index = 0; index < regions.length; index += 1) {
+    const region = regions[index];
+    const sums = region.facilitated ? facilitated : selfDeclare;
+    const currency = currencyCode(region.currency) ?? DEFAULT_CURRENCY;
+    sums.set(currency, (sums.get(currency) ?? 0) + region.vatAmount);
+    if (!region.facilitated && region.dueDate && (earliest === undefined || region.dueDate < earliest)) earliest = region.dueDate;
+    if (checkpoint(index)) yield;
+  }
+  const list = (sums: Map<string, number>) => [...sums].map(([currency, amount]) => ({ currency, amount }));
+  const byCode = (amounts: CurrencyAmount[]) => sumByCurrency(amounts, (sum) => sum.currency, (sum) => sum.amount);
+  return {
+    vat: {
+      total: byCode([...list(facilitated), ...list(selfDeclare)]),
+      facilitated: byCode(list(facilitated)),
+      selfDeclare: byCode(list(selfDeclare)),
+    },
+    dueDate: earliest ?? '—',
+  };
+}
+
 // The summary's three VAT figures, each summed per currency of the regions
 // (the command adds every region's VAT into one number, whatever its currency).
 export function vatByCurrency(regions: readonly TaxRegionView[]): VatByCurrency {
-  const vat = (selected: readonly TaxRegionView[]) =>
-    sumByCurrency(selected, (region) => region.currency, (region) => region.vatAmount);
-  return {
-    total: vat(regions),
-    facilitated: vat(regions.filter((region) => region.facilitated)),
-    selfDeclare: vat(regions.filter((region) => !region.facilitated)),
-  };
+  return finish(taxFiguresTask(regions)).vat;
 }

@@ -16,18 +16,23 @@ const MENU_ENTRIES: Record<DraftMenuKey, { label: string; icon: ReactNode }> = {
 };
 
 interface DraftListProps {
-  drafts: ListingDraft[];
+  // The drafts to draw: all of them once known, the first ones while they arrive.
+  drafts: readonly ListingDraft[];
+  // The list is not fully known yet.
+  loading: boolean;
+  // Another store starts again at the first page.
+  storeId: string | undefined;
   onLoad: (draft: ListingDraft) => void;
   onConfirm: (draft: ListingDraft) => void;
   onApply: (draft: ListingDraft) => void;
 }
 
 // Draft lines drawn at a time.
-const PAGE_SIZE = 20;
+export const DRAFT_PAGE_SIZE = 20;
 
 // The saved drafts of the selected store, newest change first.
-export function DraftList({ drafts, onLoad, onConfirm, onApply }: DraftListProps) {
-  const { rows, pager } = usePagedRows(drafts, PAGE_SIZE);
+export function DraftList({ drafts, loading, storeId, onLoad, onConfirm, onApply }: DraftListProps) {
+  const { rows, pager } = usePagedRows(drafts, DRAFT_PAGE_SIZE, undefined, storeId ?? '');
   const menu = useRowContextMenu<ListingDraft>(
     useCallback(
       (draft: ListingDraft): RowMenuItem[] =>
@@ -45,7 +50,14 @@ export function DraftList({ drafts, onLoad, onConfirm, onApply }: DraftListProps
     },
   );
 
+  const loadingLine = (
+    <div className="py-6 text-center" style={{ color: 'var(--text-secondary)' }}>
+      加载中…
+    </div>
+  );
   if (drafts.length === 0) {
+    // The empty text only once the list is known to be empty.
+    if (loading) return loadingLine;
     return <Empty image={Empty.PRESENTED_IMAGE_SIMPLE} description="暂无草稿，填写上方产品信息并保存草稿" />;
   }
 
@@ -91,7 +103,7 @@ export function DraftList({ drafts, onLoad, onConfirm, onApply }: DraftListProps
           </div>
         );
       })}
-      {pager}
+      {loading ? loadingLine : pager}
       {menu.menu}
     </div>
   );

@@ -1,5 +1,6 @@
 // Page logic of the monitor page: alert types, severities and statuses, the
 // list's arguments and texts, and the context-menu entries of an alert.
+import { checkpoint, finish, type SlicedTask } from '../../lib/slices';
 import { storeArg } from '../../lib/stores';
 import type { MonitorAlert } from '../../services/records/monitor';
 import type { Store } from '../../services/types';
@@ -28,8 +29,15 @@ export function alertTypeView(alertType: string): AlertTypeView {
 }
 
 export function countByType(alerts: readonly Pick<MonitorAlert, 'alertType'>[]): Record<AlertType, number> {
+  return finish(countByTypeTask(alerts));
+}
+
+export function* countByTypeTask(alerts: readonly Pick<MonitorAlert, 'alertType'>[]): SlicedTask<Record<AlertType, number>> {
   const counts: Record<AlertType, number> = { hijack: 0, account_health: 0, suppressed: 0, competitor: 0, price: 0 };
-  for (const alert of alerts) counts[alertTypeView(alert.alertType).type] += 1;
+  for (let index = 0; index < alerts.length; index += 1) {
+    counts[alertTypeView(alerts[index].alertType).type] += 1;
+    if (checkpoint(index)) yield;
+  }
   return counts;
 }
 

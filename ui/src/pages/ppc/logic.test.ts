@@ -1,6 +1,18 @@
 import { describe, expect, it } from 'vitest';
 import type { AdSearchTerm, AdSuggestion } from '../../services/records/ads';
-import { acosView, filterTerms, indexSuggestions, percentText, ppcTotals, suggestionTag, termMenuKeys } from './logic';
+import { finish } from '../../lib/slices';
+import {
+  acosText,
+  acosView,
+  filterTerms,
+  indexSuggestions,
+  percentText,
+  ppcAmounts,
+  storeSumsTask,
+  suggestionFiguresTask,
+  suggestionTag,
+  termMenuKeys,
+} from './logic';
 
 function term(searchTerm: string, over: Partial<AdSearchTerm> = {}): AdSearchTerm {
   return {
@@ -62,20 +74,50 @@ describe('suggestions', () => {
 });
 
 describe('totals', () => {
-  it('sums spend and sales and counts suggestions by kind', () => {
-    const totals = ppcTotals(
-      [term('a', { spend: 30, sales: 100 }), term('b', { spend: 12.5, sales: 0 })],
-      [suggestion('b', 'negate'), suggestion('a', 'harvest'), suggestion('c', 'bid_down'), suggestion('d', 'negate')],
+  const currencies: Record<string, string> = { us: 'USD', us2: 'USD', de: 'EUR', jp: 'JPY' };
+  const amounts = (terms: AdSearchTerm[]) => ppcAmounts(finish(storeSumsTask(terms)), (storeId) => currencies[storeId]);
+
+  it('counts suggestions by kind', () => {
+    const figures = finish(
+      suggestionFiguresTask([suggestion('b', 'negate'), suggestion('a', 'harvest'), suggestion('c', 'bid_down'), suggestion('d', 'negate')]),
     );
-    expect(totals).toEqual({ spend: 42.5, sales: 100, acosPercent: 42.5, suggestionCount: 4, harvestCount: 1, negateCount: 2 });
-    expect(percentText(totals.acosPercent)).toBe('42.5%');
+    expect(figures).toMatchObject({ count: 4, harvestCount: 1, negateCount: 2 });
+    expect(figures.index.get('d')?.kind).toBe('negate');
   });
 
-  it('reads 0 ACOS without sales', () => {
-    const totals = ppcTotals([term('a', { spend: 8, sales: 0 })], []);
-    expect(totals.acosPercent).toBe(0);
-    expect(percentText(totals.acosPercent)).toBe('0.0%');
-    expect(ppcTotals([], []).acosPercent).toBe(0);
+  it('sums spend and sales per currency, never across currencies', () => {
+    const sums = amounts([
+      term('a', { storeId: 'us', spend: 30, sales: 100 }),
+      term('b', { storeId: 'us2', spend: 12.5, sales: 0 }),
+      term('c', { storeId: 'de', spend: 5, sales: Number.NaN }),
+    ]);
+    expect(sums.perCurrency).toEqual([
+      { currency: 'EUR', spend: 5, sales: 0, acosPercent: 0 },
+      { currency: 'USD', spend: 42.5, sales: 100, acosPercent: 42.5 },
+    ]);
+  });
+
+  it.each<[string, AdSearchTerm[], string]>([
+    ['no terms', [], '0.0%'],
+    ['spend without sales', [term('a', { storeId: 'us', spend: 8 })], '0.0%'],
+    ['one currency over two stores', [term('a', { storeId: 'us', spend: 30, sales: 100 }), term('b', { storeId: 'us2', spend: 12.5 })], '42.5%'],
+    // A JP term of ¥150,000 over ¥200,000 beside dollar and euro terms: 75.0% for yen, not the mixed 74.7%.
+    [
+      'three currencies',
+      [
+        term('us', { storeId: 'us', spend: 1076, sales: 4000 }),
+        term('de', { storeId: 'de', spend: 538, sales: 2000 }),
+        term('jp', { storeId: 'jp', spend: 150_000, sales: 200_000 }),
+      ],
+      'EUR 26.9% · JPY 75.0% · USD 26.9%',
+    ],
+  ])('average ACOS with %s', (_, terms, text) => {
+    expect(acosText(amounts(terms))).toBe(text);
+  });
+
+  it('writes percentages with one decimal', () => {
+    expect(percentText(42.5)).toBe('42.5%');
+    expect(percentText(0)).toBe('0.0%');
   });
 });
 

@@ -1,5 +1,6 @@
 // Figures, filters and display rules of the product center and product detail.
 import { grouped } from '../../lib/format';
+import { checkpoint, finish, sortOf, type SlicedTask } from '../../lib/slices';
 import type { Product } from '../../services/records/products';
 
 export type Tone = 'success' | 'warning' | 'danger' | undefined;
@@ -48,14 +49,20 @@ export interface ProductStats {
 }
 
 export function productStats(products: readonly Product[]): ProductStats {
-  // One pass: this runs on every answer, which can hold a hundred thousand products.
+  return finish(productStatsTask(products));
+}
+
+// One pass in slices: this runs on every answer, which can hold a hundred thousand products.
+export function* productStatsTask(products: readonly Product[]): SlicedTask<ProductStats> {
   const asins = new Set<string>();
   let withBuyBox = 0;
   let abnormal = 0;
-  for (const product of products) {
+  for (let index = 0; index < products.length; index += 1) {
+    const product = products[index];
     asins.add(product.asin);
     if (product.buyBox) withBuyBox += 1;
     if (product.listingHealth !== 'good') abnormal += 1;
+    if (checkpoint(index)) yield;
   }
   return {
     asinCount: asins.size,
@@ -100,17 +107,37 @@ export function shownProducts(products: readonly Product[], filter: ProductFilte
 
 // The positions of the products, descending by the chosen figure; equal figures keep the answer's order.
 export function sortOrder(products: readonly Product[], sort: ProductSort): number[] {
+  return finish(sortOrderTask(products, sort));
+}
+
+export function* sortOrderTask(products: readonly Product[], sort: ProductSort): SlicedTask<number[]> {
   const key = SORT_KEY[sort];
-  const figures = products.map(key);
-  return products.map((_, index) => index).sort((a, b) => figures[b] - figures[a]);
+  const figures = new Float64Array(products.length);
+  const positions = new Array<number>(products.length);
+  for (let index = 0; index < products.length; index += 1) {
+    figures[index] = key(products[index]);
+    positions[index] = index;
+    if (checkpoint(index)) yield;
+  }
+  return yield* sortOf(positions, (a, b) => figures[b] - figures[a]);
 }
 
 // The products in `order` that pass the search and health filters.
 export function pickProducts(products: readonly Product[], order: readonly number[], search: string, health: string): Product[] {
+  return finish(pickProductsTask(products, order, search, health));
+}
+
+export function* pickProductsTask(
+  products: readonly Product[],
+  order: readonly number[],
+  search: string,
+  health: string,
+): SlicedTask<Product[]> {
   const needle = search.trim().toLowerCase();
   const shown: Product[] = [];
-  for (const index of order) {
-    const product = products[index];
+  for (let step = 0; step < order.length; step += 1) {
+    if (checkpoint(step)) yield;
+    const product = products[order[step]];
     if (health !== 'all' && product.listingHealth !== health) continue;
     if (
       needle &&
@@ -122,6 +149,16 @@ export function pickProducts(products: readonly Product[], order: readonly numbe
     shown.push(product);
   }
   return shown;
+}
+
+// Whether the first records of the answer, as they arrive in the command's
+// order (units sold descending, absent last), are already the first page of
+// the default view: sorted by sales, unfiltered, and with no negative figure
+// among them (an absent figure counts as 0 on the page and would later move
+// ahead of a negative one).
+export function earlyRowsFinal(early: readonly Product[], filter: ProductFilter): boolean {
+  if (filter.sort !== 'sales' || filter.search.trim() !== '' || filter.health !== 'all') return false;
+  return early.every((product) => product.unitsSold === null || product.unitsSold >= 0);
 }
 
 // ---- display -------------------------------------------------------------
