@@ -54,10 +54,11 @@ describe('palette contrast', () => {
     }
   });
 
-  it('light: muted text reaches 4.5:1 on cards and stays lighter than secondary text', () => {
+  it('light: muted text reaches 4.5:1 on cards, page and chips and stays lighter than secondary text', () => {
     const p = PALETTES.light;
-    expect(contrast(p.textTertiary, p.container)).toBeGreaterThanOrEqual(4.5);
-    expect(contrast(p.textTertiary, p.layout)).toBeGreaterThanOrEqual(4);
+    for (const background of [p.container, p.layout, cssVariables('light')['--bg-tertiary']]) {
+      expect(contrast(p.textTertiary, background)).toBeGreaterThanOrEqual(4.5);
+    }
     expect(luminance(p.textTertiary)).toBeGreaterThan(luminance(p.textSecondary));
   });
 
