@@ -1,7 +1,8 @@
 // Model configuration of the settings page: provider accounts and their models.
-import { App as KitApp, Button, Empty, Spin, Tooltip, Typography } from 'antd';
+import { App as KitApp, Button, Empty, Spin, Typography } from 'antd';
 import { Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
+import { ActionTooltip } from '../components/ActionTooltip';
 import { confirmDestructive } from '../components/confirm';
 import { toast } from '../lib/toast';
 import { modelApi, quietly } from '../services/api';
@@ -118,13 +119,11 @@ export default function ModelConfig() {
           自带 Key，本地直连、软件不中转；Key 本地加密存储，绝不回显明文
         </Typography.Text>
         <span className="inline-flex shrink-0 gap-2">
-          {/* Kept shut while the dialog is open: a tip left open under the dialog
-              would take the Escape meant for the dialog. */}
-          <Tooltip title="粘贴其它软件导出的 ai.profile 配置一键导入" open={importOpen ? false : undefined}>
+          <ActionTooltip title="粘贴其它软件导出的 ai.profile 配置一键导入">
             <Button size="small" onClick={() => setImportOpen(true)}>
               粘贴导入
             </Button>
-          </Tooltip>
+          </ActionTooltip>
           <Button size="small" type="primary" onClick={() => setEditorTarget(null)}>
             添加服务商
           </Button>
