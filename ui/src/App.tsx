@@ -30,6 +30,7 @@ const PAGES: [string, () => Promise<{ default: ComponentType }>][] = [
 ];
 
 const Dashboard = lazy(() => import('./pages/Dashboard'));
+const NotFound = lazy(() => import('./components/NotFound'));
 
 const router = createHashRouter([
   {
@@ -41,6 +42,8 @@ const router = createHashRouter([
         const Page = lazy(load);
         return { path, element: <Page /> };
       }),
+      // Any other address shows a page of its own inside the frame.
+      { path: '*', element: <NotFound /> },
     ],
   },
 ]);

@@ -87,7 +87,7 @@ test('the monitor page counts alerts by type, opens a case and filters open aler
   await new Promise((resolve) => setTimeout(resolve, 800));
   await driver.screenshot('monitor');
 
-  await page('const item = [...document.querySelectorAll("[data-testid=alert-item]")].find((e) => e.textContent.includes("检测到跟卖")); return T.click("a", "处理", item);');
+  await page('const item = [...document.querySelectorAll("[data-testid=alert-item]")].find((e) => e.textContent.includes("检测到跟卖")); return T.click("button", "处理", item);');
   await waitPage('return T.toasts();', (t) => t.includes('已开案，进入案件处理流'));
   await waitPage(items, (list) => list.filter((text) => text.includes('处理中')).length === 1);
   assert.equal((await driver.invoke('list_alert_cases', {})).ok.length, 1);

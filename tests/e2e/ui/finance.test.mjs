@@ -111,13 +111,13 @@ test('claims: closed windows, the filter, a rejected submit and a successful one
 
   // Filed elsewhere after the page loaded: the page's submit is refused with the command's message.
   assert.ok('ok' in (await driver.invoke('file_claim', { id: staleClaimId })));
-  assert.equal(await page(`return T.click("a", "提交索赔", ${rowWith('claims-table', 'E2E-STALE')});`), true);
+  assert.equal(await page(`return T.click("button", "提交索赔", ${rowWith('claims-table', 'E2E-STALE')});`), true);
   await waitPage('return T.click(".ant-popconfirm-buttons button", "提交");', (ok) => ok === true);
   await waitPage('return T.toasts();', (t) => t.includes('参数无效: 索赔当前状态 filed，非法流转（需 discovered）'));
   // The first confirmation has to be gone before the next one opens.
   await waitPage('return [...document.querySelectorAll(".ant-popconfirm")].some((p) => T.visible(p) && !p.classList.contains("ant-popover-hidden"));', (v) => v === false);
 
-  assert.equal(await page(`return T.click("a", "提交索赔", ${rowWith('claims-table', 'E2E-FILE')});`), true);
+  assert.equal(await page(`return T.click("button", "提交索赔", ${rowWith('claims-table', 'E2E-FILE')});`), true);
   await waitPage('return T.click(".ant-popconfirm-buttons button", "提交");', (ok) => ok === true);
   await waitPage('return T.toasts();', (t) => t.includes('已提交索赔'));
   await waitPage(rowCount('claims-table'), (n) => n === 3);

@@ -102,7 +102,7 @@ test('deleting the store selected in the switcher returns it to "全部店铺"',
   await waitPage('return T.click(".ant-dropdown-menu-item", "测试店铺 · 德国（DE）");', (ok) => ok === true);
   await waitPage('return document.querySelector("[data-testid=store-switcher-label]").textContent;', (t) => t === '测试店铺 · 德国（DE）');
 
-  await page('const row = [...document.querySelectorAll("[data-testid=store-table] tbody tr")].find((r) => r.textContent.includes("测试店铺")); return T.click("a", "删除", row);');
+  await page('const row = [...document.querySelectorAll("[data-testid=store-table] tbody tr")].find((r) => r.textContent.includes("测试店铺")); return T.click("button", "删除", row);');
   await waitPage('return T.click(".ant-popconfirm-buttons button", "删除");', (ok) => ok === true);
   await waitPage('return T.toasts();', (t) => t.includes('已删除店铺'));
   await waitPage('return document.querySelector("[data-testid=store-switcher-label]").textContent;', (t) => t === '未接入店铺');

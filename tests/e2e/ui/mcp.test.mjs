@@ -116,11 +116,11 @@ test('the issue dialog validates at its fields, and a blank name is refused by t
 
 test('revoking mutes the token, drops its revoke link and its count', async () => {
   const before = Number(await activeCount());
-  await page(`return T.click("a", "吊销", ${tokenRow('Claude Code #e2e')});`);
+  await page(`return T.click("button", "吊销", ${tokenRow('Claude Code #e2e')});`);
   await waitPage('return T.click(".ant-popconfirm-buttons button", "吊销");', (ok) => ok === true);
   await waitPage('return T.toasts();', (t) => t.includes('已吊销'));
   const state = await waitPage(
-    `const row = ${tokenRow('Claude Code #e2e')}; return { text: row.textContent, link: !!T.byText("a", "吊销", row) };`,
+    `const row = ${tokenRow('Claude Code #e2e')}; return { text: row.textContent, link: !!T.byText("button", "吊销", row) };`,
     (s) => s.text.includes('已吊销'),
   );
   assert.equal(state.link, false);

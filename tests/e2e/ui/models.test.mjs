@@ -185,6 +185,52 @@ test('models: add two, move the default between them, test and disable one', asy
   await driver.screenshot('settings-models');
 });
 
+// Real input: the pointer and the keyboard as a person moves them.
+async function act(actions) {
+  const response = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${driver.session.id}/actions`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ actions }),
+  });
+  assert.ok(response.ok, await response.text());
+}
+const pointer = (...actions) => act([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]);
+const centre = (expr) => page(`const r = ${expr}.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
+
+test('the paste-import dialog opens in its text box and closes on Escape, its button\'s tip notwithstanding', async () => {
+  const dialog = 'T.modal("粘贴导入 AI 配置")';
+  // Hovered long enough for its tip to show, then clicked.
+  const [x, y] = await centre('T.byText("button", "粘贴导入")');
+  await pointer(
+    { type: 'pointerMove', x, y, origin: 'viewport' },
+    { type: 'pause', duration: 600 },
+    { type: 'pointerDown', button: 0 },
+    { type: 'pointerUp', button: 0 },
+  );
+  await waitPage(`return !!${dialog};`, (v) => v === true);
+  await waitPage('return document.activeElement?.id;', (id) => id === 'model-profile-text');
+  await escapeAfterClicking(dialog, '#model-profile-text');
+
+  // The same with an account's edit button and its tip.
+  const [ex, ey] = await centre('document.querySelector("[data-testid=provider-card] button[aria-label=编辑账号]")');
+  await pointer(
+    { type: 'pointerMove', x: ex, y: ey, origin: 'viewport' },
+    { type: 'pause', duration: 600 },
+    { type: 'pointerDown', button: 0 },
+    { type: 'pointerUp', button: 0 },
+  );
+  await waitPage('return !!T.modal("编辑服务商");', (v) => v === true);
+  await escapeAfterClicking('T.modal("编辑服务商")', '#model-account-name');
+});
+
+// Clicks into a field of the open dialog, then presses Escape as the keyboard sends it: the dialog closes.
+async function escapeAfterClicking(dialog, field) {
+  const [tx, ty] = await centre(`${dialog}.querySelector(${JSON.stringify(field)})`);
+  await pointer({ type: 'pointerMove', x: tx, y: ty, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 });
+  await act([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: '\uE00C' }, { type: 'keyUp', value: '\uE00C' }] }]);
+  await waitPage(`return !!${dialog};`, (v) => v === false);
+}
+
 test('a pasted ai.profile is recognised and imported; its refused key fails the model test', async () => {
   await page('return T.click("button", "粘贴导入");');
   const dialog = 'T.modal("粘贴导入 AI 配置")';

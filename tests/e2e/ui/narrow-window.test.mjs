@@ -67,6 +67,69 @@ test('with the longest store name chosen, every header button stays inside a 900
   await waitPage(sidebarWidth, (width) => width === 60);
 });
 
+test('the opened sidebar leaves the toggle and the switcher uncovered, and folds on a click outside or Escape', async () => {
+  await driver.navigate('#/');
+  await waitPage(sidebarWidth, (width) => width === 60);
+  // Nothing lies over an element's centre.
+  const uncovered = `const uncovered = (el) => { const r = el.getBoundingClientRect();
+    const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2); return !!top && el.contains(top); };`;
+  for (const fold of ['click', 'Escape']) {
+    await page('T.click("button[aria-label=切换侧栏]"); return true;');
+    await waitPage(sidebarWidth, (width) => width === 220);
+    const covered = await page(`${uncovered}
+      return { toggle: uncovered(document.querySelector("button[aria-label=切换侧栏]")),
+        switcher: uncovered(document.querySelector("[data-testid=store-switcher]")),
+        group: uncovered(document.querySelector("header [data-tour=store-switcher] .ant-select")) };`);
+    assert.deepEqual(covered, { toggle: true, switcher: true, group: true });
+    if (fold === 'click') {
+      await page(`const main = document.querySelector("main"); const r = main.getBoundingClientRect();
+        const at = { bubbles: true, clientX: r.right - 40, clientY: r.bottom - 40 };
+        document.elementFromPoint(at.clientX, at.clientY).dispatchEvent(new MouseEvent("mousedown", at)); return true;`);
+    } else {
+      await page('document.querySelector("[data-tour=sidebar] .ant-menu-item").focus(); document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return true;');
+    }
+    await waitPage(sidebarWidth, (width) => width === 60);
+  }
+  await driver.screenshot('narrow-sidebar-folded-again');
+});
+
+test('the folded rail shows all fourteen entries at 600 px with the selected one clear of the scroll bar', async () => {
+  await driver.navigate('#/settings');
+  await waitPage('return !!document.querySelector("[data-tour=sidebar] .ant-menu-item-selected");', (v) => v === true);
+  const rail = await page(`${IN_VIEW}
+    const side = document.querySelector("[data-tour=sidebar]");
+    const items = [...side.querySelectorAll(".ant-menu-item")];
+    const scroller = side.querySelector(".ov-sidebar-scroll");
+    const selected = side.querySelector(".ant-menu-item-selected").getBoundingClientRect();
+    const box = scroller.getBoundingClientRect();
+    return { count: items.length, outside: items.filter((i) => !inView(i)).map((i) => i.textContent),
+      scrolls: scroller.scrollHeight > scroller.clientHeight,
+      clear: selected.right <= box.left + scroller.clientWidth,
+      titles: [...side.querySelectorAll(".ant-menu-item-group-title")].filter((t) => T.visible(t) && t.scrollWidth > t.clientWidth).length };`);
+  assert.deepEqual(rail, { count: 14, outside: [], scrolls: false, clear: true, titles: 0 });
+  await driver.screenshot('narrow-rail-settings');
+});
+
+test('the tour\'s sidebar step stands beside the sidebar, inside the window', async () => {
+  await driver.navigate('#/');
+  await page('T.click("[data-tour=help] button"); return true;');
+  await waitPage('return T.click(".ant-dropdown-menu-item", "功能导览");', (ok) => ok === true);
+  for (let step = 0; step < 2; step += 1) {
+    await waitPage('return T.click(".ant-tour button", "下一步");', (ok) => ok === true);
+  }
+  await waitPage('return document.querySelector(".ant-tour:not(.ant-tour-hidden) .ant-tour-title")?.textContent;', (t) => t === '14 个业务模块');
+  // The panel moves into place once its target is measured.
+  const placed = await waitPage(`${IN_VIEW}
+    const panel = document.querySelector(".ant-tour:not(.ant-tour-hidden) .ant-tour-panel") ?? document.querySelector(".ant-tour:not(.ant-tour-hidden)");
+    const side = document.querySelector("[data-tour=sidebar]").getBoundingClientRect();
+    return { inside: inView(panel), beside: panel.getBoundingClientRect().left >= side.right };`,
+  (v) => v.inside && v.beside, 10000);
+  assert.deepEqual(placed, { inside: true, beside: true });
+  await driver.screenshot('narrow-tour-sidebar');
+  await page('document.querySelector(".ant-tour:not(.ant-tour-hidden) .ant-tour-close")?.click(); return true;');
+  await waitPage('return !!document.querySelector(".ant-tour:not(.ant-tour-hidden)");', (v) => v === false);
+});
+
 test('no page scrolls sideways at 900 px: wide tables scroll inside their card', async () => {
   const routes = ['#/', '#/stores', '#/products', '#/profit', '#/ppc', '#/listing', '#/monitor', '#/inventory', '#/returns',
     '#/reimbursement', '#/tax', '#/customer', '#/mcp', '#/settings'];
@@ -102,14 +165,42 @@ test('the store authorization dialog fits a 600 px high window with its title an
   await page(`return T.click("button", "取消", ${dialog});`);
   await waitPage(`return !${dialog};`, (v) => v === true);
 
+  // With the name and the marketplace filled, a failed save brings the first
+  // credential field, below the fold, into view and gives it the focus.
+  await page(`return T.click("button", "添加店铺授权");`);
+  await waitPage(`return !!${dialog};`, (v) => v === true);
+  // Opened: the focus is in the first field.
+  await waitPage('return document.activeElement?.id;', (id) => id === 'displayName');
+  await driver.pickOption(dialog, 'marketplaceId', 'DE · ');
+  await page(`T.type(${dialog}.querySelector('#displayName'), '低窗口店铺'); ${dialog}.querySelector('.ant-modal-body').scrollTop = 0; return true;`);
+  await page(`return T.click("button", "授权并保存", ${dialog});`);
+  const shown = await waitPage(`${IN_VIEW}
+    const m = ${dialog}; const field = document.activeElement;
+    const body = m.querySelector(".ant-modal-body").getBoundingClientRect(); const r = field.getBoundingClientRect();
+    return { id: field.id, visible: inView(field) && r.top >= body.top && r.bottom <= body.bottom, errors: T.errors(m).length };`,
+  (v) => v.id === 'lwaClientId' && v.visible && v.errors === 3);
+  assert.deepEqual(shown, { id: 'lwaClientId', visible: true, errors: 3 });
+  await driver.screenshot('narrow-authorization-error-in-view');
+  await page(`return T.click("button", "取消", ${dialog});`);
+  await waitPage(`return !${dialog};`, (v) => v === true);
+
   // The connect wizard keeps its step buttons in view on its longest step.
   await page('T.click("[data-tour=help] button"); return true;');
   await waitPage('return T.click(".ant-dropdown-menu-item", "接入亚马逊店铺");', (ok) => ok === true);
   const wizard = 'document.querySelector("[data-testid=connect-wizard]")';
   await waitPage(`return T.visible(${wizard});`, (v) => v === true);
   for (let i = 0; i < 3; i += 1) assert.equal(await page(`return T.click("button", "下一步", ${wizard});`), true);
+  await driver.pickOption(wizard, 'marketplaceId', 'DE · ');
+  await page(`T.type(${wizard}.querySelector('#displayName'), '低窗口店铺'); ${wizard}.closest('.ant-modal-body').scrollTop = 0; return true;`);
   await page(`return T.click("button", "保存并接入", ${wizard});`);
   await waitPage(`return T.errors(${wizard}).length;`, (n) => n >= 3);
+  const inWizard = await waitPage(`${IN_VIEW}
+    const field = document.activeElement; const r = field.getBoundingClientRect();
+    const body = ${wizard}.closest('.ant-modal-body').getBoundingClientRect();
+    const buttons = T.byText("button", "保存并接入", ${wizard}).getBoundingClientRect();
+    return { id: field.id, visible: inView(field) && r.top >= body.top && r.bottom <= Math.min(body.bottom, buttons.top) };`,
+  (v) => v.id === 'lwaClientId' && v.visible);
+  assert.deepEqual(inWizard, { id: 'lwaClientId', visible: true });
   const steps = await page(`${IN_VIEW}
     const m = ${wizard}.closest(".ant-modal");
     return { title: inView(m.querySelector(".ant-modal-title")), save: inView(T.byText("button", "保存并接入", m)),

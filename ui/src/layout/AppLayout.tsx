@@ -1,4 +1,4 @@
-import { Button, Dropdown, Menu, Select, Spin, Tooltip, theme as kitTheme, type MenuProps } from 'antd';
+import { Button, ConfigProvider, Dropdown, Menu, Select, Spin, Tooltip, theme as kitTheme, type MenuProps } from 'antd';
 import {
   Bell,
   Calculator,
@@ -59,15 +59,24 @@ const ICONS: Record<string, ReactNode> = {
   '/settings': <Settings size={18} />,
 };
 
+const menuItem = (entry: { key: string; label: string }) => ({ key: entry.key, icon: ICONS[entry.key], label: entry.label });
+
 const MENU_ITEMS: MenuProps['items'] = [
-  ...MAIN_MENU.map((entry) => ({ key: entry.key, icon: ICONS[entry.key], label: entry.label })),
-  {
-    type: 'group' as const,
-    key: 'system',
-    label: SYSTEM_MENU_TITLE,
-    children: SYSTEM_MENU.map((entry) => ({ key: entry.key, icon: ICONS[entry.key], label: entry.label })),
-  },
+  ...MAIN_MENU.map(menuItem),
+  { type: 'group' as const, key: 'system', label: SYSTEM_MENU_TITLE, children: SYSTEM_MENU.map(menuItem) },
 ];
+
+// The folded rail has no room for the group's title: a line sets the group apart.
+const RAIL_ITEMS: MenuProps['items'] = [
+  ...MAIN_MENU.map(menuItem),
+  { type: 'divider' as const, key: 'system' },
+  ...SYSTEM_MENU.map(menuItem),
+];
+
+// Lower entries in the rail, so all fourteen fit the smallest window (600 px high).
+const RAIL_THEME = { components: { Menu: { itemHeight: 32, itemMarginBlock: 2 } } };
+
+const HEADER_HEIGHT = 64;
 
 const THEME_ICONS = { dark: <Moon size={16} />, light: <Sun size={16} />, system: <Monitor size={16} /> };
 
@@ -137,8 +146,37 @@ export default function AppLayout() {
     }
     if (!narrow) autoFolded.current = false;
   }, [narrow, toggleSidebar]);
-  // Opened in a narrow window, the sidebar floats over the page instead of squeezing the header.
+  // Opened in a narrow window, the sidebar floats over the page instead of
+  // squeezing the header; it starts below the header, so the toggle and the
+  // store switcher stay in view.
   const floating = narrow && !collapsed;
+  const sidebarRef = useRef<HTMLElement>(null);
+  const toggleRef = useRef<HTMLButtonElement>(null);
+
+  // A click outside the floating sidebar or Escape folds it again.
+  useEffect(() => {
+    if (!floating) return;
+    const fold = () => {
+      if (!useThemeStore.getState().sidebarCollapsed) toggleSidebar();
+    };
+    const onDown = (event: globalThis.MouseEvent) => {
+      const target = event.target as Node | null;
+      if (!target || sidebarRef.current?.contains(target) || toggleRef.current?.contains(target)) return;
+      fold();
+    };
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      const inside = sidebarRef.current?.contains(document.activeElement) ?? false;
+      fold();
+      if (inside) toggleRef.current?.focus();
+    };
+    window.addEventListener('mousedown', onDown, true);
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('mousedown', onDown, true);
+      window.removeEventListener('keydown', onKey);
+    };
+  }, [floating, toggleSidebar]);
 
   useEffect(() => {
     // The key is absent until the welcome dialog has been closed once: that
@@ -153,11 +191,21 @@ export default function AppLayout() {
       className="relative flex h-full"
       style={{ background: token.colorBgLayout, ['--ov-fill' as string]: token.colorFillSecondary }}
     >
-      {floating && <div className="shrink-0" style={{ width: 60 }} />}
+      {floating && (
+        // The rail's place, with the logo beside the header.
+        <div
+          className="flex shrink-0 items-center px-3.5"
+          style={{ width: 60, height: HEADER_HEIGHT, background: token.colorBgContainer, borderRight: `1px solid ${token.colorBorder}` }}
+        >
+          <LogoMark />
+        </div>
+      )}
       <aside
-        className={`ov-sidebar flex shrink-0 flex-col${floating ? ' absolute inset-y-0 left-0 z-30' : ''}`}
+        ref={sidebarRef}
+        className={`ov-sidebar flex shrink-0 flex-col${floating ? ' absolute bottom-0 left-0 z-30' : ''}${collapsed ? ' ov-sidebar-rail' : ''}`}
         data-tour="sidebar"
         style={{
+          top: floating ? HEADER_HEIGHT : undefined,
           width: collapsed ? 60 : 220,
           background: token.colorBgContainer,
           borderRight: `1px solid ${token.colorBorder}`,
@@ -165,26 +213,30 @@ export default function AppLayout() {
           transition: 'width 0.2s',
         }}
       >
-        <div className="flex h-16 items-center gap-2 px-3.5">
-          <LogoMark />
-          {!collapsed && (
-            <div className="leading-tight">
-              <div style={{ fontWeight: 700, fontSize: 15 }}>Orvanta</div>
-              <div style={{ fontSize: 11, color: 'var(--text-secondary)' }}>远帆 · 多店驾驶舱</div>
-            </div>
-          )}
-        </div>
-        <div className="flex-1 overflow-y-auto overflow-x-hidden">
-          <Menu
-            mode="inline"
-            inlineCollapsed={collapsed}
-            selectedKeys={[selected]}
-            items={MENU_ITEMS}
-            onClick={({ key }) => {
-              navigate(key);
-              if (floating) toggleSidebar();
-            }}
-          />
+        {!floating && (
+          <div className="flex h-16 shrink-0 items-center gap-2 px-3.5">
+            <LogoMark />
+            {!collapsed && (
+              <div className="leading-tight">
+                <div style={{ fontWeight: 700, fontSize: 15 }}>Orvanta</div>
+                <div style={{ fontSize: 11, color: 'var(--text-secondary)' }}>远帆 · 多店驾驶舱</div>
+              </div>
+            )}
+          </div>
+        )}
+        <div className="ov-sidebar-scroll min-h-0 flex-1 overflow-y-auto overflow-x-hidden">
+          <ConfigProvider theme={collapsed ? RAIL_THEME : undefined}>
+            <Menu
+              mode="inline"
+              inlineCollapsed={collapsed}
+              selectedKeys={[selected]}
+              items={collapsed ? RAIL_ITEMS : MENU_ITEMS}
+              onClick={({ key }) => {
+                navigate(key);
+                if (floating) toggleSidebar();
+              }}
+            />
+          </ConfigProvider>
         </div>
         {!collapsed && (
           <div className="flex items-center gap-1.5 px-4 py-3 text-xs" style={{ color: 'var(--text-secondary)' }}>
@@ -196,9 +248,10 @@ export default function AppLayout() {
       <div className="flex min-w-0 flex-1 flex-col">
         <header
           className="flex min-w-0 shrink-0 items-center gap-2 pl-3 pr-2"
-          style={{ height: 64, background: token.colorBgContainer, borderBottom: `1px solid ${token.colorBorder}` }}
+          style={{ height: HEADER_HEIGHT, background: token.colorBgContainer, borderBottom: `1px solid ${token.colorBorder}` }}
         >
           <Button
+            ref={toggleRef}
             type="text"
             className="shrink-0"
             aria-label="切换侧栏"

@@ -1,7 +1,9 @@
+import { theme as kit } from 'antd';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { PALETTES, effectiveTheme, nextTheme, paletteOf, themeVariables } from './theme';
+import { kitTheme } from './themeConfig';
 
 describe('theme', () => {
   it.each([
@@ -52,10 +54,11 @@ describe('palette contrast', () => {
     }
   });
 
-  it('light: muted text reaches 4.5:1 on cards and stays lighter than secondary text', () => {
+  it('light: muted text reaches 4.5:1 on cards, page and chips and stays lighter than secondary text', () => {
     const p = PALETTES.light;
-    expect(contrast(p.textTertiary, p.container)).toBeGreaterThanOrEqual(4.5);
-    expect(contrast(p.textTertiary, p.layout)).toBeGreaterThanOrEqual(4);
+    for (const background of [p.container, p.layout, cssVariables('light')['--bg-tertiary']]) {
+      expect(contrast(p.textTertiary, background)).toBeGreaterThanOrEqual(4.5);
+    }
     expect(luminance(p.textTertiary)).toBeGreaterThan(luminance(p.textSecondary));
   });
 
@@ -75,6 +78,79 @@ describe('palette contrast', () => {
     expect(vars['--text-primary']).toBe(PALETTES[name].text);
     expect(vars['--text-secondary']).toBe(PALETTES[name].textSecondary);
     expect(vars['--text-muted']).toBe(PALETTES[name].textTertiary);
+  });
+});
+
+// `top` laid over `under` at `alpha`, as colour-mix(in srgb, top alpha, under) does.
+function over(top: string, under: string, alpha: number): string {
+  const channel = (hex: string, i: number) => parseInt(hex.slice(i, i + 2), 16);
+  return `#${[1, 3, 5]
+    .map((i) => Math.round(channel(top, i) * alpha + channel(under, i) * (1 - alpha)).toString(16).padStart(2, '0'))
+    .join('')}`;
+}
+
+describe('coloured text contrast', () => {
+  const STATUS = [
+    ['accentText', 'primary', 'colorInfoBg'],
+    ['successText', 'success', 'colorSuccessBg'],
+    ['warningText', 'warning', 'colorWarningBg'],
+    ['errorText', 'error', 'colorErrorBg'],
+  ] as const;
+
+  it.each(['light', 'dark'] as const)('%s: status texts reach 4.5:1 on cards, page, chips and their own soft fills', (name) => {
+    const p = PALETTES[name];
+    const token = kit.getDesignToken(kitTheme(name));
+    const chip = themeVariables(readFileSync(fileURLToPath(new URL('../index.css', import.meta.url)), 'utf8'), name)['--bg-tertiary'];
+    const low: string[] = [];
+    for (const [text, fill, softFill] of STATUS) {
+      // The version pill: the colour at 12 % over the header.
+      const pill = over(p[fill], p.container, 0.12);
+      for (const [where, background] of Object.entries({ card: p.container, page: p.layout, elevated: p.elevated, chip, soft: token[softFill], pill })) {
+        const ratio = contrast(p[text], background);
+        if (ratio < 4.5) low.push(`${text} on ${where} ${background}: ${ratio.toFixed(2)}`);
+      }
+    }
+    // The selected menu entry: accent text on the kit's active item fill.
+    const menu = contrast(p.accentText, token.controlItemBgActive);
+    if (menu < 4.5) low.push(`selected menu entry: ${menu.toFixed(2)}`);
+    expect(low).toEqual([]);
+  });
+
+  it.each(['light', 'dark'] as const)('%s: text shades keep the hue of their palette colour, darker or lighter', (name) => {
+    const p = PALETTES[name];
+    const hue = (hex: string) => {
+      const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255);
+      const max = Math.max(r, g, b);
+      const d = max - Math.min(r, g, b);
+      const h = max === r ? ((g - b) / d) % 6 : max === g ? (b - r) / d + 2 : (r - g) / d + 4;
+      return (h * 60 + 360) % 360;
+    };
+    for (const [text, fill] of STATUS) {
+      expect(Math.abs(hue(p[text]) - hue(p[fill])), `${text} against ${fill}`).toBeLessThan(20);
+      if (name === 'light') expect(luminance(p[text])).toBeLessThanOrEqual(luminance(p[fill]));
+      else expect(luminance(p[text])).toBeGreaterThanOrEqual(luminance(p[fill]));
+    }
+  });
+
+  it.each(['light', 'dark'] as const)('%s: the kit draws text in the shades and is seeded with the palette for fills and borders', (name) => {
+    const p = PALETTES[name];
+    const config = kitTheme(name);
+    const token = kit.getDesignToken(config);
+    expect([token.colorSuccessText, token.colorWarningText, token.colorErrorText]).toEqual([p.successText, p.warningText, p.errorText]);
+    // The fills and borders come from the palette's colours (the dark algorithm derives its own step of them).
+    expect(config.token).toMatchObject({ colorSuccess: p.success, colorWarning: p.warning, colorError: p.error, colorPrimary: p.primary });
+    expect(config.components?.Tag).toMatchObject({ colorSuccess: p.successText, colorWarning: p.warningText, colorError: p.errorText });
+    expect(config.components?.Menu).toMatchObject({ itemSelectedColor: p.accentText });
+  });
+
+  it('dark: secondary and muted text reach 4.5:1 on the chips and in empty states', () => {
+    const p = PALETTES.dark;
+    const chip = cssVariables('dark')['--bg-tertiary'];
+    for (const background of [p.container, p.layout, chip]) {
+      expect(contrast(p.textSecondary, background)).toBeGreaterThanOrEqual(4.5);
+      expect(contrast(p.textTertiary, background)).toBeGreaterThanOrEqual(4.5);
+    }
+    expect(luminance(p.textTertiary)).toBeLessThan(luminance(p.textSecondary));
   });
 });
 

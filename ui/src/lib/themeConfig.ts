@@ -12,6 +12,10 @@ export function kitTheme(effective: EffectiveTheme): ThemeConfig {
       colorSuccess: p.success,
       colorWarning: p.warning,
       colorError: p.error,
+      // Text in these colours (typography, alerts, messages) takes the readable shade.
+      colorSuccessText: p.successText,
+      colorWarningText: p.warningText,
+      colorErrorText: p.errorText,
       colorBgContainer: p.container,
       colorBgElevated: p.elevated,
       colorBgLayout: p.layout,
@@ -35,6 +39,12 @@ export function kitTheme(effective: EffectiveTheme): ThemeConfig {
       Table: { borderRadius: 6 },
       Modal: { borderRadiusLG: 12 },
       Tooltip: { colorBgSpotlight: p.tooltipBg, colorTextLightSolid: p.tooltipText },
+      // The selected entry's text on its soft accent fill.
+      Menu: { itemSelectedColor: p.accentText },
+      // A status tag draws its text in the status colour over the colour's
+      // soft fill and border: the text takes the readable shade, the fill
+      // and the border keep the palette's colour.
+      Tag: { colorSuccess: p.successText, colorWarning: p.warningText, colorError: p.errorText, colorInfo: p.accentText },
     },
   };
 }

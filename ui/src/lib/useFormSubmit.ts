@@ -1,6 +1,8 @@
 // A dialog's save: the form is checked first (the kit shows what is missing,
-// and nothing is sent), then the action runs with the values while `saving`
-// is on; a failure is an error toast and leaves the dialog as it was.
+// nothing is sent, and the first field in error is scrolled into view and
+// focused, since in a low window it may sit below the fold), then the action
+// runs with the values while `saving` is on; a failure is an error toast and
+// leaves the dialog as it was.
 import type { FormInstance } from 'antd';
 import { useState } from 'react';
 import { toast } from './toast';
@@ -11,7 +13,9 @@ export function useFormSubmit<V>(form: FormInstance<V>, action: (values: V) => P
     let values: V;
     try {
       values = await form.validateFields();
-    } catch {
+    } catch (failure) {
+      const first = (failure as { errorFields?: { name: (string | number)[] }[] } | undefined)?.errorFields?.[0];
+      if (first) form.scrollToField(first.name, { block: 'center', focus: true });
       return;
     }
     setSaving(true);

@@ -1,5 +1,6 @@
 import { Button, Card, Switch, Tag, Tooltip, Typography } from 'antd';
 import { Pencil, PlugZap, Star, Trash2 } from 'lucide-react';
+import { ActionTooltip } from '../components/ActionTooltip';
 import type { AiModel, ProviderAccount } from '../services/records/models';
 import { endpointCaption, kindLabel, protocolTag } from './inputs';
 
@@ -89,12 +90,12 @@ export function AccountCard({
           <Button size="small" type="text" onClick={onModels}>
             模型
           </Button>
-          <Tooltip title="编辑账号">
+          <ActionTooltip title="编辑账号">
             <Button size="small" type="text" aria-label="编辑账号" icon={<Pencil size={14} />} onClick={onEdit} />
-          </Tooltip>
-          <Tooltip title="删除账号">
+          </ActionTooltip>
+          <ActionTooltip title="删除账号">
             <Button size="small" type="text" danger aria-label="删除账号" icon={<Trash2 size={14} />} onClick={onDelete} />
-          </Tooltip>
+          </ActionTooltip>
         </span>
       }
     >

@@ -1,7 +1,8 @@
-import { App as KitApp, Button, Input, Modal, Select } from 'antd';
+import { App as KitApp, Button, Input, Select } from 'antd';
 import { Lock } from 'lucide-react';
 import { useMemo, useState, type ReactNode } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
+import { FormDialog } from '../components/FormDialog';
 import { toast } from '../lib/toast';
 import { modelApi } from '../services/api';
 import type { ProviderAccount, ProviderProtocol } from '../services/records/models';
@@ -90,12 +91,13 @@ export function AccountEditor({
   };
 
   return (
-    <Modal
+    <FormDialog
       open
       title={editing ? '编辑服务商' : '添加服务商'}
       mask={{ closable: false }}
       destroyOnHidden
       onCancel={onClose}
+      onSubmit={() => void save()}
       footer={
         <div className="flex items-center justify-between">
           <Button loading={testing} onClick={test}>
@@ -156,6 +158,6 @@ export function AccountEditor({
           </div>
         </Field>
       </div>
-    </Modal>
+    </FormDialog>
   );
 }

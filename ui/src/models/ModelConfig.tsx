@@ -1,7 +1,9 @@
 // Model configuration of the settings page: provider accounts and their models.
-import { App as KitApp, Button, Empty, Spin, Tooltip, Typography } from 'antd';
+import { App as KitApp, Button, Empty, Spin, Typography } from 'antd';
 import { Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
+import { ActionTooltip } from '../components/ActionTooltip';
+import { confirmDestructive } from '../components/confirm';
 import { toast } from '../lib/toast';
 import { modelApi, quietly } from '../services/api';
 import type { AiModel, ProviderAccount } from '../services/records/models';
@@ -34,13 +36,11 @@ export default function ModelConfig() {
   useEffect(() => reload(), [reload]);
 
   const confirmDeleteAccount = (account: ProviderAccount) => {
-    modal.confirm({
+    confirmDestructive(modal, {
       icon: <Trash2 size={20} color="var(--danger)" className="mr-2 shrink-0" />,
       title: `删除服务商「${account.name}」？`,
       content: '将同时删除该账号下的全部模型，且清除其加密 Key，操作不可撤销。',
       okText: '删除',
-      okButtonProps: { danger: true },
-      cancelText: '取消',
       onOk: async () => {
         try {
           await modelApi.deleteAccount(account.id);
@@ -92,11 +92,9 @@ export default function ModelConfig() {
       reload();
     },
     remove: (model: AiModel) => {
-      modal.confirm({
+      confirmDestructive(modal, {
         title: `删除模型「${model.model}」？`,
         okText: '删除',
-        okButtonProps: { danger: true },
-        cancelText: '取消',
         onOk: async () => {
           try {
             await modelApi.deleteModel(model.id);
@@ -121,11 +119,11 @@ export default function ModelConfig() {
           自带 Key，本地直连、软件不中转；Key 本地加密存储，绝不回显明文
         </Typography.Text>
         <span className="inline-flex shrink-0 gap-2">
-          <Tooltip title="粘贴其它软件导出的 ai.profile 配置一键导入">
+          <ActionTooltip title="粘贴其它软件导出的 ai.profile 配置一键导入">
             <Button size="small" onClick={() => setImportOpen(true)}>
               粘贴导入
             </Button>
-          </Tooltip>
+          </ActionTooltip>
           <Button size="small" type="primary" onClick={() => setEditorTarget(null)}>
             添加服务商
           </Button>

@@ -1,5 +1,6 @@
-import { AutoComplete, Input, Modal, Select } from 'antd';
+import { AutoComplete, Input, Select } from 'antd';
 import { useState } from 'react';
+import { FormDialog } from '../components/FormDialog';
 import { toast } from '../lib/toast';
 import { modelApi } from '../services/api';
 import type { ProviderAccount } from '../services/records/models';
@@ -34,7 +35,7 @@ export function ModelDialog({ account, onClose, onSaved }: { account: ProviderAc
   };
 
   return (
-    <Modal
+    <FormDialog
       open
       title="添加模型"
       okText="保存"
@@ -42,7 +43,7 @@ export function ModelDialog({ account, onClose, onSaved }: { account: ProviderAc
       confirmLoading={saving}
       mask={{ closable: false }}
       destroyOnHidden
-      onOk={save}
+      onSubmit={() => void save()}
       onCancel={onClose}
     >
       <div data-testid="model-dialog">
@@ -64,6 +65,6 @@ export function ModelDialog({ account, onClose, onSaved }: { account: ProviderAc
           <Input id="model-display-name" value={displayName} placeholder="便于识别的别名" onChange={(e) => setDisplayName(e.target.value)} />
         </Field>
       </div>
-    </Modal>
+    </FormDialog>
   );
 }

@@ -1,5 +1,6 @@
-import { Alert, Button, Input, Modal, Typography } from 'antd';
+import { Alert, Button, Input, Typography } from 'antd';
 import { useMemo, useState } from 'react';
+import { FormDialog } from '../components/FormDialog';
 import { toast } from '../lib/toast';
 import { modelApi } from '../services/api';
 import { importInputs } from './inputs';
@@ -81,7 +82,7 @@ export function ProfileImport({
   };
 
   return (
-    <Modal
+    <FormDialog
       open
       width={560}
       title="粘贴导入 AI 配置"
@@ -91,7 +92,7 @@ export function ProfileImport({
       confirmLoading={importing}
       mask={{ closable: false }}
       destroyOnHidden
-      onOk={run}
+      onSubmit={() => void run()}
       onCancel={onClose}
     >
       <div data-testid="profile-import">
@@ -115,6 +116,6 @@ export function ProfileImport({
           <div className="mt-3">{parsed.ok ? <Recognised profile={parsed.profile} /> : <Alert type="error" showIcon title={parsed.error} />}</div>
         ) : null}
       </div>
-    </Modal>
+    </FormDialog>
   );
 }

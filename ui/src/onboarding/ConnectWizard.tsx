@@ -1,7 +1,8 @@
 import { Alert, Button, Form, Modal, Result, Steps, theme, Typography } from 'antd';
 import { Link2 } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
+import { focusFirstField, submitOnEnter } from '../components/FormDialog';
 import { dispatchStoresChanged } from '../lib/events';
 import { useFormSubmit } from '../lib/useFormSubmit';
 import { quietly, storeApi, type Marketplace } from '../services/api';
@@ -31,6 +32,7 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
   const { token } = theme.useToken();
   const [succeeded, setSucceeded] = useState(false);
   const [marketplaces, setMarketplaces] = useState<Marketplace[]>([]);
+  const formStep = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     if (!open) return;
@@ -56,6 +58,11 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
     setSucceeded(true);
     onDone();
   });
+
+  // The last step opens with the focus in its first field.
+  useEffect(() => {
+    if (open && step === 3) focusFirstField(formStep.current);
+  }, [open, step]);
 
   const content = [
     <div key="before">
@@ -113,7 +120,9 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
       />
       <ExternalLink href={DOC_SELF_AUTH_URL}>亚马逊官方：自授权获取 refresh token</ExternalLink>
     </div>,
-    <div key="form">
+    <div key="form" ref={formStep} onKeyDown={submitOnEnter(() => {
+        if (!saving) void save();
+      })}>
       <AuthorizationForm form={form} place="wizard" marketplaces={marketplaces} />
     </div>,
   ];

@@ -19,6 +19,9 @@ const STEPS: TourProps['steps'] = [
     description:
       '左侧导航就是全部能力：利润真相 / PPC 广告 / AI Listing / 库存补货 / 监控雷达 / 退货 / FBA 赔付 / 税务 / 评价客服…逐个点开探索。',
     target: target('sidebar'),
+    // Beside the sidebar: above or below it the panel would leave the window
+    // (the sidebar is as tall as the window) and cover the entries it names.
+    placement: 'right',
   },
   {
     title: '全局日期范围',

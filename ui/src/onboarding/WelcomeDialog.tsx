@@ -1,6 +1,7 @@
 import { Modal, Typography } from 'antd';
 import { Database, Link2, Sparkles } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
+import { LinkButton } from '../components/LinkButton';
 import { configApi, demoApi, quietly } from '../services/api';
 import { dispatchStoresChanged } from '../lib/events';
 import { toast } from '../lib/toast';
@@ -122,9 +123,9 @@ export function WelcomeDialog({ open, onClose, onConnect, onTour }: Props) {
           />
         </div>
         <div className="mt-3 text-center">
-          <Typography.Link data-testid="welcome-later" type="secondary" onClick={later}>
+          <LinkButton data-testid="welcome-later" muted onClick={later}>
             稍后再说
-          </Typography.Link>
+          </LinkButton>
         </div>
       </div>
     </Modal>

@@ -34,10 +34,10 @@ const JOBS = [
 ] as const;
 
 const TONE_COLORS: Record<FreshnessTone, string> = {
-  success: 'var(--success)',
-  accent: 'var(--accent)',
-  danger: 'var(--danger)',
-  warning: 'var(--warning)',
+  success: 'var(--success-text)',
+  accent: 'var(--accent-text)',
+  danger: 'var(--danger-text)',
+  warning: 'var(--warning-text)',
   muted: 'var(--text-muted)',
 };
 
@@ -69,7 +69,7 @@ function MetricCard({ title, value, pending }: { title: string; value: string; p
           {value}
         </span>
         {pending && (
-          <span className="text-xs" style={{ color: 'var(--warning)' }}>
+          <span className="text-xs" style={{ color: 'var(--warning-text)' }}>
             待同步
           </span>
         )}
@@ -103,7 +103,7 @@ const columns = (currencyOf: (storeId: string) => string): ColumnsType<StoreOver
     title: '净利润',
     dataIndex: 'netProfit',
     render: (value: number, row) => (
-      <span style={{ color: value < 0 ? 'var(--danger)' : 'var(--success)' }}>
+      <span style={{ color: value < 0 ? 'var(--danger-text)' : 'var(--success-text)' }}>
         {money(value, currencyOf(row.storeId), SIGNED)}
       </span>
     ),

@@ -92,7 +92,7 @@ export default function Mcp() {
           <div className="flex-1">
             <div className="flex items-center gap-2">
               <span style={{ fontWeight: 600 }}>MCP 服务</span>
-              <span className="inline-flex items-center gap-1" style={{ color: 'var(--success)' }}>
+              <span className="inline-flex items-center gap-1" style={{ color: 'var(--success-text)' }}>
                 <CircleCheck size={14} />
                 {' 运行中'}
               </span>

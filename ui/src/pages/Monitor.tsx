@@ -14,6 +14,7 @@ import {
 } from 'lucide-react';
 import { useCallback, useState, type ReactNode } from 'react';
 import { usePagedRows } from '../components/ListPager';
+import { LinkButton } from '../components/LinkButton';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
@@ -50,9 +51,9 @@ const TYPE_ICONS: Record<AlertType, LucideIcon> = {
 };
 
 const TONE_COLORS: Record<Tone, string> = {
-  danger: 'var(--danger)',
-  warning: 'var(--warning)',
-  accent: 'var(--accent)',
+  danger: 'var(--danger-text)',
+  warning: 'var(--warning-text)',
+  accent: 'var(--accent-text)',
 };
 
 const MENU_ICONS: Record<string, ReactNode> = {
@@ -166,7 +167,7 @@ export default function Monitor() {
               </div>
               <Tag color={severity.color}>{severity.text}</Tag>
               {isOpen(alert) ? (
-                <Typography.Link onClick={() => void openCase(alert)}>处理</Typography.Link>
+                <LinkButton onClick={() => void openCase(alert)}>处理</LinkButton>
               ) : (
                 <Tag>{alertStatusText(alert.status)}</Tag>
               )}

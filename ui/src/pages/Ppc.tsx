@@ -34,9 +34,9 @@ import {
 } from './ppc/logic';
 
 const TONE_COLORS: Record<AcosTone, string> = {
-  danger: 'var(--danger)',
-  warning: 'var(--warning)',
-  success: 'var(--success)',
+  danger: 'var(--danger-text)',
+  warning: 'var(--warning-text)',
+  success: 'var(--success-text)',
   muted: 'var(--text-muted)',
 };
 

@@ -2,6 +2,7 @@ import { Button, Card, Empty, Progress, Spin, Typography } from 'antd';
 import { AlertTriangle, ArrowLeft, CheckCircle2, Sparkles } from 'lucide-react';
 import { useEffect, useState, type ReactNode } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
+import { LinkButton } from '../components/LinkButton';
 import { price } from '../lib/currency';
 import { rate } from '../lib/format';
 import { toast } from '../lib/toast';
@@ -160,7 +161,7 @@ export default function ProductDetail() {
         <Card
           size="small"
           title="广告表现"
-          extra={<Typography.Link onClick={() => void navigate('/ppc')}>去 PPC ›</Typography.Link>}
+          extra={<LinkButton onClick={() => void navigate('/ppc')}>去 PPC ›</LinkButton>}
         >
           <Figure label="ACOS">{rate(product.acos)}</Figure>
           <Figure label="广告占比">—</Figure>
@@ -169,7 +170,7 @@ export default function ProductDetail() {
         <Card
           size="small"
           title="库存 / 补货"
-          extra={<Typography.Link onClick={() => void navigate('/inventory')}>去补货 ›</Typography.Link>}
+          extra={<LinkButton onClick={() => void navigate('/inventory')}>去补货 ›</LinkButton>}
         >
           <Figure label="可售">
             <span style={{ color: toneColor(inventoryTone(product.inventory)) }}>{product.inventory ?? '—'}</span>

@@ -1,6 +1,8 @@
-import { Alert, App as KitApp, Card, Popconfirm, Segmented, Typography } from 'antd';
+import { Alert, App as KitApp, Card, Segmented } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { useCallback, useState } from 'react';
+import { SafePopconfirm } from '../components/confirm';
+import { LinkButton } from '../components/LinkButton';
 import { money, moneyTotals } from '../lib/currency';
 import { toast } from '../lib/toast';
 import { grouped } from '../lib/format';
@@ -111,17 +113,17 @@ export default function Reimbursement() {
       key: 'actions',
       render: (_, claim) =>
         canFile(claim) ? (
-          <Popconfirm
+          <SafePopconfirm
             title={CONFIRM_TITLE}
             description={CONFIRM_TEXT}
             okText="提交"
             cancelText="取消"
             onConfirm={() => file(claim)}
           >
-            <Typography.Link>提交索赔</Typography.Link>
-          </Popconfirm>
+            <LinkButton>提交索赔</LinkButton>
+          </SafePopconfirm>
         ) : (
-          <Typography.Link onClick={() => toast.info('索赔详情页后续开放')}>查看</Typography.Link>
+          <LinkButton onClick={() => toast.info('索赔详情页后续开放')}>查看</LinkButton>
         ),
     },
   ];

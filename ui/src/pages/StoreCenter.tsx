@@ -1,6 +1,7 @@
 import { App as KitApp, Button, Card, Select, Typography } from 'antd';
 import { Copy, Pencil, Plus, ShieldCheck, Trash2, UserRound } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
+import { confirmDestructive } from '../components/confirm';
 import { FigureTable } from '../components/FigureTable';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { SearchBox } from '../components/SearchBox';
@@ -54,12 +55,10 @@ export default function StoreCenter() {
   };
 
   const confirmDelete = (store: Store) => {
-    modal.confirm({
+    confirmDestructive(modal, {
       title: `确认删除店铺「${store.displayName}」？`,
       content: DELETE_NOTE,
       okText: '删除',
-      okButtonProps: { danger: true },
-      cancelText: '取消',
       onOk: () => remove(store),
     });
   };

@@ -110,7 +110,7 @@ export function UpdateDialog({ open, update, onClose }: UpdateDialogProps) {
           </div>
         )}
         {stage === 'downloaded' && (
-          <div className="mt-4 flex items-center gap-2" style={{ color: 'var(--success)' }}>
+          <div className="mt-4 flex items-center gap-2" style={{ color: 'var(--success-text)' }}>
             <CircleCheck size={18} />
             <span>下载完成，重启应用以完成更新</span>
           </div>

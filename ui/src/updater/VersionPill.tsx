@@ -32,6 +32,7 @@ function Badge({
   children: ReactNode;
 }) {
   const color = tone === 'accent' ? 'var(--accent)' : 'var(--success)';
+  const text = tone === 'accent' ? 'var(--accent-text)' : 'var(--success-text)';
   return (
     <button
       type="button"
@@ -42,7 +43,7 @@ function Badge({
       style={{
         ...PILL,
         border: `1px solid ${color}`,
-        color,
+        color: text,
         background: `color-mix(in srgb, ${color} 12%, transparent)`,
         cursor: disabled ? 'default' : 'pointer',
       }}

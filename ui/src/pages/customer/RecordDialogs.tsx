@@ -1,5 +1,6 @@
-import { Input, Modal, Rate } from 'antd';
+import { Input, Rate } from 'antd';
 import { useState, type ReactNode } from 'react';
+import { FormDialog } from '../../components/FormDialog';
 import { toast } from '../../lib/toast';
 import { customerApi } from '../../services/api';
 import {
@@ -62,19 +63,19 @@ interface RecordModalProps {
 
 function RecordModal({ title, testId, open, saving, onSave, onClose, children }: RecordModalProps) {
   return (
-    <Modal
+    <FormDialog
       title={title}
       open={open}
       okText="录入"
       cancelText="取消"
       confirmLoading={saving}
-      onOk={() => void onSave()}
+      onSubmit={() => void onSave()}
       onCancel={onClose}
     >
       <div className="flex flex-col gap-3" data-testid={testId}>
         {children}
       </div>
-    </Modal>
+    </FormDialog>
   );
 }
 

@@ -1,6 +1,7 @@
-import { Button, Input, Modal, Typography } from 'antd';
+import { Button, Input, Typography } from 'antd';
 import { Sparkles } from 'lucide-react';
 import { useEffect, useState } from 'react';
+import { FormDialog } from '../../components/FormDialog';
 import { toast } from '../../lib/toast';
 import { customerApi, quietly, type BuyerMessage } from '../../services/api';
 import { errorMessage } from '../../services/errors';
@@ -60,11 +61,12 @@ export function ReplyDialog({ message, onClose, onSent }: Props) {
   const sent = message ? isSent(message) : false;
 
   return (
-    <Modal
+    <FormDialog
       title="回复买家"
       open={message !== null}
       width={620}
       onCancel={onClose}
+      onSubmit={() => void send()}
       destroyOnHidden
       footer={[
         <Button key="cancel" onClick={onClose}>
@@ -102,6 +104,6 @@ export function ReplyDialog({ message, onClose, onSent }: Props) {
           </Typography.Text>
         </div>
       )}
-    </Modal>
+    </FormDialog>
   );
 }

@@ -17,10 +17,10 @@ import { opener } from '../../shell';
 import type { MenuKey, TagView } from './common';
 
 export const TONE_COLORS = {
-  danger: 'var(--danger)',
-  warning: 'var(--warning)',
-  success: 'var(--success)',
-  accent: 'var(--accent)',
+  danger: 'var(--danger-text)',
+  warning: 'var(--warning-text)',
+  success: 'var(--success-text)',
+  accent: 'var(--accent-text)',
   muted: 'var(--text-muted)',
 } as const;
 

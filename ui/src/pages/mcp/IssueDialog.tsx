@@ -1,6 +1,7 @@
-import { Form, Input, Modal, Select } from 'antd';
-import { useEffect, useState } from 'react';
-import { toast } from '../../lib/toast';
+import { Form, Input, Select } from 'antd';
+import { useEffect } from 'react';
+import { FormDialog } from '../../components/FormDialog';
+import { useFormSubmit } from '../../lib/useFormSubmit';
 import { mcpApi, type IssuedMcpToken, type McpCapability } from '../../services/api';
 import { buildIssueArgs, capabilityOptionLabel, type IssueFormValues } from './logic';
 
@@ -15,7 +16,6 @@ interface IssueDialogProps {
 
 export function IssueDialog({ open, initialName, capabilities, onClose, onIssued }: IssueDialogProps) {
   const [form] = Form.useForm<IssueFormValues>();
-  const [saving, setSaving] = useState(false);
 
   useEffect(() => {
     if (!open) return;
@@ -28,37 +28,23 @@ export function IssueDialog({ open, initialName, capabilities, onClose, onIssued
     onClose();
   };
 
-  const submit = async () => {
-    let values: IssueFormValues;
-    try {
-      values = await form.validateFields();
-    } catch {
-      return;
-    }
+  const { saving, submit } = useFormSubmit(form, async (values) => {
     const args = buildIssueArgs(values);
-    setSaving(true);
-    try {
-      const issued = await mcpApi.issueToken(args.name, args.capabilities, args.storeScope);
-      form.resetFields();
-      onIssued(issued);
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSaving(false);
-    }
-  };
+    const issued = await mcpApi.issueToken(args.name, args.capabilities, args.storeScope);
+    form.resetFields();
+    onIssued(issued);
+  });
 
   return (
-    <Modal
+    <FormDialog
       title="签发 Scoped Token"
       open={open}
       okText="签发"
       cancelText="取消"
       confirmLoading={saving}
       mask={{ closable: false }}
-      onOk={() => void submit()}
+      onSubmit={() => void submit()}
       onCancel={close}
-      forceRender
     >
       <Form form={form} layout="vertical" data-testid="mcp-issue-form">
         <Form.Item name="name" label="名称" rules={[{ required: true, message: '请输入 token 名称' }]}>
@@ -75,6 +61,6 @@ export function IssueDialog({ open, initialName, capabilities, onClose, onIssued
           <Input placeholder="store-1, store-2" autoComplete="off" />
         </Form.Item>
       </Form>
-    </Modal>
+    </FormDialog>
   );
 }

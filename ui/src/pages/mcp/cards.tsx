@@ -1,6 +1,8 @@
-import { Button, Card, Popconfirm, Switch, Table, Tag, Typography } from 'antd';
+import { Button, Card, Switch, Table, Tag, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Bot } from 'lucide-react';
+import { SafePopconfirm } from '../../components/confirm';
+import { LinkButton } from '../../components/LinkButton';
 import type { McpCapability, McpToken } from '../../services/api';
 import { capabilityEnabledByDefault, capabilityKind, KNOWN_CLIENTS, tokenScopeLine } from './logic';
 
@@ -123,9 +125,9 @@ export function TokensCard({ tokens, loading, onIssue, onRevoke }: TokensCardPro
       key: 'actions',
       render: (_, token) =>
         token.revoked ? null : (
-          <Popconfirm title="确认吊销该 token？" okText="吊销" cancelText="取消" onConfirm={() => onRevoke(token)}>
-            <Typography.Link type="danger">吊销</Typography.Link>
-          </Popconfirm>
+          <SafePopconfirm title="确认吊销该 token？" okText="吊销" cancelText="取消" onConfirm={() => onRevoke(token)}>
+            <LinkButton danger>吊销</LinkButton>
+          </SafePopconfirm>
         ),
     },
   ];

@@ -1,6 +1,7 @@
 import { App as KitApp, Button, Card, Select, Tooltip, Typography } from 'antd';
 import { ArchiveRestore } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
+import { confirmDestructive } from '../../components/confirm';
 import { dispatchStoresChanged } from '../../lib/events';
 import { toast } from '../../lib/toast';
 import { backupApi, demoApi, quietly, type BackupInfo } from '../../services/api';
@@ -73,13 +74,11 @@ export function DataTab() {
   };
 
   const restore = (backup: BackupInfo) => {
-    modal.confirm({
+    confirmDestructive(modal, {
       title: '从备份恢复？',
       icon: <ArchiveRestore size={22} style={{ color: 'var(--warning)', marginInlineEnd: 12, flexShrink: 0 }} />,
       content: restoreConfirmText(backup),
       okText: '恢复并提示重启',
-      okButtonProps: { danger: true },
-      cancelText: '取消',
       onOk: async () => {
         try {
           await backupApi.restore(backup.path);
@@ -92,12 +91,10 @@ export function DataTab() {
   };
 
   const remove = (backup: BackupInfo) => {
-    modal.confirm({
+    confirmDestructive(modal, {
       title: '删除该备份？',
       content: deleteConfirmText(backup),
       okText: '删除',
-      okButtonProps: { danger: true },
-      cancelText: '取消',
       onOk: async () => {
         try {
           await backupApi.delete(backup.name);
@@ -136,12 +133,10 @@ export function DataTab() {
   };
 
   const clearDemo = () => {
-    modal.confirm({
+    confirmDestructive(modal, {
       title: '清除演示数据？',
       content: '将删除全部演示店铺及其样例数据（不影响真实授权店铺）。',
       okText: '清除',
-      okButtonProps: { danger: true },
-      cancelText: '取消',
       onOk: async () => {
         setClearing(true);
         try {

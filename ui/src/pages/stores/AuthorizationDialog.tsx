@@ -1,7 +1,9 @@
 // The store center's dialog adding an authorized store, with pointers to
 // where the credentials come from and a way over to the step-by-step wizard.
-import { Alert, Form, Modal, Typography } from 'antd';
+import { Alert, Form, Typography } from 'antd';
 import { ExternalLink } from '../../components/ExternalLink';
+import { FormDialog } from '../../components/FormDialog';
+import { LinkButton } from '../../components/LinkButton';
 import { toast } from '../../lib/toast';
 import { useFormSubmit } from '../../lib/useFormSubmit';
 import { AuthorizationForm } from '../../onboarding/AuthorizationForm';
@@ -30,7 +32,7 @@ export function AuthorizationDialog({ open, marketplaces, groupOptions, onClose,
   });
 
   return (
-    <Modal
+    <FormDialog
       title="添加店铺授权"
       open={open}
       width={560}
@@ -38,9 +40,8 @@ export function AuthorizationDialog({ open, marketplaces, groupOptions, onClose,
       cancelText="取消"
       confirmLoading={saving}
       mask={{ closable: false }}
-      onOk={() => void save()}
+      onSubmit={() => void save()}
       onCancel={onClose}
-      forceRender
     >
       <Alert
         type="info"
@@ -58,12 +59,12 @@ export function AuthorizationDialog({ open, marketplaces, groupOptions, onClose,
               <ExternalLink href={SELLER_CENTRAL_URL}>前往卖家中心</ExternalLink>
               <ExternalLink href={DOC_CREATE_APP_URL}>注册开发者与创建应用</ExternalLink>
               <ExternalLink href={DOC_SELF_AUTH_URL}>自授权获取 refresh token</ExternalLink>
-              <Typography.Link onClick={onWizard}>图文接入向导（4 步详解）</Typography.Link>
+              <LinkButton onClick={onWizard}>图文接入向导（4 步详解）</LinkButton>
             </div>
           </div>
         }
       />
       <AuthorizationForm form={form} place="storeCenter" marketplaces={marketplaces} groupOptions={groupOptions} />
-    </Modal>
+    </FormDialog>
   );
 }

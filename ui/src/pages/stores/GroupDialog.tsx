@@ -1,5 +1,7 @@
 // The store center's dialog for a new store group.
-import { Form, Input, Modal } from 'antd';
+import { Form, Input } from 'antd';
+import { FormDialog } from '../../components/FormDialog';
+import { dispatchStoresChanged } from '../../lib/events';
 import { toast } from '../../lib/toast';
 import { useFormSubmit } from '../../lib/useFormSubmit';
 import { storeApi } from '../../services/api';
@@ -13,29 +15,31 @@ interface GroupDialogProps {
 export function GroupDialog({ open, onClose, onCreated }: GroupDialogProps) {
   const [form] = Form.useForm<{ name: string }>();
 
-  const { submit: save } = useFormSubmit(form, async (values) => {
+  const { saving, submit: save } = useFormSubmit(form, async (values) => {
     await storeApi.createGroup({ name: values.name });
     toast.success('已新建分组');
     onClose();
     form.resetFields();
     onCreated();
+    // The header's group select lists the groups together with the stores.
+    dispatchStoresChanged();
   });
 
   return (
-    <Modal
+    <FormDialog
       title="新建分组"
       open={open}
       okText="创建"
       cancelText="取消"
-      onOk={() => void save()}
+      confirmLoading={saving}
+      onSubmit={() => void save()}
       onCancel={onClose}
-      forceRender
     >
       <Form form={form} layout="vertical">
         <Form.Item name="name" label="分组名" rules={[{ required: true, message: '请输入分组名' }]}>
           <Input placeholder="如 北美一组 / 代运营·客户A" />
         </Form.Item>
       </Form>
-    </Modal>
+    </FormDialog>
   );
 }

@@ -1,7 +1,8 @@
 // The store center's edit dialog. The hook gives the opener and the dialog
 // to draw; opening fills the form at once, before the dialog is drawn.
-import { Form, Input, Modal, Select } from 'antd';
+import { Form, Input, Select } from 'antd';
 import { useState } from 'react';
+import { FormDialog } from '../../components/FormDialog';
 import { STATUS_OPTIONS } from '../../lib/stores';
 import { toast } from '../../lib/toast';
 import { useFormSubmit } from '../../lib/useFormSubmit';
@@ -27,15 +28,14 @@ export function useStoreEditor(groupOptions: { value: string; label: string }[],
   });
 
   const dialog = (
-    <Modal
+    <FormDialog
       title="编辑店铺"
       open={editing !== null}
       okText="保存"
       cancelText="取消"
       confirmLoading={saving}
-      onOk={() => void submit()}
+      onSubmit={() => void submit()}
       onCancel={() => setEditing(null)}
-      forceRender
     >
       <Form form={form} layout="vertical">
         <Form.Item name="sellerId" hidden>
@@ -57,7 +57,7 @@ export function useStoreEditor(groupOptions: { value: string; label: string }[],
           <Select options={STATUS_OPTIONS} />
         </Form.Item>
       </Form>
-    </Modal>
+    </FormDialog>
   );
 
   return { open, dialog };

@@ -1,7 +1,9 @@
 // The store center's table columns.
-import { Popconfirm, Tag, Typography } from 'antd';
+import { Tag } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Store as StoreIcon } from 'lucide-react';
+import { SafePopconfirm } from '../../components/confirm';
+import { LinkButton } from '../../components/LinkButton';
 import { storeStatus } from '../../lib/stores';
 import type { Store } from '../../services/api';
 
@@ -52,16 +54,16 @@ export function storeColumns({ onEdit, onDelete }: RowActions): ColumnsType<Stor
       key: 'actions',
       render: (_, store) => (
         <span className="inline-flex gap-3">
-          <Typography.Link onClick={() => onEdit(store)}>编辑</Typography.Link>
-          <Popconfirm
+          <LinkButton onClick={() => onEdit(store)}>编辑</LinkButton>
+          <SafePopconfirm
             title="确认删除该店铺？"
             description={DELETE_NOTE}
             okText="删除"
             cancelText="取消"
             onConfirm={() => onDelete(store)}
           >
-            <Typography.Link type="danger">删除</Typography.Link>
-          </Popconfirm>
+            <LinkButton danger>删除</LinkButton>
+          </SafePopconfirm>
         </span>
       ),
     },

@@ -1,0 +1,66 @@
+// A dialog holding a form. It opens with the focus in its first field, and
+// Enter in a one-line field submits it as its OK button does. Where a check
+// fails, the submit (lib/useFormSubmit) brings the first field in error into
+// view; the two helpers below serve forms that are not in a FormDialog.
+import { Modal, type ModalProps } from 'antd';
+import { useRef, type KeyboardEvent, type ReactNode } from 'react';
+
+// One-line fields whose Enter means "done".
+const SUBMITTING_TYPES = new Set(['text', 'password', 'search', 'email', 'number', 'tel', 'url']);
+
+// Focuses the first visible field under `root` that takes input, unless a
+// field there has the focus already.
+export function focusFirstField(root: HTMLElement | null): void {
+  if (!root) return;
+  const current = document.activeElement;
+  if (current && current !== root && root.contains(current) && current.matches('input, textarea')) return;
+  const fields = root.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>('input, textarea');
+  const first = [...fields].find(
+    (field) => !field.disabled && !field.readOnly && field.type !== 'hidden' && field.getClientRects().length > 0,
+  );
+  first?.focus({ preventScroll: false });
+}
+
+// A key handler for the element around a form: Enter in a one-line field
+// calls `submit`. Enter in a text area (a new line), in a select (its own
+// choice) and while an input method is composing keeps its usual meaning.
+export function submitOnEnter(submit: () => void) {
+  return (event: KeyboardEvent<HTMLElement>) => {
+    if (event.key !== 'Enter' || event.defaultPrevented) return;
+    if (event.nativeEvent.isComposing || event.nativeEvent.keyCode === 229) return;
+    if (event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
+    const target = event.target;
+    if (!(target instanceof HTMLInputElement) || !SUBMITTING_TYPES.has(target.type)) return;
+    if (target.closest('.ant-select, .ant-picker')) return;
+    event.preventDefault();
+    submit();
+  };
+}
+
+type FormDialogProps = Omit<ModalProps, 'onOk' | 'children'> & {
+  // The OK button's action, and Enter's.
+  onSubmit: () => void;
+  children: ReactNode;
+};
+
+export function FormDialog({ onSubmit, afterOpenChange, children, ...props }: FormDialogProps) {
+  const body = useRef<HTMLDivElement>(null);
+  // Enter does what the OK button would do, so nothing while that is busy or off.
+  const enter = () => {
+    if (!props.confirmLoading && !props.okButtonProps?.disabled) onSubmit();
+  };
+  return (
+    <Modal
+      {...props}
+      onOk={onSubmit}
+      afterOpenChange={(open) => {
+        if (open) focusFirstField(body.current);
+        afterOpenChange?.(open);
+      }}
+    >
+      <div ref={body} onKeyDown={submitOnEnter(enter)}>
+        {children}
+      </div>
+    </Modal>
+  );
+}
