@@ -216,7 +216,9 @@ Answer answer_value(Context const& context, T const& value)
             return {};
         });
     } else {
-        return {true, JsonText{ipc::encode_text(value)}};
+        auto text = ipc::encode_text(value);
+        if (!context.pieces || text.size() < ipc::PieceSizes{}.rest) return {true, JsonText{std::move(text)}};
+        return {true, Pieces{ipc::send_in_pieces(std::move(text), context.pieces)}};
     }
 }
 

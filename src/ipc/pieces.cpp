@@ -12,6 +12,13 @@ constexpr size_t SLACK = size_t{16} * 1024;
 
 }  // namespace
 
+size_t send_in_pieces(std::string text, PieceSink const& sink, PieceSizes sizes)
+{
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); at += sizes.rest, ++count) sink(text.substr(at, sizes.rest));
+    return count;
+}
+
 PieceWriter::PieceWriter(PieceSink sink, PieceSizes sizes) : m_sink(std::move(sink)), m_sizes(sizes)
 {
     m_text.reserve(m_sink ? m_sizes.rest + SLACK : SLACK);

@@ -4,7 +4,9 @@
 // step, here or on the main loop, carries the whole text. Joined in order,
 // the pieces are exactly the answer's text: the first starts with '[', each
 // later one with ',' (or, when the list ended at a cut, is the closing ']').
-// Answers shorter than one piece keep to one text.
+// Answers shorter than one piece keep to one text. A large answer that is no
+// list (an object holding a long list, say) leaves as plain pieces of its
+// text, which the page joins before it reads them.
 
 #include <cstddef>
 #include <functional>
@@ -20,6 +22,10 @@ struct PieceSizes {
     size_t first = size_t{32} * 1024;  // small, so the first rows arrive early
     size_t rest = size_t{256} * 1024;
 };
+
+// Sends a text of at least one piece's length as pieces of that length;
+// answers how many.
+size_t send_in_pieces(std::string text, PieceSink const& sink, PieceSizes sizes = {});
 
 class PieceWriter {
 public:

@@ -22,8 +22,10 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
   const session = Array.from(crypto.getRandomValues(new Uint32Array(2)), function (n) { return n.toString(36); }).join('');
   const streams = new Map();
 
-  // The records of one piece: the first starts with '[', the others with
-  // ',', the last ends with ']' (it may be that ']' alone).
+  // The records of one piece of a list: the first starts with '[', the
+  // others with ',', the last ends with ']' (it may be that ']' alone). An
+  // answer whose text does not start with '[' comes as plain pieces of its
+  // text, read once the last one is in.
   function pieceRecords(text) {
     let body = text.slice(1);
     if (body.endsWith(']')) body = body.slice(0, -1);
@@ -33,6 +35,13 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
   function finish(stream) {
     if (stream.expected === undefined || stream.received < stream.expected) return;
     streams.delete(stream.id);
+    if (stream.failure === undefined && stream.texts) {
+      try {
+        stream.records = JSON.parse(stream.texts.join(''));
+      } catch (error) {
+        stream.failure = String(error);
+      }
+    }
     if (stream.failure !== undefined) stream.reject(stream.failure);
     else stream.resolve(stream.records);
   }
@@ -41,7 +50,10 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
     const stream = streams.get(id);
     if (!stream) return;
     stream.received += 1;
-    if (stream.failure === undefined) {
+    if (stream.received === 1 && !text.startsWith('[')) stream.texts = [];
+    if (stream.texts) {
+      stream.texts.push(text);
+    } else if (stream.failure === undefined) {
       try {
         const records = pieceRecords(text);
         for (let i = 0; i < records.length; i += 1) stream.records.push(records[i]);

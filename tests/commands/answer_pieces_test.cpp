@@ -96,5 +96,29 @@ TEST_F(AnswerPieces, AFailedReadAfterPiecesLeftRejectsTheAnswer)
     EXPECT_EQ(pieced.answer.json(), call("list_products").json());
 }
 
+// An object holding a long list (the tax summary's regions) is no list: it
+// leaves as plain pieces of its text, joined by the page before it reads them.
+TEST_F(AnswerPieces, LargeAnswersThatAreNoListLeaveAsPlainPieces)
+{
+    db::execute(
+        connection(),
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 5999) "
+        "INSERT INTO tax_record (id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, period) "
+        "SELECT printf('t%d', i), 's1', 'DE', 'VAT', 0.19, 1000 + i, 'EUR', printf('P%05d', i) FROM n")
+        .value();
+    auto whole = call("tax_summary");
+    ASSERT_TRUE(whole.ok);
+    ASSERT_GT(text_of(whole).size(), size_t{512 * 1024});
+
+    auto pieced = call_in_pieces("tax_summary");
+    ASSERT_TRUE(pieced.answer.ok);
+    ASSERT_GT(pieced.pieces.size(), size_t{1});
+    EXPECT_EQ(std::get<commands::Pieces>(pieced.answer.value).count, pieced.pieces.size());
+    EXPECT_EQ(pieced.pieces.front().front(), '{');
+    std::string joined;
+    for (auto const& piece : pieced.pieces) joined += piece;
+    EXPECT_EQ(joined, text_of(whole));
+}
+
 }  // namespace
 }  // namespace orvanta::test

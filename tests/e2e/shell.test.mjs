@@ -199,8 +199,17 @@ test('a large list reaches the page in pieces while shell calls answer and page 
     const whole = await session.executeAsync(`const done = arguments[arguments.length - 1];
       window.__ORVANTA__.invoke('list_products', {}).then((list) => done([list.length, list[0].sku, list[list.length - 1].sku]));`);
     assert.deepEqual(whole, [ROWS, 'FLOW-00000', `FLOW-${ROWS - 1}`]);
+
+    // A large answer that is no list arrives whole too (as plain pieces of its text).
+    execFileSync('sqlite3', ['-cmd', '.timeout 10000', db, `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)
+      INSERT INTO tax_record (id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, period)
+      SELECT printf('flow-tax-%05d', i), 'flow-store', 'DE', 'VAT', 0.19, 1000, 'EUR', printf('P%05d', i) FROM n;`]);
+    const summary = await session.invoke('tax_summary', {});
+    assert.equal(summary.ok.regions.length, 10000);
+    assert.ok(Math.abs(summary.ok.totalVat - 10000 * (1000 - 1000 / 1.19)) < 1e-3, String(summary.ok.totalVat));
   } finally {
-    execFileSync('sqlite3', ['-cmd', '.timeout 10000', db, "DELETE FROM product WHERE store_id = 'flow-store';"]);
+    execFileSync('sqlite3', ['-cmd', '.timeout 10000', db,
+      "DELETE FROM product WHERE store_id = 'flow-store'; DELETE FROM tax_record WHERE store_id = 'flow-store';"]);
   }
 });
 

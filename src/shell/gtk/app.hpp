@@ -125,7 +125,7 @@ private:
     void route(std::string const& cmd, ipc::Json args, Reply respond, ipc::PieceSink pieces = {});
     void route_plugin(PluginCommand const& command, ipc::Json const& args, Reply respond);
     void deliver(ipc::Json const& message);
-    void deliver_piece(std::string const& id, std::string piece);
+    void deliver_piece(std::string const& id, std::string piece, std::function<void()> done);
 
     // Navigation of the web view (navigation.cpp).
     void watch_navigation();

@@ -23,48 +23,65 @@ constexpr char const* PIECE_BODY = "if (window.__ORVANTA__) window.__ORVANTA__._
 
 // The pieces of large answers, and the replies that end them, reach the page
 // one per main-loop turn in the order they were written: no turn carries more
-// than one piece, and input, timers and other answers run in between. They go
-// at idle priority: WebKit's own message sources rank below the default
-// priority, and a courier ranked above them would hold up every message of
-// the page until the last piece had gone.
+// than one piece, and input, timers and other answers run in between. The
+// next piece leaves once the page has taken the one before, so pieces never
+// queue up in front of the page's other messages. They go at idle priority:
+// WebKit's own message sources rank below the default priority, and a
+// courier ranked above them would hold up every message of the page until
+// the last piece had gone.
 class Courier {
 public:
+    // A step calls `done` (at once or later, on the main thread) when the next may run.
+    using Step = std::function<void(std::function<void()> done)>;
+
     // From any thread.
-    void post(std::function<void()> step)
+    void post(Step step)
     {
-        bool idle = false;
-        {
-            std::lock_guard lock(m_mutex);
-            m_steps.push_back(std::move(step));
-            idle = !std::exchange(m_scheduled, true);
-        }
-        if (idle) g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_one, this, nullptr);
+        std::lock_guard lock(m_mutex);
+        m_steps.push_back(std::move(step));
+        schedule();
     }
 
 private:
+    // With the mutex held.
+    void schedule()
+    {
+        if (m_busy || m_scheduled || m_steps.empty()) return;
+        m_scheduled = true;
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_one, this, nullptr);
+    }
+
+    void finished()
+    {
+        std::lock_guard lock(m_mutex);
+        m_busy = false;
+        schedule();
+    }
+
     static gboolean run_one(gpointer data)
     {
         auto* self = static_cast<Courier*>(data);
-        std::function<void()> step;
+        Step step;
         {
             std::lock_guard lock(self->m_mutex);
+            self->m_scheduled = false;
             step = std::move(self->m_steps.front());
             self->m_steps.pop_front();
+            self->m_busy = true;
         }
         try {
-            step();
+            step([self] { self->finished(); });
         } catch (std::exception const& e) {
             log::target(log::TARGET_LIB).error("answer piece not delivered: {}", e.what());
+            self->finished();
         }
-        std::lock_guard lock(self->m_mutex);
-        if (!self->m_steps.empty()) return G_SOURCE_CONTINUE;
-        self->m_scheduled = false;
         return G_SOURCE_REMOVE;
     }
 
     std::mutex m_mutex;
-    std::deque<std::function<void()>> m_steps;
+    std::deque<Step> m_steps;
     bool m_scheduled = false;
+    bool m_busy = false;
 };
 
 Courier& courier()
@@ -140,7 +157,10 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
     Reply respond = [pending](commands::Answer answer) {
         // A reply that ends pieces follows them through the courier.
         if (std::holds_alternative<commands::Pieces>(answer.value))
-            courier().post([pending, answer = std::move(answer)]() mutable { send_reply(pending, std::move(answer)); });
+            courier().post([pending, answer = std::move(answer)](auto const& done) mutable {
+                send_reply(pending, std::move(answer));
+                done();
+            });
         else if (on_main_thread()) send_reply(pending, std::move(answer));
         else post_to_main([pending, answer = std::move(answer)]() mutable { send_reply(pending, std::move(answer)); });
     };
@@ -169,8 +189,9 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
         ipc::PieceSink pieces;
         if (request->id)
             pieces = [self, id = std::move(*request->id)](std::string piece) {
-                courier().post(
-                    [self, id, piece = std::move(piece)]() mutable { self->deliver_piece(id, std::move(piece)); });
+                courier().post([self, id, piece = std::move(piece)](auto done) mutable {
+                    self->deliver_piece(id, std::move(piece), std::move(done));
+                });
             };
         self->route(request->cmd, std::move(request->args), respond, std::move(pieces));
     } catch (std::exception const& e) {
@@ -204,15 +225,24 @@ void App::emit(std::string_view event, ipc::Json payload) { deliver(event_messag
 
 void App::send_channel(int64_t channel, ipc::Json payload) { deliver(channel_message(channel, std::move(payload))); }
 
-void App::deliver_piece(std::string const& id, std::string piece)
+void App::deliver_piece(std::string const& id, std::string piece, std::function<void()> done)
 {
-    if (!m_view || !is_trusted_url(m_config, webkit_web_view_get_uri(m_view))) return;
+    if (!m_view || !is_trusted_url(m_config, webkit_web_view_get_uri(m_view))) return done();
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_string(id.c_str()));
     g_variant_builder_add(&builder, "{sv}", "piece", take_variant_string(std::move(piece)));
+    // Finished (run or failed) once the page has taken the piece.
+    auto taken = [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void()>> next(static_cast<std::function<void()>*>(data));
+        GError* error = nullptr;
+        if (auto* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+            g_object_unref(value);
+        if (error) g_error_free(error);
+        (*next)();
+    };
     webkit_web_view_call_async_javascript_function(m_view, PIECE_BODY, -1, g_variant_builder_end(&builder), nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr);
+                                                   nullptr, nullptr, taken, new std::function<void()>(std::move(done)));
 }
 
 void App::deliver(ipc::Json const& message)
