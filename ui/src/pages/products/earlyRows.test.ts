@@ -5,9 +5,10 @@ import { earlyCollector } from '../../lib/useReload';
 import { productApi } from '../../services/api';
 import type { Product } from '../../services/records/products';
 import { earlyRowsFinal, shownProducts, type ProductFilter } from './productLogic';
+import { product as record } from './testProduct';
 
 function product(index: number, unitsSold: number | null): Product {
-  return {
+  return record({
     id: `p${index}`,
     storeId: `s${index % 20}`,
     asin: `B0${index}`,
@@ -17,15 +18,7 @@ function product(index: number, unitsSold: number | null): Product {
     currency: 'USD',
     inventory: 100,
     unitsSold,
-    bsr: null,
-    rating: null,
-    returnRate: null,
-    acos: null,
-    unitProfit: null,
-    buyBox: false,
-    listingHealth: 'good',
-    updatedAt: '2026-01-01 00:00:00',
-  };
+  });
 }
 
 // In the command's order: units sold descending (ties in any order), absent last.

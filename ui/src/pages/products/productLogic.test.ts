@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import type { Product } from '../../services/records/products';
 import {
   acosTone,
   bsrText,
@@ -16,29 +15,8 @@ import {
   shownProducts,
   type ProductSort,
 } from './productLogic';
-
-function product(over: Partial<Product>): Product {
-  return {
-    id: over.sku ?? 'id',
-    storeId: 's1',
-    asin: 'B0TEST',
-    sku: 'SKU',
-    title: null,
-    price: null,
-    currency: null,
-    inventory: null,
-    unitsSold: null,
-    bsr: null,
-    rating: null,
-    returnRate: null,
-    acos: null,
-    unitProfit: null,
-    buyBox: false,
-    listingHealth: 'good',
-    updatedAt: '2026-01-01 00:00:00',
-    ...over,
-  };
-}
+import type { Product } from '../../services/records/products';
+import { product } from './testProduct';
 
 describe('listing health', () => {
   it.each([
