@@ -29,16 +29,20 @@ double at_least_zero(int64_t value) { return value > 0 ? static_cast<double>(val
 // `raw` is the score times 100: rounded half away from zero, it gives two decimals.
 double two_decimals(double raw) { return std::round(raw) / 100.0; }
 
+// Highest score first, rows of equal score in the order they were read. The
+// positions are sorted rather than the records, which then move once each.
 template <typename Scored, typename Row, typename Score>
 std::vector<Scored> rank(std::vector<Row> rows, Score score)
 {
+    std::vector<std::pair<double, size_t>> order;
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(score(rows[i]), i);
+    std::sort(order.begin(), order.end(), [](auto const& a, auto const& b) {
+        return a.first > b.first || (!(b.first > a.first) && a.second < b.second);
+    });
     std::vector<Scored> scored;
     scored.reserve(rows.size());
-    for (auto& row : rows) {
-        double value = score(row);
-        scored.push_back(Scored{std::move(row), value});
-    }
-    std::stable_sort(scored.begin(), scored.end(), [](Scored const& a, Scored const& b) { return a.score > b.score; });
+    for (auto const& [value, i] : order) scored.push_back(Scored{std::move(rows[i]), value});
     return scored;
 }
 
