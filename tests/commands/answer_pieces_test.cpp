@@ -64,7 +64,7 @@ TEST_F(AnswerPieces, PiecesJoinToTheWholeAnswer)
     ok("upsert_inventory", {{"input", {{"storeId", "s1"}, {"sku", "K"}, {"available", 3}}}});
     auto whole = call("list_products");
     ASSERT_TRUE(whole.ok);
-    ASSERT_GT(text_of(whole).size(), size_t{1024 * 1024});
+    ASSERT_GT(text_of(whole).size(), size_t{1024} * 1024);
 
     auto pieced = call_in_pieces("list_products");
     ASSERT_TRUE(pieced.answer.ok);
@@ -76,7 +76,7 @@ TEST_F(AnswerPieces, PiecesJoinToTheWholeAnswer)
     for (auto const& piece : pieced.pieces) joined += piece;
     EXPECT_EQ(joined, text_of(whole));
     // The first piece is small, so the first rows arrive early.
-    EXPECT_LT(pieced.pieces.front().size(), size_t{40 * 1024});
+    EXPECT_LT(pieced.pieces.front().size(), size_t{40} * 1024);
 
     // A small answer still comes whole, with no piece.
     auto small = call_in_pieces("list_inventory");
@@ -108,7 +108,7 @@ TEST_F(AnswerPieces, LargeAnswersThatAreNoListLeaveAsPlainPieces)
         .value();
     auto whole = call("tax_summary");
     ASSERT_TRUE(whole.ok);
-    ASSERT_GT(text_of(whole).size(), size_t{512 * 1024});
+    ASSERT_GT(text_of(whole).size(), size_t{512} * 1024);
 
     auto pieced = call_in_pieces("tax_summary");
     ASSERT_TRUE(pieced.answer.ok);

@@ -46,7 +46,8 @@ std::string expected_text(size_t count, size_t size)
 
 TEST(Pieces, SmallAnswersAndAnswersWithoutASinkStayWhole)
 {
-    for (auto [count, size, sink] : {std::tuple{0, 10, true}, {3, 10, true}, {900, 250, true}, {5000, 300, false}}) {
+    for (auto [count, size, sink] :
+         {std::tuple<size_t, size_t, bool>{0, 10, true}, {3, 10, true}, {900, 250, true}, {5000, 300, false}}) {
         auto written = write_list(count, size, sink);
         EXPECT_TRUE(written.pieces.empty()) << count;
         ASSERT_TRUE(written.whole);
@@ -60,7 +61,7 @@ TEST(Pieces, SmallAnswersAndAnswersWithoutASinkStayWhole)
 TEST(Pieces, LargeAnswersAreCutAfterWholeRecords)
 {
     PieceSizes const sizes{};
-    for (auto [count, size] : {std::pair{2000, 300}, {20000, 101}, {3, 200000}, {1, 1000000}}) {
+    for (auto [count, size] : {std::pair<size_t, size_t>{2000, 300}, {20000, 101}, {3, 200000}, {1, 1000000}}) {
         auto written = write_list(count, size, true, sizes);
         EXPECT_FALSE(written.whole);
         ASSERT_FALSE(written.pieces.empty());
@@ -78,7 +79,9 @@ TEST(Pieces, LargeAnswersAreCutAfterWholeRecords)
             EXPECT_LT(piece.size(), (i == 0 ? sizes.first : sizes.rest) + size + 1) << "piece " << i;
         }
         EXPECT_EQ(written.pieces.back().back(), ']');
-        if (size < sizes.first) EXPECT_LT(written.pieces.front().size(), sizes.first + size);
+        if (size < sizes.first) {
+            EXPECT_LT(written.pieces.front().size(), sizes.first + size);
+        }
     }
 }
 
