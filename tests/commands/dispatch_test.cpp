@@ -267,6 +267,7 @@ TEST_F(Dispatch, CommandsWaitingBehindAnImportRunBetweenItsBatches)
     }
     auto answers = log.wait_for(4);
     std::vector<std::string> labels;
+    labels.reserve(answers.size());
     for (auto const& [label, answer] : answers) labels.push_back(label);
     EXPECT_EQ(labels, (std::vector<std::string>{"list", "set", "get", "import"}));
     for (auto const& [label, answer] : answers) ASSERT_TRUE(answer.ok) << label << ": " << answer.json().dump();
