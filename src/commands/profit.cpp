@@ -103,9 +103,9 @@ Result<CostImportResult> import_product_costs(AppState& state, std::string store
         // import here, after whole batches.
         if (between_batches() == BatchTurn::Stop) {
             log::target(log::TARGET_LIB)
-                .warn("成本导入在 {} 行数据后停止（导入 {}，失败 {}）：程序正在退出", result.imported + result.failed,
-                      result.imported, result.failed);
-            return fail(AppError::custom("成本导入已停止：程序正在退出"));
+                .warn("成本导入在 {} 行数据后停止（导入 {}，失败 {}）：程序正在退出或重启",
+                      result.imported + result.failed, result.imported, result.failed);
+            return fail(AppError::custom("成本导入已停止：程序正在退出或重启"));
         }
     }
     if (!batch.empty()) settle_batch();

@@ -309,7 +309,7 @@ TEST_F(Dispatch, StoppingTheWorkerStopsAnImportAtABatchBoundary)
     auto answers = log.wait_for(1);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].second.ok);
-    EXPECT_EQ(answers[0].second.json(), payload("INTERNAL", "成本导入已停止：程序正在退出"));
+    EXPECT_EQ(answers[0].second.json(), payload("INTERNAL", "成本导入已停止：程序正在退出或重启"));
     auto rows = db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM product_cost", {}, db::read_integer0);
     ASSERT_TRUE(rows.has_value());
     EXPECT_GT(*rows, 0);

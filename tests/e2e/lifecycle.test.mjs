@@ -40,6 +40,15 @@ async function until(what, check, timeoutMs = 120000) {
   }
 }
 
+// The ids of the program's windows, or none.
+function windowsOf(pid) {
+  try {
+    return execFileSync('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Orvanta$']).toString().trim().split('\n');
+  } catch {
+    return [];
+  }
+}
+
 function stopLines() {
   const file = join(DATA, 'logs', 'orvanta.log');
   if (!existsSync(file)) return [];
@@ -85,6 +94,7 @@ test('restarting during a long import stops it at a batch boundary first', async
   const session = await startImport(store);
   const pid = lockHolder();
   assert.ok(pid, 'nobody holds the data directory');
+  const oldWindows = windowsOf(pid);
   await session.execute(`window.__ORVANTA__.invoke('plugin:process|restart'); return true;`).catch(() => {});
   try {
     const stopped = await until('the stop line', () => stopLines().length > before && stopLines().slice(before));
@@ -94,9 +104,15 @@ test('restarting during a long import stops it at a batch boundary first', async
     // The restarted image does not take the import up again.
     assert.equal(rowsOf(store), stopped[0]);
   } finally {
-    await session.end().catch(() => {});
-    // The restarted image is no longer the driver's; end it so the next test file gets the folder.
-    if (lockHolder() === pid) process.kill(pid, 'SIGTERM');
+    // The restarted image (same process, a window of its own) is no longer
+    // the driver's: it is ended here, so that the next session gets the folder.
+    await until('the restarted window', () => windowsOf(pid).some((id) => !oldWindows.includes(id))).catch(() => {});
+    try {
+      process.kill(pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
     await until('the restarted program to end', () => lockHolder() === null);
+    await session.end().catch(() => {});
   }
 });
