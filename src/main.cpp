@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "lib.hpp"
+#include "setup.hpp"
 
 namespace {
 
@@ -28,6 +29,8 @@ Orvanta {}：亚马逊跨境多店运营驾驶舱（桌面程序）。
 
 int main(int argc, char** argv)
 {
+    // Before anything is read: no secret of this process may ever land in a core file.
+    orvanta::keep_out_of_core_dumps();
     for (int i = 1; i < argc; ++i) {
         std::string_view argument(argv[i]);
         if (argument == "--") break;

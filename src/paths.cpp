@@ -10,6 +10,8 @@
 
 #include <fmt/core.h>
 
+#include "codec.hpp"
+#include "crypto.hpp"
 #include "util/file_io.hpp"
 #include "util/user_account.hpp"
 
@@ -36,7 +38,32 @@ std::optional<std::filesystem::path> home_dir()
     return std::filesystem::path(account->home);
 }
 
+// How many hex digits of the folder's digest name it on the bus (64 bits).
+constexpr size_t BUS_FOLDER_DIGITS = 16;
+
+// The folder as the system reaches it: links of its existing part resolved,
+// "." and ".." and a trailing separator gone.
+std::filesystem::path comparable(std::filesystem::path const& path)
+{
+    std::error_code error;
+    auto resolved = std::filesystem::weakly_canonical(path, error);
+    if (error) resolved = path.lexically_normal();
+    if (!resolved.has_filename() && resolved.has_parent_path() && resolved != resolved.root_path())
+        resolved = resolved.parent_path();
+    return resolved;
+}
+
 }  // namespace
+
+std::string instance_bus_name(std::filesystem::path const& data_dir)
+{
+    auto folder = comparable(data_dir);
+    if (auto home = home_dir(); home && folder == comparable(*home / ".local" / "share" / APP_IDENTIFIER))
+        return std::string(APP_IDENTIFIER);
+    // A bus name element is letters, digits and '_' and must not start with a digit.
+    auto digest = hex_encode_32(sha256(folder.native()));
+    return fmt::format("{}.data_{}", APP_IDENTIFIER, digest.substr(0, BUS_FOLDER_DIGITS));
+}
 
 Result<std::filesystem::path> resolve_data_dir()
 {

@@ -17,6 +17,13 @@ inline constexpr std::string_view APP_IDENTIFIER = "com.halvorn.orvanta";
 // when XDG_DATA_HOME is an absolute path, else under "~/.local/share". Creates nothing.
 Result<std::filesystem::path> resolve_data_dir();
 
+// The application's name on the session bus for the data directory
+// `data_dir`: the identifier itself for the default folder (HOME's
+// ".local/share"), else the identifier followed by an element derived from
+// the folder, so that one instance runs per data folder and a start on
+// another folder never hands over to the window of this one.
+std::string instance_bus_name(std::filesystem::path const& data_dir);
+
 // The same directory for command bodies; a failure is Io with the message
 // "获取数据目录失败: {}" shown as it is.
 Result<std::filesystem::path> app_data_dir();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +173,8 @@ TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir)
     logger.info("检测到恢复暂存文件，已接管为当前数据库");
     return TakeoverOutcome::TakenOver;
 }
+
+void keep_out_of_core_dumps() { ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
 
 void restrict_new_file_modes() { ::umask(077); }
 

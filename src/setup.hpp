@@ -52,6 +52,11 @@ enum class TakeoverOutcome {
 // neither is applied to the restored file and a failed rename loses nothing.
 TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir);
 
+// Keeps the process out of core dumps for the rest of its life: its memory
+// holds the vault key, the sealed secrets in clear and the provider keys.
+// (Children get back the default when they exec another program.)
+void keep_out_of_core_dumps();
+
 // From here on, files and folders the process creates are its owner's only
 // (umask 077): the database, logs, backups, exports and store files hold the
 // operator's business data.

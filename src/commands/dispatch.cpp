@@ -11,8 +11,14 @@ namespace orvanta::commands {
 
 namespace {
 
+// How deep yields may nest: a command run inside a yield may itself be a long
+// command that yields. Past this depth it runs its batches without yielding,
+// which bounds the worker's stack.
+constexpr int MAX_YIELD_DEPTH = 32;
+
 // Threads that take tasks in arrival order. With one thread the tasks run one
-// at a time in that order. The threads live as long as the process.
+// at a time in that order, except that a long task lets the tasks waiting
+// behind it run between its batches. The threads live as long as the process.
 class WorkerPool {
 public:
     explicit WorkerPool(int threads)
@@ -24,30 +30,71 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
-            if (m_stopped) return;
             m_tasks.push_back(std::move(task));
         }
         m_ready.notify_one();
     }
 
-    // Takes no further task, drops the queued ones and waits for those running.
+    // Takes no further task (the queued ones stay queued), tells the running
+    // ones to stop at their next batch boundary and waits for them.
     void stop()
     {
-        std::deque<std::function<void()>> dropped;
         std::unique_lock lock(m_mutex);
         m_stopped = true;
-        dropped.swap(m_tasks);
         m_idle.wait(lock, [&] { return m_running == 0; });
     }
+
+    // Takes tasks again after stop(), starting with those that waited.
+    void resume()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = false;
+        }
+        m_ready.notify_all();
+    }
+
+    // Called by a task of this pool between two whole batches of its work.
+    BatchTurn yield()
+    {
+        size_t waiting = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopped) return BatchTurn::Stop;
+            waiting = m_tasks.size();
+        }
+        // Only the tasks that already waited: a steady stream of new ones
+        // must not keep the long task from going on.
+        if (s_yield_depth < MAX_YIELD_DEPTH) {
+            ++s_yield_depth;
+            for (; waiting > 0; --waiting) {
+                std::function<void()> task;
+                {
+                    std::lock_guard lock(m_mutex);
+                    if (m_stopped || m_tasks.empty()) break;
+                    task = std::move(m_tasks.front());
+                    m_tasks.pop_front();
+                }
+                task();
+            }
+            --s_yield_depth;
+        }
+        std::lock_guard lock(m_mutex);
+        return m_stopped ? BatchTurn::Stop : BatchTurn::Continue;
+    }
+
+    // The pool whose task runs on this thread, if any.
+    static WorkerPool* current() { return s_current; }
 
 private:
     void work()
     {
+        s_current = this;
         for (;;) {
             std::function<void()> task;
             {
                 std::unique_lock lock(m_mutex);
-                m_ready.wait(lock, [&] { return !m_tasks.empty(); });
+                m_ready.wait(lock, [&] { return !m_stopped && !m_tasks.empty(); });
                 task = std::move(m_tasks.front());
                 m_tasks.pop_front();
                 ++m_running;
@@ -62,6 +109,9 @@ private:
         }
     }
 
+    static thread_local WorkerPool* s_current;
+    static thread_local int s_yield_depth;
+
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::condition_variable m_idle;
@@ -69,6 +119,9 @@ private:
     int m_running = 0;
     bool m_stopped = false;
 };
+
+thread_local WorkerPool* WorkerPool::s_current = nullptr;
+thread_local int WorkerPool::s_yield_depth = 0;
 
 // The network-bound commands: a task blocked on the network never holds up
 // the database commands or the main loop.
@@ -117,5 +170,13 @@ bool dispatch(Context const& context, std::string_view name, Payload payload, Re
 }
 
 void stop_database_worker() { database_worker().stop(); }
+
+void resume_database_worker() { database_worker().resume(); }
+
+BatchTurn between_batches()
+{
+    auto* pool = WorkerPool::current();
+    return pool ? pool->yield() : BatchTurn::Continue;
+}
 
 }  // namespace orvanta::commands

@@ -24,8 +24,19 @@ std::span<std::string_view const> command_names();
 bool dispatch(Context const& context, std::string_view name, Payload payload, Responder responder,
               ipc::PieceSink pieces = {});
 
-// For shutdown, before the state goes away: waits for the command the serial
-// worker is running and drops those still queued (they are never answered).
+// For shutdown and restart, before the state goes away: the serial worker
+// takes no further command, asks the running one to stop at its next batch
+// boundary and waits for it. Queued commands stay queued, unanswered.
 void stop_database_worker();
+// After a restart that failed: the worker takes commands again, queued ones first.
+void resume_database_worker();
+
+enum class BatchTurn { Continue, Stop };
+
+// For long commands, between two whole batches of their work: on a worker
+// thread, the commands that were waiting behind this one run now, in their
+// order. Stop means the program is ending: the command stops at this
+// boundary. Off the workers (a body called directly) it only answers Continue.
+BatchTurn between_batches();
 
 }  // namespace orvanta::commands

@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include "commands/dispatch.hpp"
+#include "logging.hpp"
 #include "random.hpp"
 #include "services/cost_csv.hpp"
 #include "services/csv.hpp"
@@ -95,7 +97,16 @@ Result<CostImportResult> import_product_costs(AppState& state, std::string store
                 .source = std::string(COST_SOURCE_CSV),
             };
         }
-        if (batch.size() == COST_IMPORT_BATCH_ROWS) settle_batch();
+        if (batch.size() < COST_IMPORT_BATCH_ROWS) continue;
+        settle_batch();
+        // Commands that came meanwhile run now; an ending program stops the
+        // import here, after whole batches.
+        if (between_batches() == BatchTurn::Stop) {
+            log::target(log::TARGET_LIB)
+                .warn("成本导入在 {} 行数据后停止（导入 {}，失败 {}）：程序正在退出或重启",
+                      result.imported + result.failed, result.imported, result.failed);
+            return fail(AppError::custom("成本导入已停止：程序正在退出或重启"));
+        }
     }
     if (!batch.empty()) settle_batch();
     return result;

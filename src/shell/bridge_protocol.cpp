@@ -76,6 +76,12 @@ std::optional<std::string> url_origin(std::string_view url)
     return origin;
 }
 
+bool is_of_origin(std::string_view url, std::string_view origin)
+{
+    auto own = url_origin(url);
+    return own && *own == origin;
+}
+
 std::string bridge_script(std::string_view invoke_key, std::string_view origin,
                           std::vector<std::string_view> const& plugin_scripts)
 {

@@ -52,6 +52,11 @@ std::string json_text(ipc::Json const& value);
 // without an authority (about:blank, data:, file paths).
 std::optional<std::string> url_origin(std::string_view url);
 
+// Whether the page at `url` is of the origin `origin` ("scheme://host[:port]",
+// lower-case): its own origin must equal it exactly, so a longer host, another
+// port or user information never passes.
+bool is_of_origin(std::string_view url, std::string_view origin);
+
 // The script injected at document start into our own pages: the core bridge
 // followed by each plugin's page script. Every value is placed as JSON data.
 // `origin` is the only page origin in which the bridge defines itself.

@@ -1,12 +1,16 @@
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "commands/dispatch.hpp"
+#include "commands/profit.hpp"
 #include "support/app_fixture.hpp"
 
 namespace orvanta::test {
@@ -202,6 +206,123 @@ TEST_F(Dispatch, CommandsAnswerInOrderAndNeverHoldUpTheCaller)
             EXPECT_EQ(answer.json(), Json(std::to_string(i / 3)));
         }
     }
+}
+
+}  // namespace
+}  // namespace orvanta::test
+
+namespace orvanta::test {
+namespace {
+
+// A cost CSV of `batches` whole import batches.
+std::string cost_csv(size_t batches)
+{
+    std::string text = "sku,purchase_cost,currency,effective_from\n";
+    for (size_t i = 0; i < batches * commands::COST_IMPORT_BATCH_ROWS; ++i)
+        text += fmt::format("SKU-{},1.5,USD,2024-01-01\n", i);
+    return text;
+}
+
+// Answers noted in the order they arrive, from whichever thread.
+class AnswerLog {
+public:
+    commands::Responder note(std::string label)
+    {
+        return [this, label = std::move(label)](commands::Answer answer) {
+            std::lock_guard lock(m_mutex);
+            m_answers.emplace_back(label, std::move(answer));
+            m_changed.notify_all();
+        };
+    }
+
+    // Waits for `count` answers and returns them.
+    std::vector<std::pair<std::string, commands::Answer>> wait_for(size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_answers.size() >= count; });
+        return m_answers;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::pair<std::string, commands::Answer>> m_answers;
+};
+
+// Commands sent behind a long import run between its batches: they see
+// whole batches only, and the import still answers for all of its rows.
+TEST_F(Dispatch, CommandsWaitingBehindAnImportRunBetweenItsBatches)
+{
+    constexpr size_t BATCHES = 20;
+    AnswerLog log;
+    {
+        // Held so that everything below is queued before the import starts.
+        auto guard = lock_db(m_state->db);
+        ASSERT_TRUE(guard.has_value());
+        ASSERT_TRUE(commands::dispatch(m_context, "import_product_costs",
+                                       Json{{"storeId", "st1"}, {"csvText", cost_csv(BATCHES)}}, log.note("import")));
+        ASSERT_TRUE(commands::dispatch(m_context, "list_product_costs", Json{{"storeId", "st1"}}, log.note("list")));
+        ASSERT_TRUE(commands::dispatch(m_context, "set_config", Json{{"key", "k"}, {"value", "v"}}, log.note("set")));
+        ASSERT_TRUE(commands::dispatch(m_context, "get_config", Json{{"key", "k"}}, log.note("get")));
+    }
+    auto answers = log.wait_for(4);
+    std::vector<std::string> labels;
+    labels.reserve(answers.size());
+    for (auto const& [label, answer] : answers) labels.push_back(label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"list", "set", "get", "import"}));
+    for (auto const& [label, answer] : answers) ASSERT_TRUE(answer.ok) << label << ": " << answer.json().dump();
+    EXPECT_EQ(answers[0].second.json().size(), commands::COST_IMPORT_BATCH_ROWS);
+    EXPECT_EQ(answers[2].second.json(), Json("v"));
+    EXPECT_EQ(
+        answers[3].second.json(),
+        Json({{"imported", BATCHES * commands::COST_IMPORT_BATCH_ROWS}, {"failed", 0}, {"errors", Json::array()}}));
+}
+
+// Quit and restart stop the serial worker: a running import stops at a batch
+// boundary instead of running to its end, the commands behind it wait, and
+// a worker that is taken up again (after a failed restart) runs them.
+TEST_F(Dispatch, StoppingTheWorkerStopsAnImportAtABatchBoundary)
+{
+    constexpr size_t BATCHES = 50;
+    AnswerLog log;
+    std::promise<void> at_boundary;
+    std::promise<void> go_on;
+    auto go_on_signal = go_on.get_future().share();
+    {
+        auto guard = lock_db(m_state->db);
+        ASSERT_TRUE(guard.has_value());
+        ASSERT_TRUE(commands::dispatch(m_context, "import_product_costs",
+                                       Json{{"storeId", "st1"}, {"csvText", cost_csv(BATCHES)}}, log.note("import")));
+        // Answered between the first two batches, where it holds the import until the stop is under way.
+        ASSERT_TRUE(commands::dispatch(m_context, "get_config", Json{{"key", "language"}}, [&](commands::Answer) {
+            at_boundary.set_value();
+            go_on_signal.wait();
+        }));
+    }
+    at_boundary.get_future().wait();
+    std::thread stopper([] { commands::stop_database_worker(); });
+    // Only orders the two threads: the stop is asked for before the import goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    go_on.set_value();
+    stopper.join();
+
+    auto answers = log.wait_for(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].second.ok);
+    EXPECT_EQ(answers[0].second.json(), payload("INTERNAL", "成本导入已停止：程序正在退出或重启"));
+    auto rows = db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM product_cost", {}, db::read_integer0);
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_GT(*rows, 0);
+    EXPECT_LT(*rows, static_cast<int64_t>(BATCHES * commands::COST_IMPORT_BATCH_ROWS));
+    EXPECT_EQ(*rows % static_cast<int64_t>(commands::COST_IMPORT_BATCH_ROWS), 0);
+
+    std::atomic<bool> resumed = false;
+    std::promise<bool> later;
+    ASSERT_TRUE(commands::dispatch(m_context, "get_config", Json{{"key", "language"}},
+                                   [&](commands::Answer answer) { later.set_value(resumed && answer.ok); }));
+    resumed = true;
+    commands::resume_database_worker();
+    EXPECT_TRUE(later.get_future().get());
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
+#include <set>
+
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
@@ -304,6 +307,37 @@ TEST(PathsTest, DataDirectoryFollowsXdgThenHome)
         env.set("XDG_DATA_HOME", xdg);
         EXPECT_EQ(resolve_data_dir(), fs::path("/home/someone/.local/share/com.halvorn.orvanta"));
     }
+}
+
+// One instance per data folder: the default folder keeps the identifier as
+// its bus name, however it is written; every other folder gets a name of
+// its own, the same for the same folder.
+TEST(DataDirTest, EachDataFolderHasItsOwnBusName)
+{
+    test::TempDir home;
+    fs::create_directories(home.path() / ".local/share");
+    fs::create_directory_symlink(home.path() / ".local/share", home.path() / "share-link");
+    test::ScopedEnv env;
+    env.set("HOME", home.path().string());
+    auto const share = home.path() / ".local/share";
+    for (auto const& folder : {share / "com.halvorn.orvanta", fs::path(share.string() + "/./com.halvorn.orvanta/"),
+                               home.path() / "share-link/com.halvorn.orvanta"})
+        EXPECT_EQ(instance_bus_name(folder), "com.halvorn.orvanta") << folder;
+
+    // A bus name element: letters, digits and '_', not starting with a digit.
+    std::regex const element("[A-Za-z_][A-Za-z0-9_]*");
+    std::set<std::string> names;
+    for (auto const& folder : {home.path() / "other/com.halvorn.orvanta", home.path() / "other2/com.halvorn.orvanta",
+                               fs::path("/srv/xdg/com.halvorn.orvanta"), share / "com.halvorn.orvanta.bak",
+                               fs::path("/srv/数据 目录/com.halvorn.orvanta")}) {
+        auto name = instance_bus_name(folder);
+        EXPECT_TRUE(name.starts_with("com.halvorn.orvanta.")) << name;
+        EXPECT_TRUE(std::regex_match(name.substr(std::string_view("com.halvorn.orvanta.").size()), element)) << name;
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_EQ(instance_bus_name(folder), name);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 5u);
 }
 
 // Runs `body` in a child process and answers its exit status.

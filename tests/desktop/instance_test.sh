@@ -2,8 +2,9 @@
 # The desktop program on a virtual display with a session bus of its own:
 # one instance per data folder (a second launch brings the running window to
 # the front and exits 0; a second process off the bus stops before touching
-# the folder), the window class the desktop entry names, closing without and
-# with a tray host, SIGTERM and SIGINT, and no tray files left behind.
+# the folder and says why in a dialog; another data folder is another
+# instance), the window class the desktop entry names, closing without and
+# with a tray host, SIGTERM and SIGINT, no core dump, and no tray files left behind.
 # Usage: instance_test.sh <orvanta> <fake StatusNotifierWatcher> <desktop entry> <32x32 icon>
 set -uo pipefail
 app=$1 watcher=$2 desktop=$3 icon=$4
@@ -47,7 +48,7 @@ launch() {  # launch <name>: starts the program in the background, sets $launche
   launched=$!
   pids+=($launched)
 }
-window_of() { xdotool search --onlyvisible --pid "$1" --name '^Orvanta$' 2>/dev/null | head -n1; }
+window_of() { xdotool search --all --onlyvisible --pid "$1" --name '^Orvanta$' 2>/dev/null | head -n1; }
 visible() { [ -n "$(window_of "$1")" ]; }
 hidden() { kill -0 "$1" 2>/dev/null && [ -z "$(window_of "$1")" ]; }
 started() { visible "$1" && [ "$(sqlite3 "$data/app.db" 'PRAGMA user_version;' 2>/dev/null)" = 17 ]; }
@@ -79,14 +80,39 @@ kill -0 "$first" 2>/dev/null || fail "the first instance ended"
 # restore waiting there is left for the running instance.
 sqlite3 "$data/app.db" ".backup '$data/restore-staging.db'"
 db_before=$(sha256sum <"$data/app.db")
-DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" timeout 120 "$app" >"$work/third.out" 2>"$work/third.err"
-third=$?
-[ $third -ne 0 ] && [ $third -ne 124 ] || fail "a second process off the bus ended with $third"
+# It says why on standard error and in a dialog, and ends with 1 once the dialog is closed.
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" launch third
+third=$launched
+refusal() { xdotool search --all --onlyvisible --pid "$third" --name '^Orvanta$' 2>/dev/null | head -n1; }
+refused() { [ -n "$(refusal)" ]; }
+if wait_for 120 refused; then
+  dialog=$(refusal)
+  xprop -id "$dialog" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG \
+    || fail "the refusal is not a dialog: $(xprop -id "$dialog" _NET_WM_WINDOW_TYPE)"
+  wmctrl -i -c "$dialog"
+else
+  fail "a second process off the bus showed no dialog"
+fi
+wait_for 60 ended "$third" || fail "closing the refusal dialog left the process running"
+code=$(status_of "$third")
+[ "$code" = 1 ] || fail "a second process off the bus ended with $code"
 grep -q "正被另一个 Orvanta 进程使用" "$work/third.err" || fail "no clear message: $(cat "$work/third.err")"
 [ "$(wc -l <"$work/third.err")" -eq 1 ] || fail "more than the message on standard error: $(cat "$work/third.err")"
 [ -f "$data/restore-staging.db" ] || fail "the second process took over the staged restore"
 [ "$(sha256sum <"$data/app.db")" = "$db_before" ] || fail "the second process changed app.db"
 rm -f "$data/restore-staging.db"
+kill -0 "$first" 2>/dev/null || fail "the first instance ended"
+
+# Another data folder on the same bus is another instance: it opens its own
+# folder in a window of its own instead of handing over to the first one.
+other_data="$work/other/com.halvorn.orvanta"
+XDG_DATA_HOME="$work/other" launch other
+other=$launched
+other_started() { visible "$other" && [ "$(sqlite3 "$other_data/app.db" 'PRAGMA user_version;' 2>/dev/null)" = 17 ]; }
+wait_for 180 other_started || fail "a start on another data folder did not open it: $(cat "$work/other.err")"
+kill -0 "$other" 2>/dev/null || fail "a start on another data folder ended: $(cat "$work/other.err")"
+wmctrl -i -c "$(window_of "$other")"
+wait_for 60 ended "$other" || fail "the instance of the other folder did not end"
 kill -0 "$first" 2>/dev/null || fail "the first instance ended"
 
 # ---- Closing without a tray host ends the program with 0 ---------------------
@@ -130,6 +156,25 @@ code=$(status_of "$interrupted")
 # The tray icon's files went with the programs; none ever went to TMPDIR.
 leftovers=$(find "$work/runtime" "$work/tmp" -mindepth 1 -name 'orvanta-tray*')
 [ -z "$leftovers" ] || fail "tray files left: $leftovers"
+
+# ---- No core dump, even where core files are allowed ---------------------------
+mkdir -p "$work/cores"
+# Started as an installed program (no tray files for the abort to leave behind).
+(cd "$work/cores" && ulimit -c unlimited && XDG_DATA_DIRS="$work/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+  exec "$app") >"$work/crashed.out" 2>"$work/crashed.err" &
+crashed=$!
+pids+=($crashed)
+wait_for 180 started "$crashed" || fail "the launch to crash did not start"
+kill -ABRT "$crashed"
+wait_for 60 ended "$crashed" || fail "SIGABRT left the program running"
+{ wait "$crashed"; } 2>/dev/null
+pattern=$(cat /proc/sys/kernel/core_pattern)
+if [[ "$pattern" != \|* && "$pattern" != */* ]]; then
+  cores=$(find "$work/cores" -mindepth 1)
+  [ -z "$cores" ] || fail "the program left a core dump: $cores"
+else
+  echo "instance: core files go to '$pattern' here, not checked" >&2
+fi
 
 [ $failures -eq 0 ] && echo "instance: all checks passed"
 exit $((failures > 0))

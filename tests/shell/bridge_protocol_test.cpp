@@ -121,6 +121,56 @@ TEST(BridgeProtocol, OriginsOfUrls)
     EXPECT_FALSE(url_origin("orvanta:///index.html"));
 }
 
+// Which pages get the bridge and the embedded assets: only the exact origin,
+// for the embedded pages and for a development server alike.
+TEST(BridgeProtocol, OnlyTheExactOriginIsTrusted)
+{
+    struct Case {
+        std::string_view url;
+        bool trusted;
+    };
+    Case const embedded[] = {
+        {"orvanta://localhost/index.html", true},
+        {"orvanta://localhost", true},
+        {"orvanta://localhost?x=1#/stores", true},
+        {"ORVANTA://LocalHost/index.html", true},
+        {"orvanta://localhost.evil.com/index.html", false},
+        {"orvanta://localhost.evil.com", false},
+        {"orvanta://localhostevil/", false},
+        {"orvanta://localhost./", false},
+        {"orvanta://localhost:1450/", false},
+        {"orvanta://localhost:/", false},
+        {"orvanta://localhos/", false},
+        {"orvanta://evil.com/orvanta://localhost", false},
+        {"orvanta://evil.com/?orvanta://localhost", false},
+        {"orvanta://evil.com#orvanta://localhost", false},
+        {"orvanta://localhost@evil.com/", false},
+        {"orvanta://evil.com@localhost/", false},
+        {"orvanta://localhost%2eevil.com/", false},
+        {"xorvanta://localhost/", false},
+        {"orvantax://localhost/", false},
+        {"http://localhost/", false},
+        {"orvanta:/localhost/", false},
+        {"orvanta:localhost", false},
+        {"orvanta:///index.html", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    for (auto const& [url, trusted] : embedded) EXPECT_EQ(is_of_origin(url, "orvanta://localhost"), trusted) << url;
+
+    Case const dev_server[] = {
+        {"http://localhost:1450/", true},
+        {"http://localhost:1450/#/finance", true},
+        {"http://localhost:14500/", false},
+        {"http://localhost:145/", false},
+        {"http://localhost:1450.evil.com/", false},
+        {"https://localhost:1450/", false},
+        {"http://localhost/", false},
+        {"http://127.0.0.1:1450/", false},
+    };
+    for (auto const& [url, trusted] : dev_server) EXPECT_EQ(is_of_origin(url, "http://localhost:1450"), trusted) << url;
+}
+
 TEST(BridgeProtocol, ScriptValuesAreData)
 {
     std::string hostile = "\"});alert(1);//</script>\u2028";

@@ -32,6 +32,25 @@ bool env_is_one(char const* name)
     return value && std::string_view(value) == "1";
 }
 
+// A refused start says why on standard error and, for the person who started
+// it from a menu, in a dialog; under automation nobody would close one.
+[[noreturn]] void refuse_start(GRef<GtkApplication> application, std::string const& message)
+{
+    fmt::print(stderr, "orvanta: {}\n", message);
+    std::fflush(stderr);
+    // Gives up the name on the session bus first: a start meanwhile becomes
+    // the running instance instead of handing over to this one.
+    application = {};
+    if (!env_is_one("ORVANTA_AUTOMATION")) {
+        auto* dialog =
+            gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", message.c_str());
+        gtk_window_set_title(GTK_WINDOW(dialog), "Orvanta");
+        gtk_dialog_run(GTK_DIALOG(dialog));
+        gtk_widget_destroy(dialog);
+    }
+    ::_exit(1);
+}
+
 }  // namespace
 
 // ---- Builder ---------------------------------------------------------------
@@ -75,7 +94,10 @@ Result<std::unique_ptr<App>> Builder::build(AppConfig config)
     // Under automation every launch must be the driver's own process, so the
     // test harness's many launches on one bus never hand over to each other.
     auto flags = env_is_one("ORVANTA_AUTOMATION") ? G_APPLICATION_NON_UNIQUE : G_APPLICATION_DEFAULT_FLAGS;
-    auto application = GRef<GtkApplication>::adopt(gtk_application_new(config.identifier.c_str(), flags));
+    // One instance per data folder: each folder has its own name on the bus.
+    auto data_dir = resolve_data_dir();
+    std::string bus_name = data_dir ? instance_bus_name(*data_dir) : config.identifier;
+    auto application = GRef<GtkApplication>::adopt(gtk_application_new(bus_name.c_str(), flags));
     GError* raw = nullptr;
     // Without a session bus this succeeds as a lone instance; the claim hook still guards the data.
     if (!g_application_register(G_APPLICATION(application.get()), nullptr, &raw)) {
@@ -90,11 +112,7 @@ Result<std::unique_ptr<App>> Builder::build(AppConfig config)
         ::_exit(0);
     }
     if (m_claim) {
-        if (auto claimed = m_claim(); !claimed) {
-            fmt::print(stderr, "orvanta: {}\n", claimed.error().display());
-            std::fflush(stderr);
-            ::_exit(1);
-        }
+        if (auto claimed = m_claim(); !claimed) refuse_start(std::move(application), claimed.error().display());
     }
 
     for (auto& plugin : core_plugins()) m_plugins.push_back(std::move(plugin));
@@ -252,7 +270,13 @@ void App::exit(int code)
 
 std::string App::restart()
 {
-    return restart_program(m_launch, G_APPLICATION(m_application.get()), m_config.identifier);
+    // As at quit: the running command finishes, or stops at its next batch
+    // boundary, before the image is replaced.
+    commands::stop_database_worker();
+    auto* application = G_APPLICATION(m_application.get());
+    auto failure = restart_program(m_launch, application, g_application_get_application_id(application));
+    commands::resume_database_worker();
+    return failure;
 }
 
 }  // namespace orvanta::shell

@@ -98,7 +98,9 @@ public:
     [[noreturn]] void run();
     // Ends the main loop and the process with `code`.
     void exit(int code);
-    // Starts the program again from the path recorded at start.
+    // Starts the program again from the path recorded at start, once the
+    // running command has finished or stopped at a batch boundary; answers
+    // the reason when it could not (the commands then go on).
     std::string restart();
 
     // Sends an event or a channel message to the page of the window "main".

@@ -16,8 +16,7 @@ using HeadersPtr = GOwned<SoupMessageHeaders, soup_message_headers_unref>;
 void serve_asset(WebKitURISchemeRequest* request, gpointer)
 {
     char const* uri = webkit_uri_scheme_request_get_uri(request);
-    auto origin = uri ? url_origin(uri) : std::nullopt;
-    Asset const* asset = origin && *origin == SCHEME_ORIGIN
+    Asset const* asset = uri && is_of_origin(uri, SCHEME_ORIGIN)
                              ? find_asset(embedded_assets(), webkit_uri_scheme_request_get_path(request))
                              : nullptr;
     auto bytes = asset ? asset_bytes(*asset) : Result<std::string>(fail(AppError::not_found("asset")));
@@ -70,9 +69,7 @@ std::string trusted_origin(AppConfig const& config)
 
 bool is_trusted_url(AppConfig const& config, char const* uri)
 {
-    if (!uri) return false;
-    auto origin = url_origin(uri);
-    return origin && *origin == trusted_origin(config);
+    return uri && is_of_origin(uri, trusted_origin(config));
 }
 
 }  // namespace orvanta::shell

@@ -1,0 +1,118 @@
+// Quitting and restarting while a long cost import runs: the import stops at
+// a batch boundary, the rows it leaves are its whole batches, and a quit
+// ends the process instead of waiting for the import's end.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { Session } from './webdriver.mjs';
+
+const DATA = process.env.ORVANTA_E2E_DATA;
+const ROWS = 400000;
+const BATCH = 1000;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function rowsOf(store) {
+  const out = execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(DATA, 'app.db'),
+    `SELECT COUNT(*) FROM product_cost WHERE store_id = '${store}';`]);
+  return Number(out.toString().trim());
+}
+
+// The process that holds the data directory's lock, from the kernel's lock table.
+function lockHolder() {
+  const inode = statSync(join(DATA, '.instance.lock')).ino;
+  for (const line of readFileSync('/proc/locks', 'utf8').split('\n')) {
+    const fields = line.trim().split(/\s+/);
+    if (fields[1] === 'FLOCK' && fields[5] && Number(fields[5].split(':')[2]) === inode) return Number(fields[4]);
+  }
+  return null;
+}
+
+async function until(what, check, timeoutMs = 120000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+// The ids of the program's windows, or none.
+function windowsOf(pid) {
+  try {
+    return execFileSync('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Orvanta$']).toString().trim().split('\n');
+  } catch {
+    return [];
+  }
+}
+
+function stopLines() {
+  const file = join(DATA, 'logs', 'orvanta.log');
+  if (!existsSync(file)) return [];
+  return [...readFileSync(file, 'utf8').matchAll(/成本导入在 (\d+) 行数据后停止/g)].map((m) => Number(m[1]));
+}
+
+// Starts the program, sends an import of ROWS rows for `store` without
+// waiting for it and returns once its first batches are written.
+async function startImport(store) {
+  const session = await Session.start();
+  await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ready) => ready === true);
+  await session.execute(`const rows = ['sku,purchase_cost,currency,effective_from'];
+    for (let i = 0; i < arguments[1]; i++) rows.push('E2E-' + i + ',1.5,USD,2024-01-01');
+    window.__ORVANTA__.invoke('import_product_costs', { storeId: arguments[0], csvText: rows.join('\\n') });
+    return true;`, [store, ROWS]);
+  await until('the first batches', () => rowsOf(store) > 0);
+  return session;
+}
+
+test('quitting during a long import stops it at a batch boundary and ends the process', async () => {
+  const store = 'e2e-quit';
+  const before = stopLines().length;
+  const session = await startImport(store);
+  const pid = lockHolder();
+  assert.ok(pid, 'nobody holds the data directory');
+  try {
+    // The page may go away before the script's answer does.
+    await session.execute(`window.__ORVANTA__.invoke('plugin:process|exit', { code: 0 }); return true;`).catch(() => {});
+    await until('the process to end', () => lockHolder() === null);
+  } finally {
+    await session.end().catch(() => {});
+  }
+
+  const rows = rowsOf(store);
+  assert.ok(rows < ROWS, `the import ran to its end (${rows} rows) before the process ended`);
+  assert.equal(rows % BATCH, 0, `${rows} rows are not whole batches`);
+  assert.deepEqual(stopLines().slice(before), [rows]);
+});
+
+test('restarting during a long import stops it at a batch boundary first', async () => {
+  const store = 'e2e-restart';
+  const before = stopLines().length;
+  const session = await startImport(store);
+  const pid = lockHolder();
+  assert.ok(pid, 'nobody holds the data directory');
+  const oldWindows = windowsOf(pid);
+  await session.execute(`window.__ORVANTA__.invoke('plugin:process|restart'); return true;`).catch(() => {});
+  try {
+    const stopped = await until('the stop line', () => stopLines().length > before && stopLines().slice(before));
+    assert.equal(stopped.length, 1);
+    assert.ok(stopped[0] < ROWS);
+    assert.equal(stopped[0] % BATCH, 0);
+    // The restarted image does not take the import up again.
+    assert.equal(rowsOf(store), stopped[0]);
+  } finally {
+    // The restarted image (same process, a window of its own) is no longer
+    // the driver's: it is ended here, so that the next session gets the folder.
+    await until('the restarted window', () => windowsOf(pid).some((id) => !oldWindows.includes(id))).catch(() => {});
+    try {
+      process.kill(pid, 'SIGTERM');
+    } catch {
+      // already gone
+    }
+    await until('the restarted program to end', () => lockHolder() === null);
+    await session.end().catch(() => {});
+  }
+});
