@@ -698,7 +698,7 @@ TEST(McpBridge, SilentEndpointGetsAnErrorAnswerAndEndsTheBridgeWithStatus1)
         } else {
             // More than the socket buffers hold: the send itself cannot finish.
             std::string const big = "{\"id\":\"slow\",\"p\":\"" + std::string(MAX_REQUEST_LINE - 30, 'x') + "\"}\n";
-            client = std::thread([&] { bridge.write(big); });
+            client = std::thread([&bridge, big] { bridge.write(big); });
         }
         EXPECT_EQ(bridge.read_stdout_line(), error_answer(-32001, "端点 2 秒内没有应答", "\"slow\""));
         EXPECT_EQ(bridge.wait_exit(), 1);
