@@ -1,9 +1,12 @@
 # The two commands of this project: `make run` and `make test`; `make install`
-# and `make package` install the program or build its Debian package.
+# and `make package` install the program or build its Debian package; `make
+# fuzz` builds and runs the fuzz targets (FUZZ_SECONDS each) in build-fuzz.
 BUILD ?= build
 PREFIX ?= /usr/local
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
 
-.PHONY: run test build deps install package
+.PHONY: run test build deps install package fuzz
 
 deps:
 	@./scripts/install-deps
@@ -24,3 +27,6 @@ install: build
 
 package: build
 	@cd $(BUILD) && cpack --config CPackConfig.cmake
+
+fuzz:
+	@FUZZ_SECONDS="$(FUZZ_SECONDS)" ./scripts/fuzz $(FUZZ_BUILD)

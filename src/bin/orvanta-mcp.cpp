@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <expected>
@@ -87,25 +89,80 @@ std::expected<int, IoError> connect_to_endpoint(std::uint16_t port)
     return fd;
 }
 
+// Bounds of the lines each side may send, without the line end. A client's
+// request is parsed into a value, so its bound is the smaller one.
+constexpr std::size_t MAX_REQUEST_LINE = std::size_t{4} * 1024 * 1024;
+constexpr std::size_t MAX_ANSWER_LINE = std::size_t{32} * 1024 * 1024;
+
+// How long the endpoint has to take a request and answer it in full. A build
+// may set it shorter (the bridge's tests do, to see a silent endpoint).
+#ifndef ORVANTA_MCP_ANSWER_TIMEOUT_MS
+#define ORVANTA_MCP_ANSWER_TIMEOUT_MS 120000
+#endif
+constexpr std::chrono::milliseconds ANSWER_TIMEOUT{ORVANTA_MCP_ANSWER_TIMEOUT_MS};
+
+std::string timeout_text()
+{
+    auto const ms = ANSWER_TIMEOUT.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " 秒" : std::to_string(ms) + " 毫秒";
+}
+
+std::expected<void, IoError> answer_client(std::string const& request_line, ErrorCode code, std::string const& message)
+{
+    return write_line(STDOUT_FILENO, Sink::File, error_answer(request_line, code, message));
+}
+
+// Ends the relay on an endpoint's failure; when the endpoint let the time-out
+// pass, the client hears so first.
+std::expected<void, IoError> give_up(IoError const& error, std::string const& request_line)
+{
+    if (error.is_timeout()) {
+        auto shown = answer_client(request_line, ErrorCode::RequestTimeout, "端点 " + timeout_text() + "内没有应答");
+        if (!shown) return shown;
+    }
+    return std::unexpected(error);
+}
+
 // Runs until standard input ends or the endpoint closes while an answer is
-// awaited (success), or until an I/O failure (the error).
+// awaited (success), or until an I/O failure (the error). Lines beyond their
+// bound and client lines holding a NUL byte get an error answer in place of
+// what the endpoint would have said; an endpoint that lets the time-out pass
+// gets one too, and then ends the relay, since a late answer could no longer
+// be told from the answer to the next request.
 std::expected<void, IoError> relay(int connection, std::string_view token)
 {
-    LineReader client(STDIN_FILENO);
-    LineReader endpoint(connection);
+    LineReader client(STDIN_FILENO, MAX_REQUEST_LINE);
+    LineReader endpoint(connection, MAX_ANSWER_LINE);
     for (;;) {
         auto request = client.read_line();
         if (!request) return std::unexpected(request.error());
-        if (!*request) return {};
-        std::string const& line = **request;
+        if (request->kind == LineKind::End) return {};
+        if (request->kind == LineKind::TooLong) {
+            auto shown = answer_client({}, ErrorCode::InvalidRequest,
+                                       "请求行超过 " + std::to_string(MAX_REQUEST_LINE) + " 字节的上限");
+            if (!shown) return shown;
+            continue;
+        }
+        std::string const& line = request->text;
         if (is_blank(line)) continue;
+        if (line.find('\0') != std::string::npos) {
+            if (auto shown = answer_client(line, ErrorCode::ParseError, "请求行含有 NUL 字符"); !shown) return shown;
+            continue;
+        }
 
-        if (auto sent = write_line(connection, Sink::Socket, outgoing_text(line, token)); !sent) return sent;
-
-        auto answer = endpoint.read_line();
-        if (!answer) return std::unexpected(answer.error());
-        if (!*answer) return {};
-        if (auto shown = write_line(STDOUT_FILENO, Sink::File, **answer); !shown) return shown;
+        Deadline const deadline = std::chrono::steady_clock::now() + ANSWER_TIMEOUT;
+        auto sent = write_line(connection, Sink::Socket, outgoing_text(line, token), deadline);
+        if (!sent) return give_up(sent.error(), line);
+        auto answer = endpoint.read_line(deadline);
+        if (!answer) return give_up(answer.error(), line);
+        if (answer->kind == LineKind::End) return {};
+        if (answer->kind == LineKind::TooLong) {
+            auto shown = answer_client(line, ErrorCode::InternalError,
+                                       "端点应答超过 " + std::to_string(MAX_ANSWER_LINE) + " 字节的上限");
+            if (!shown) return shown;
+            continue;
+        }
+        if (auto shown = write_line(STDOUT_FILENO, Sink::File, answer->text); !shown) return shown;
     }
 }
 

@@ -40,12 +40,29 @@ bool wait_readable(int fd)
     return rc > 0;
 }
 
+bool wait_writable(int fd)
+{
+    pollfd p{fd, POLLOUT, 0};
+    int rc;
+    do {
+        rc = ::poll(&p, 1, WAIT_MS);
+    } while (rc < 0 && errno == EINTR);
+    return rc > 0;
+}
+
+// Writes without blocking in the call (the descriptor is a socket or a pipe
+// end set non-blocking), so a side that stops reading fails the test.
 void write_all(int fd, std::string_view data)
 {
     while (!data.empty()) {
-        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == ENOTSOCK) n = ::write(fd, data.data(), data.size());
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (wait_writable(fd)) continue;
+            ADD_FAILURE() << "timed out writing";
+            return;
+        }
         if (n <= 0) return;
         data.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -57,8 +74,9 @@ void write_all(int fd, std::string_view data)
 // read so far stay in `buffer`.
 std::optional<std::string> read_line(int fd, std::string& buffer)
 {
+    std::size_t scanned = 0;  // bytes of `buffer` known to hold no line feed
     for (;;) {
-        if (auto pos = buffer.find('\n'); pos != std::string::npos) {
+        if (auto pos = buffer.find('\n', scanned); pos != std::string::npos) {
             std::string line = buffer.substr(0, pos);
             buffer.erase(0, pos + 1);
             return line;
@@ -71,6 +89,7 @@ std::optional<std::string> read_line(int fd, std::string& buffer)
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return std::nullopt;
+        scanned = buffer.size();
         buffer.append(chunk, static_cast<std::size_t>(n));
     }
 }
@@ -151,7 +170,7 @@ Environment configured(std::uint16_t port)
 // The bridge as a child process with its three standard streams on pipes.
 class Bridge {
 public:
-    explicit Bridge(Environment const& environment)
+    explicit Bridge(Environment const& environment, char const* binary = ORVANTA_MCP_BINARY)
     {
         int in[2], out[2], err[2];
         EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
@@ -170,17 +189,18 @@ public:
         envp.reserve(entries.size() + 1);
         for (auto& entry : entries) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        char program[] = ORVANTA_MCP_BINARY;
-        char* argv[] = {program, nullptr};
-        int rc = ::posix_spawn(&m_pid, program, &actions, nullptr, argv, envp.data());
+        std::string program(binary);
+        char* argv[] = {program.data(), nullptr};
+        int rc = ::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(rc, 0) << "cannot start " << ORVANTA_MCP_BINARY;
+        EXPECT_EQ(rc, 0) << "cannot start " << binary;
         if (rc != 0) m_pid = -1;
 
         ::close(in[0]);
         ::close(out[1]);
         ::close(err[1]);
         m_in = in[1];
+        ::fcntl(m_in, F_SETFL, ::fcntl(m_in, F_GETFL) | O_NONBLOCK);
         m_out = out[0];
         m_err = err[0];
     }
@@ -546,28 +566,151 @@ TEST(McpBridge, InvalidUtf8FromTheEndpointEndsWithStatus1)
     EXPECT_NE(error.find("InvalidData"), std::string::npos) << error;
 }
 
-TEST(McpBridge, LargeRequestAndAnswerPassWhole)
+constexpr std::size_t MAX_REQUEST_LINE = std::size_t{4} * 1024 * 1024;
+constexpr std::size_t MAX_ANSWER_LINE = std::size_t{32} * 1024 * 1024;
+
+std::string error_answer(int code, std::string_view message, std::string_view id)
+{
+    return "{\"error\":{\"code\":" + std::to_string(code) + ",\"message\":\"" + std::string(message) +
+           "\"},\"id\":" + std::string(id) + ",\"jsonrpc\":\"2.0\"}";
+}
+
+// A client line of `size` bytes holding one JSON object with id 1.
+std::string request_of_size(std::size_t size)
+{
+    std::string const head = "{\"id\":1,\"params\":\"";
+    return head + std::string(size - head.size() - 2, 'x') + "\"}";
+}
+
+TEST(McpBridge, RequestLinesUpToTheirBoundPassWholeLongerOnesGetAnErrorAnswer)
 {
     Peer peer;
     Bridge bridge(configured(peer.port()));
     ASSERT_TRUE(peer.accept());
-    std::string const payload(size_t{16} * 1024 * 1024, 'x');
-    std::string const answer(size_t{8} * 1024 * 1024, 'y');
-    // Pipes and socket buffers are far smaller than the lines, so each side
-    // is written on its own thread while the other is read.
-    std::thread client([&] { bridge.write("{\"id\":1,\"params\":\"" + payload + "\"}\n"); });
+    // Pipes and socket buffers are far smaller than the lines, so the client
+    // writes on a thread of its own while the peer and standard output are read.
+    std::string const at_bound = request_of_size(MAX_REQUEST_LINE);
+    std::string const over_bound = request_of_size(MAX_REQUEST_LINE + 1);
+    std::string const bare_at_bound(MAX_REQUEST_LINE, 'z');
+    std::thread client([&] {
+        bridge.write(at_bound + "\n" + over_bound + "\n" + bare_at_bound + "\r\n" + over_bound);
+        bridge.close_stdin();
+    });
     auto sent = peer.read_line();
-    client.join();
     ASSERT_TRUE(sent);
-    EXPECT_TRUE(*sent == with_token("\"id\":1,\"params\":\"" + payload + "\"")) << "size " << sent->size();
+    EXPECT_TRUE(*sent == with_token(at_bound.substr(1, at_bound.size() - 2))) << "size " << sent->size();
+    peer.send("one\n");
+    EXPECT_EQ(bridge.read_stdout_line(), "one");
+    // Nothing of the longer line reaches the endpoint; the client hears why.
+    std::string const too_long = error_answer(-32600, "请求行超过 4194304 字节的上限", "null");
+    EXPECT_EQ(bridge.read_stdout_line(), too_long);
+    sent = peer.read_line();
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(*sent == bare_at_bound) << "size " << sent->size();
+    peer.send("two\n");
+    EXPECT_EQ(bridge.read_stdout_line(), "two");
+    // The last line, ended by the end of input, is bounded the same way.
+    EXPECT_EQ(bridge.read_stdout_line(), too_long);
+    client.join();
+    EXPECT_EQ(bridge.wait_exit(), 0);
+    EXPECT_TRUE(peer.reads_end_of_stream());
+    EXPECT_EQ(bridge.rest_of_stdout(), "");
+    EXPECT_EQ(bridge.stderr_text(), "");
+}
 
-    std::thread endpoint([&] { peer.send(answer + "\n"); });
-    auto shown = bridge.read_stdout_line();
+TEST(McpBridge, AnswerLinesUpToTheirBoundPassWholeLongerOnesGetAnErrorAnswer)
+{
+    Peer peer;
+    Bridge bridge(configured(peer.port()));
+    ASSERT_TRUE(peer.accept());
+    std::string const at_bound(MAX_ANSWER_LINE, 'y');
+    struct Case {
+        std::string answer;
+        std::string expected_stdout;
+    };
+    Case const cases[] = {
+        {at_bound + "\n", at_bound},
+        {at_bound + "\r\n", at_bound},
+        {at_bound + "y\n", error_answer(-32603, "端点应答超过 33554432 字节的上限", "\"r-1\"")},
+        // the next answer still belongs to the next request
+        {"short\n", "short"},
+    };
+    for (auto const& c : cases) {
+        bridge.write("{\"id\":\"r-1\"}\n");
+        EXPECT_EQ(peer.read_line(), with_token("\"id\":\"r-1\""));
+        std::thread endpoint([&] { peer.send(c.answer); });
+        auto shown = bridge.read_stdout_line();
+        endpoint.join();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(*shown == c.expected_stdout) << "size " << shown->size();
+    }
+    // An answer too long and cut off by the end of the connection.
+    bridge.write("{\"id\":5}\n");
+    EXPECT_EQ(peer.read_line(), with_token("\"id\":5"));
+    std::thread endpoint([&] {
+        peer.send(at_bound + "yy");
+        peer.close_connection();
+    });
+    EXPECT_EQ(bridge.read_stdout_line(), error_answer(-32603, "端点应答超过 33554432 字节的上限", "5"));
     endpoint.join();
-    ASSERT_TRUE(shown);
-    EXPECT_TRUE(*shown == answer) << "size " << shown->size();
     bridge.close_stdin();
     EXPECT_EQ(bridge.wait_exit(), 0);
+    EXPECT_EQ(bridge.rest_of_stdout(), "");
+    EXPECT_EQ(bridge.stderr_text(), "");
+}
+
+TEST(McpBridge, ClientLinesHoldingNulAreRefusedAndNotSent)
+{
+    Peer peer;
+    Bridge bridge(configured(peer.port()));
+    ASSERT_TRUE(peer.accept());
+    std::string const lines[] = {
+        "{\"id\":1}\0{\"method\":\"tools/call\"}"s,
+        "{\"id\":2,\"s\":\"a\0b\"}"s,
+        "\0"s,
+        "ping\0"s,
+    };
+    for (auto const& line : lines) {
+        bridge.write(line + "\n");
+        EXPECT_EQ(bridge.read_stdout_line(), error_answer(-32700, "请求行含有 NUL 字符", "null"));
+    }
+    // The endpoint saw none of them: the next line is the first it reads.
+    expect_relayed(bridge, peer, "{\"id\":3}\n", with_token("\"id\":3"));
+    bridge.close_stdin();
+    EXPECT_EQ(bridge.wait_exit(), 0);
+    EXPECT_TRUE(peer.reads_end_of_stream());
+    EXPECT_EQ(bridge.stderr_text(), "");
+}
+
+TEST(McpBridge, SilentEndpointGetsAnErrorAnswerAndEndsTheBridgeWithStatus1)
+{
+    enum class Endpoint { ReadsButNeverAnswers, NeverReads };
+    for (auto silence : {Endpoint::ReadsButNeverAnswers, Endpoint::NeverReads}) {
+        Peer peer;
+        Bridge bridge(configured(peer.port()), ORVANTA_MCP_SHORT_TIMEOUT_BINARY);
+        ASSERT_TRUE(peer.accept());
+        // An endpoint that answers in time is relayed as always.
+        expect_relayed(bridge, peer, "{\"id\":1}\n", with_token("\"id\":1"));
+        std::thread client;
+        if (silence == Endpoint::ReadsButNeverAnswers) {
+            bridge.write("{\"id\":\"slow\",\"method\":\"tools/call\"}\n");
+            EXPECT_EQ(peer.read_line(), with_token("\"id\":\"slow\",\"method\":\"tools/call\""));
+        } else {
+            // More than the socket buffers hold: the send itself cannot finish.
+            std::string const big = "{\"id\":\"slow\",\"p\":\"" + std::string(MAX_REQUEST_LINE - 30, 'x') + "\"}\n";
+            client = std::thread([&bridge, big] { bridge.write(big); });
+        }
+        EXPECT_EQ(bridge.read_stdout_line(), error_answer(-32001, "端点 2 秒内没有应答", "\"slow\""));
+        EXPECT_EQ(bridge.wait_exit(), 1);
+        if (client.joinable()) client.join();
+        std::string const error = bridge.stderr_text();
+        EXPECT_TRUE(error.starts_with("Error: ")) << error;
+        EXPECT_NE(error.find("TimedOut"), std::string::npos) << error;
+        EXPECT_EQ(bridge.rest_of_stdout(), "");
+        if (silence == Endpoint::ReadsButNeverAnswers) {
+            EXPECT_TRUE(peer.reads_end_of_stream());
+        }
+    }
 }
 
 TEST(McpBridge, ClosedStandardOutputEndsWithStatus1NotASignal)

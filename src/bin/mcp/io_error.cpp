@@ -57,6 +57,8 @@ IoError IoError::from_errno(int code) { return IoError(kind_of_errno(code), code
 
 IoError IoError::invalid_data(std::string message) { return IoError("InvalidData", 0, std::move(message)); }
 
+IoError IoError::timed_out(std::string message) { return IoError(TIMED_OUT, 0, std::move(message)); }
+
 IoError IoError::write_zero() { return IoError("WriteZero", 0, "failed to write whole buffer"); }
 
 std::string IoError::description() const

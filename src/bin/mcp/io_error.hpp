@@ -12,12 +12,19 @@ public:
     static IoError from_errno(int code);
     static IoError invalid_data(std::string message);
     static IoError write_zero();
+    static IoError timed_out(std::string message);
+
+    // Whether time ran out: a deadline of the bridge passed (timed_out), or
+    // the system gave up on the peer (ETIMEDOUT).
+    bool is_timeout() const { return m_kind == TIMED_OUT; }
 
     // One-line description: kind, code and message, e.g.
     // Os { code: 111, kind: ConnectionRefused, message: "Connection refused" }
     std::string description() const;
 
 private:
+    static constexpr char const* TIMED_OUT = "TimedOut";
+
     IoError(std::string kind, int code, std::string message);
 
     std::string m_kind;

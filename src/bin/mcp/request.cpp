@@ -143,17 +143,26 @@ void append_value(std::string& out, Json const& value)
     }
 }
 
+// The line as one JSON value, or a discarded value when it is no JSON text
+// the bridge reads: nested too deeply, led by a byte-order mark (which the
+// parser would skip) or holding a NUL byte (where the parser would stop
+// reading and take what came before as the whole line).
+Json parse_line(std::string const& line)
+{
+    // The nesting is checked on the text, so that a deep line is never built
+    // into a value.
+    if (json_nests_deeper_than(line, MAX_NESTING)) return Json(Json::value_t::discarded);
+    if (line.starts_with("\xEF\xBB\xBF")) return Json(Json::value_t::discarded);
+    if (line.find('\0') != std::string::npos) return Json(Json::value_t::discarded);
+    return Json::parse(line, nullptr, /*allow_exceptions=*/false);
+}
+
 }  // namespace
 
 std::string outgoing_text(std::string const& line, std::string_view token)
 {
-    // Checked on the text, so that a deep line is never built into a value;
-    // such a line is sent as read.
-    if (json_nests_deeper_than(line, MAX_NESTING)) return line;
-    // The parser would skip a leading byte-order mark, which is no JSON.
-    if (line.starts_with("\xEF\xBB\xBF")) return line;
     try {
-        Json value = Json::parse(line, nullptr, /*allow_exceptions=*/false);
+        Json value = parse_line(line);
         if (!value.is_object()) return line;
         value["token"] = std::string(token);
         std::string out;
@@ -164,6 +173,29 @@ std::string outgoing_text(std::string const& line, std::string_view token)
         // A value that cannot be written goes out as the client wrote it.
         return line;
     }
+}
+
+std::string error_answer(std::string const& request_line, ErrorCode code, std::string_view message)
+{
+    std::string id = "null";
+    try {
+        Json request = parse_line(request_line);
+        if (request.is_object()) {
+            auto found = request.find("id");
+            if (found != request.end() && (found->is_string() || found->is_number())) {
+                id.clear();
+                append_value(id, *found);
+            }
+        }
+    } catch (std::exception const&) {
+        id = "null";
+    }
+    std::string out = "{\"error\":{\"code\":";
+    append_number(out, static_cast<int>(code));
+    out += ",\"message\":";
+    append_string(out, std::string(message));
+    out += "},\"id\":" + id + ",\"jsonrpc\":\"2.0\"}";
+    return out;
 }
 
 }  // namespace orvanta::mcp
