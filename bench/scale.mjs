@@ -142,7 +142,7 @@ const FIRST_TABLE = `
   const [hash, limit] = arguments;
   const stall = window.__benchStall;
   stall.max = 0; stall.over50 = 0;
-  const rows = () => document.querySelectorAll('.ant-table-row, .ant-list-item, [data-testid=alert-item]').length;
+  const rows = () => document.querySelectorAll('.ant-table-row, .ant-list-item, [data-testid=alert-item], [data-testid=draft-item]').length;
   const start = performance.now();
   location.hash = hash;
   const poll = () => {
