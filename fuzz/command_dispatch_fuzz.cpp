@@ -14,9 +14,9 @@
 #include "commands/dispatch.hpp"
 #include "database/query_indexes.hpp"
 #include "database/schema.hpp"
-#include "fuzz/temp_dir.hpp"
 #include "ipc/json.hpp"
 #include "state.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr std::string_view LEFT_OUT[] = {
 };
 
 struct App {
-    orvanta::fuzz::TempDir dir;
+    orvanta::test::TempDir dir;
     std::unique_ptr<orvanta::AppState> state;
     orvanta::commands::Context context;
     std::vector<orvanta::commands::Command const*> commands;
@@ -40,7 +40,7 @@ struct App {
         key.fill(7);
         state = std::make_unique<orvanta::AppState>(orvanta::CredentialVault::from_key(key), std::move(*connection),
                                                     dir.path());
-        context = orvanta::commands::Context{state.get(), orvanta::commands::AppHandle{dir.path()}};
+        context = orvanta::commands::Context{state.get(), orvanta::commands::AppHandle{dir.path()}, {}};
         for (auto const& command : orvanta::commands::command_table()) {
             bool left_out = command.mode == orvanta::commands::Mode::Async;
             for (auto name : LEFT_OUT) left_out = left_out || command.name == name;

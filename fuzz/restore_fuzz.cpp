@@ -15,8 +15,8 @@
 
 #include "codec.hpp"
 #include "crypto.hpp"
-#include "fuzz/temp_dir.hpp"
 #include "services/backup.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -34,7 +34,7 @@ orvanta::CredentialVault const& vault()
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
-    static orvanta::fuzz::TempDir const dir;
+    static orvanta::test::TempDir const dir;
     if (size == 0) return 0;
     std::span<uint8_t const> const rest(data + 1, size - 1);
     std::string_view const rest_text(reinterpret_cast<char const*>(rest.data()), rest.size());
