@@ -6,8 +6,9 @@ namespace orvanta::ipc {
 
 namespace {
 
-// Room for one piece and the record that ends it, so a piece's text is
-// written into a buffer sized once.
+// Room beyond a piece for the record that ends it, so every piece after the
+// first is written into a buffer sized once. The first starts small: most
+// answers are short and never cut.
 constexpr size_t SLACK = size_t{16} * 1024;
 
 }  // namespace
@@ -21,7 +22,7 @@ size_t send_in_pieces(std::string text, PieceSink const& sink, PieceSizes sizes)
 
 PieceWriter::PieceWriter(PieceSink sink, PieceSizes sizes) : m_sink(std::move(sink)), m_sizes(sizes)
 {
-    m_text.reserve(m_sink ? m_sizes.rest + SLACK : SLACK);
+    m_text.reserve(SLACK);
 }
 
 void PieceWriter::send(size_t length)
