@@ -5,7 +5,10 @@
 // wrappers and record types against it.
 //
 // A type is "string", "number", "boolean", "json", "null" (no value),
-// {"optional": t}, {"array": t}, {"map": t}, {"enum": [names]} or {"record": name}.
+// {"optional": t}, {"array": t}, {"map": t}, {"enum": [names], "name": n} or
+// {"record": name}. A record field is {"key", "type", "presence"} with the
+// presence "required", "optional" or "defaulted", and "omitWhenNull": true
+// when results leave the key out while the value is absent.
 
 #include <iostream>
 #include <map>
@@ -47,25 +50,40 @@ public:
         } else if constexpr (ipc::is_named_enum<T>::value) {
             Json names = Json::array();
             for (auto name : ipc::EnumNames<T>::names) names.push_back(std::string(name));
-            return Json{{"enum", names}};
+            return Json{{"enum", names}, {"name", std::string(ipc::unqualified(ipc::EnumNames<T>::type_name))}};
         } else if constexpr (ipc::is_record<T>::value) {
             std::string const name(ipc::Record<T>::name);
             if (!m_records.contains(name)) {
                 m_records[name] = Json::array();  // taken before its fields, so a record may contain itself
                 Json fields = Json::array();
-                std::apply(
-                    [&](auto const&... field) {
-                        (fields.push_back(Json{{"key", std::string(field.key)},
-                                               {"type", type<typename std::decay_t<decltype(field)>::Member>()}}),
-                         ...);
-                    },
-                    ipc::Record<T>::fields);
+                std::apply([&](auto const&... field) { (fields.push_back(describe_field(field)), ...); },
+                           ipc::Record<T>::fields);
                 m_records[name] = std::move(fields);
             }
             return Json{{"record", name}};
         } else {
             static_assert(sizeof(T) == 0, "no description for this type");
         }
+    }
+
+    template <typename F>
+    Json describe_field(F const& field)
+    {
+        Json out = {{"key", std::string(field.key)},
+                    {"type", type<typename F::Member>()},
+                    {"presence", presence_name(field.presence)}};
+        if (field.omit_when_null) out["omitWhenNull"] = true;
+        return out;
+    }
+
+    static std::string presence_name(ipc::Presence presence)
+    {
+        switch (presence) {
+        case ipc::Presence::Required: return "required";
+        case ipc::Presence::Optional: return "optional";
+        case ipc::Presence::Defaulted: return "defaulted";
+        }
+        return "required";
     }
 
     template <auto Body>
