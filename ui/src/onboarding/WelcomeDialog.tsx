@@ -2,7 +2,7 @@ import { Modal, Typography } from 'antd';
 import { Database, Link2, Sparkles } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { LinkButton } from '../components/LinkButton';
-import { configApi, demoApi, quietly } from '../services/api';
+import { configApi, demoApi } from '../services/api';
 import { dispatchStoresChanged } from '../lib/events';
 import { toast } from '../lib/toast';
 
@@ -16,7 +16,7 @@ interface Props {
 // The welcome flag; a failed write only means the dialog comes again next
 // start, so it is not shown.
 export function markOnboardingSeen(): Promise<void> {
-  return quietly(() => configApi.set('onboarding_seen', '1')).then(
+  return configApi.set('onboarding_seen', '1', { quiet: true }).then(
     () => {},
     () => {},
   );

@@ -9,7 +9,7 @@ import { storeChoices } from '../lib/stores';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
 import { grouped } from '../lib/format';
-import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useTablePage } from '../lib/useTablePage';
 import {
   customerApi,
@@ -98,11 +98,11 @@ export default function Customer() {
     useMemo(
       () =>
         storeId
-          ? (arriving: EarlyRecords<ReviewAlert>) =>
+          ? (arriving: LoadOptions<ReviewAlert>) =>
               Promise.all([
                 customerApi.listReviews(storeId, arriving),
-                customerApi.listMessages(storeId),
-                customerApi.stats(storeId),
+                customerApi.listMessages(storeId, { quiet: true }),
+                customerApi.stats(storeId, { quiet: true }),
               ])
           : undefined,
       [storeId],

@@ -71,7 +71,7 @@ export default function Inventory() {
     loading,
   } = useReload<ReplenishmentPlan[]>(
     NO_PLANS,
-    useCallback(() => inventoryApi.plans(storeId), [storeId]),
+    useCallback(() => inventoryApi.plans(storeId, { quiet: true }), [storeId]),
   );
   const [search, setSearch] = useState('');
   const [onlyNeed, setOnlyNeed] = useState(false);

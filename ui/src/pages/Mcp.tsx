@@ -12,7 +12,8 @@ import { IssuedTokenDialog } from './mcp/IssuedTokenDialog';
 import { activeTokenCount, BRIDGE_PROGRAM, manualSnippet } from './mcp/logic';
 
 function loadAll() {
-  return Promise.all([mcpApi.listCapabilities(), mcpApi.listTokens(), mcpApi.auditCount()]);
+  const quiet = { quiet: true };
+  return Promise.all([mcpApi.listCapabilities(quiet), mcpApi.listTokens(quiet), mcpApi.auditCount(quiet)]);
 }
 
 const APPROVAL_MODES = [

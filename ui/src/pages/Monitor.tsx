@@ -21,7 +21,7 @@ import { storeChoices } from '../lib/stores';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
 import { grouped } from '../lib/format';
-import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { monitorApi, type MonitorAlert } from '../services/api';
@@ -84,7 +84,7 @@ export default function Monitor() {
   } = useReload<MonitorAlert[], MonitorAlert>(
     NO_ALERTS,
     useCallback(
-      (arriving: EarlyRecords<MonitorAlert>) => {
+      (arriving: LoadOptions<MonitorAlert>) => {
         const { storeId, status } = listArgs(choice, filter);
         return monitorApi.listAlerts(storeId, status, arriving);
       },

@@ -10,7 +10,7 @@ import { grouped } from '../lib/format';
 import { storeChoices } from '../lib/stores';
 import { recordCountry, searchUrl } from '../lib/storefront';
 import { toast } from '../lib/toast';
-import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { useTablePage } from '../lib/useTablePage';
@@ -63,8 +63,8 @@ export default function Ppc() {
   } = useReload<[AdSearchTerm[], AdSuggestion[]], AdSearchTerm>(
     NO_DATA,
     useCallback(
-      (arriving: EarlyRecords<AdSearchTerm>) =>
-        Promise.all([ppcApi.listSearchTerms(storeId, arriving), ppcApi.suggestions(storeId, ACOS_TARGET)]),
+      (arriving: LoadOptions<AdSearchTerm>) =>
+        Promise.all([ppcApi.listSearchTerms(storeId, arriving), ppcApi.suggestions(storeId, ACOS_TARGET, { quiet: true })]),
       [storeId],
     ),
     { earlyCount: PAGE_SIZE },

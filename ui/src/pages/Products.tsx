@@ -12,7 +12,7 @@ import { grouped, rate } from '../lib/format';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
-import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useTablePage } from '../lib/useTablePage';
 import { useStoreScope } from '../lib/useStoreScope';
@@ -106,7 +106,7 @@ export default function Products() {
     early,
   } = useReload<Product[], Product>(
     [],
-    useCallback((arriving: EarlyRecords<Product>) => productApi.list(storeId, arriving), [storeId]),
+    useCallback((arriving: LoadOptions<Product>) => productApi.list(storeId, arriving), [storeId]),
     { earlyCount: PAGE_SIZE },
   );
   const [search, setSearch] = useState('');

@@ -6,7 +6,7 @@ import { LinkButton } from '../components/LinkButton';
 import { money, moneyTotals } from '../lib/currency';
 import { toast } from '../lib/toast';
 import { grouped } from '../lib/format';
-import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { claimsApi, type ReimbursementClaim } from '../services/api';
@@ -52,7 +52,7 @@ export default function Reimbursement() {
     reload,
   } = useReload<ReimbursementClaim[], ReimbursementClaim>(
     NO_CLAIMS,
-    useCallback((arriving: EarlyRecords<ReimbursementClaim>) => claimsApi.list(storeId, undefined, arriving), [storeId]),
+    useCallback((arriving: LoadOptions<ReimbursementClaim>) => claimsApi.list(storeId, undefined, arriving), [storeId]),
     { earlyCount: PAGE_SIZE },
   );
   const [filter, setFilter] = useState<ClaimFilter>('all');

@@ -18,6 +18,9 @@ import { EmptyStores } from './stores/EmptyStores';
 import { GroupDialog } from './stores/GroupDialog';
 import { useStoreEditor } from './stores/StoreEditDialog';
 
+const loadGroupList = () => storeApi.listGroups({ quiet: true });
+const loadMarketplaces = () => storeApi.listMarketplaces({ quiet: true });
+
 export default function StoreCenter() {
   const { modal } = KitApp.useApp();
   const [groupFilter, setGroupFilter] = useState('all');
@@ -32,10 +35,10 @@ export default function StoreCenter() {
     reload: loadStores,
   } = useReload<Store[]>(
     [],
-    useCallback(() => storeApi.list(groupFilter === 'all' ? undefined : groupFilter), [groupFilter]),
+    useCallback(() => storeApi.list(groupFilter === 'all' ? undefined : groupFilter, { quiet: true }), [groupFilter]),
   );
-  const { data: groups, reload: loadGroups } = useReload<StoreGroup[]>([], storeApi.listGroups);
-  const { data: marketplaces } = useReload<Marketplace[]>([], storeApi.listMarketplaces);
+  const { data: groups, reload: loadGroups } = useReload<StoreGroup[]>([], loadGroupList);
+  const { data: marketplaces } = useReload<Marketplace[]>([], loadMarketplaces);
 
   const shown = useMemo(() => filterStores(stores, search), [stores, search]);
   const countries = useMemo(() => [...new Set(stores.map((store) => store.countryCode))], [stores]);

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { confirmDestructive } from '../../components/confirm';
 import { dispatchStoresChanged } from '../../lib/events';
 import { toast } from '../../lib/toast';
-import { backupApi, demoApi, quietly, type BackupInfo } from '../../services/api';
+import { backupApi, demoApi, type BackupInfo } from '../../services/api';
 import { dialog } from '../../shell';
 import {
   backupDetail,
@@ -32,17 +32,17 @@ export function DataTab() {
 
   // Loads of this tab fail silently: the defaults stay shown.
   const loadBackups = useCallback(() => {
-    quietly(backupApi.list)
+    backupApi.list({ quiet: true })
       .then(setBackups)
       .catch(() => {}); // silent load: the list keeps what it showed
   }, []);
 
   useEffect(() => {
     loadBackups();
-    quietly(backupApi.getDir)
+    backupApi.getDir({ quiet: true })
       .then(setBackupDir)
       .catch(() => {}); // silent load: the folder line keeps its placeholder
-    quietly(demoApi.isSeeded)
+    demoApi.isSeeded({ quiet: true })
       .then(setDemoSeeded)
       .catch(() => setDemoSeeded(false));
   }, [loadBackups]);
