@@ -8,6 +8,7 @@ import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { grouped } from '../lib/format';
 import { useReload, type LoadOptions } from '../lib/useReload';
 import { useTablePage } from '../lib/useTablePage';
@@ -130,14 +131,10 @@ export default function Customer() {
     ),
   });
 
-  const setReviewStatus = async (review: ReviewAlert, status: ReviewStatus) => {
-    try {
-      await customerApi.setReviewStatus(review.id, status);
-      reload();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
+  const reviewStatus = useAction((review: ReviewAlert, status: ReviewStatus) =>
+    customerApi.setReviewStatus(review.id, status).then(() => reload()),
+  );
+  const setReviewStatus = (review: ReviewAlert, status: ReviewStatus) => void reviewStatus.run(review, status);
 
   const openOnAmazon = (asin: string, recordStoreId: string) => {
     opener.openUrl(productUrl(asin, recordCountry(recordStoreId, stores))).catch(() => toast.error('无法打开链接'));
@@ -146,8 +143,8 @@ export default function Customer() {
   const reviewRowMenu = useRowContextMenu<ReviewAlert>(
     useCallback((review: ReviewAlert) => withIcons(reviewMenu(review)), []),
     (key, review) => {
-      if (key === 'handle') void setReviewStatus(review, 'handled');
-      else if (key === 'ignore') void setReviewStatus(review, 'ignored');
+      if (key === 'handle') setReviewStatus(review, 'handled');
+      else if (key === 'ignore') setReviewStatus(review, 'ignored');
       else if (key === 'copy-review') void copyText(reviewCopyText(review), '评价');
       else if (key === 'copy-asin' && review.asin) void copyText(review.asin, 'ASIN');
       else if (key === 'open-amazon' && review.asin) openOnAmazon(review.asin, review.storeId);
@@ -187,10 +184,10 @@ export default function Customer() {
       render: (_, review) =>
         review.status === 'new' ? (
           <span className="inline-flex gap-1">
-            <Button size="small" onClick={() => void setReviewStatus(review, 'handled')}>
+            <Button size="small" onClick={() => setReviewStatus(review, 'handled')}>
               处理
             </Button>
-            <Button size="small" type="text" onClick={() => void setReviewStatus(review, 'ignored')}>
+            <Button size="small" type="text" onClick={() => setReviewStatus(review, 'ignored')}>
               忽略
             </Button>
           </span>

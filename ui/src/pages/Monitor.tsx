@@ -20,6 +20,7 @@ import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
 import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { grouped } from '../lib/format';
 import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
@@ -102,15 +103,10 @@ export default function Monitor() {
   // Another store or filter starts again at the first page.
   const { rows: shown, pager } = usePagedRows(drawn, PAGE_SIZE, 'alert-pager', JSON.stringify([choice, filter]));
 
-  const openCase = async (alert: MonitorAlert) => {
-    try {
-      await monitorApi.openCase(alert.id);
-      toast.success('已开案，进入案件处理流');
-      reload();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
+  const caseOpening = useAction((alert: MonitorAlert) => monitorApi.openCase(alert.id).then(() => reload()), {
+    success: '已开案，进入案件处理流',
+  });
+  const openCase = (alert: MonitorAlert) => void caseOpening.run(alert);
 
   const rowMenu = useRowContextMenu<MonitorAlert>(
     useCallback(
@@ -119,7 +115,7 @@ export default function Monitor() {
       [],
     ),
     (key, alert) => {
-      if (key === 'open-case') void openCase(alert);
+      if (key === 'open-case') openCase(alert);
       else if (key === 'copy-title') void copyText(alert.title, '标题');
       else if (key === 'copy-asin' && alert.asin) void copyText(alert.asin, 'ASIN');
       else if (key === 'open-amazon' && alert.asin)
@@ -167,7 +163,7 @@ export default function Monitor() {
               </div>
               <Tag color={severity.color}>{severity.text}</Tag>
               {isOpen(alert) ? (
-                <LinkButton onClick={() => void openCase(alert)}>处理</LinkButton>
+                <LinkButton onClick={() => openCase(alert)}>处理</LinkButton>
               ) : (
                 <Tag>{alertStatusText(alert.status)}</Tag>
               )}

@@ -8,7 +8,7 @@ import { SearchBox } from '../components/SearchBox';
 import { copyText } from '../lib/copy';
 import { dispatchStoresChanged } from '../lib/events';
 import { filterStores } from '../lib/stores';
-import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { useReload } from '../lib/useReload';
 import { ConnectWizard } from '../onboarding/ConnectWizard';
 import { storeApi, type Marketplace, type Store, type StoreGroup } from '../services/api';
@@ -46,23 +46,21 @@ export default function StoreCenter() {
   const groupOptions = groups.map((group) => ({ value: group.id, label: group.name }));
   const editor = useStoreEditor(groupOptions, loadStores);
 
-  const remove = async (store: Store) => {
-    try {
+  const remove = useAction(
+    async (store: Store) => {
       await storeApi.delete(store.id);
-      toast.success('已删除店铺');
       loadStores();
       dispatchStoresChanged();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
+    },
+    { success: '已删除店铺' },
+  );
 
   const confirmDelete = (store: Store) => {
     confirmDestructive(modal, {
       title: `确认删除店铺「${store.displayName}」？`,
       content: DELETE_NOTE,
       okText: '删除',
-      onOk: () => remove(store),
+      onOk: () => remove.run(store),
     });
   };
 
@@ -136,7 +134,7 @@ export default function StoreCenter() {
         testId="store-table"
         table={{
           rowKey: 'id',
-          columns: storeColumns({ onEdit: editor.open, onDelete: remove }),
+          columns: storeColumns({ onEdit: editor.open, onDelete: remove.run }),
           dataSource: shown,
           loading,
           pagination: false,
