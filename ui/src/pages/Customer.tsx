@@ -2,11 +2,11 @@ import { Button, Card, Empty, Rate, Select, Table, Tabs, Tag, Typography } from 
 import type { ColumnsType } from 'antd/es/table';
 import { Ban, CircleCheck, Copy, ExternalLink, Plus, Reply, ShieldCheck } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { openProductPage } from '../components/ExternalLink';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
-import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
 import { useAction } from '../lib/useAction';
 import { grouped } from '../lib/format';
@@ -21,7 +21,6 @@ import {
   type ReviewStatus,
   type Store,
 } from '../services/api';
-import { opener } from '../shell';
 import {
   isSent,
   messageMenu,
@@ -137,7 +136,7 @@ export default function Customer() {
   const setReviewStatus = (review: ReviewAlert, status: ReviewStatus) => void reviewStatus.run(review, status);
 
   const openOnAmazon = (asin: string, recordStoreId: string) => {
-    opener.openUrl(productUrl(asin, recordCountry(recordStoreId, stores))).catch(() => toast.error('无法打开链接'));
+    openProductPage(asin, recordStoreId, stores);
   };
 
   const reviewRowMenu = useRowContextMenu<ReviewAlert>(

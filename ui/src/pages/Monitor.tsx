@@ -14,11 +14,11 @@ import {
 } from 'lucide-react';
 import { useCallback, useState, type ReactNode } from 'react';
 import { usePagedRows } from '../components/ListPager';
+import { openProductPage } from '../components/ExternalLink';
 import { LinkButton } from '../components/LinkButton';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
-import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
 import { useAction } from '../lib/useAction';
 import { grouped } from '../lib/format';
@@ -26,7 +26,6 @@ import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { monitorApi, type MonitorAlert } from '../services/api';
-import { opener } from '../shell';
 import {
   ALERT_TYPES,
   STATUS_FILTERS,
@@ -119,9 +118,7 @@ export default function Monitor() {
       else if (key === 'copy-title') void copyText(alert.title, '标题');
       else if (key === 'copy-asin' && alert.asin) void copyText(alert.asin, 'ASIN');
       else if (key === 'open-amazon' && alert.asin)
-        opener
-          .openUrl(productUrl(alert.asin, recordCountry(alert.storeId, stores)))
-          .catch(() => toast.error('无法打开链接'));
+        openProductPage(alert.asin, alert.storeId, stores);
     },
   );
 

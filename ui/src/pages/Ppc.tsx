@@ -2,6 +2,7 @@ import { Alert, Button, Card, Segmented, Select, Table, Tag, Typography } from '
 import type { ColumnsType } from 'antd/es/table';
 import { Copy, Lightbulb, Megaphone, Search } from 'lucide-react';
 import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { openExternal } from '../components/ExternalLink';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
@@ -15,7 +16,6 @@ import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { useTablePage } from '../lib/useTablePage';
 import { ppcApi, type AdSearchTerm, type AdSuggestion } from '../services/api';
-import { opener } from '../shell';
 import {
   ACOS_TARGET,
   acosText,
@@ -106,8 +106,7 @@ export default function Ppc() {
       if (key === 'copy-term') void copyText(term.searchTerm, '搜索词');
       else if (key === 'copy-campaign' && term.campaign) void copyText(term.campaign, '广告活动');
       else if (key === 'search') {
-        const url = searchUrl(term.searchTerm, recordCountry(term.storeId, stores));
-        opener.openUrl(url).catch(() => toast.error('无法打开链接'));
+        openExternal(searchUrl(term.searchTerm, recordCountry(term.storeId, stores)), '无法打开链接');
       }
     },
   );
