@@ -1,7 +1,7 @@
 import { Button, Card, Empty, Rate, Select, Table, Tabs, Tag, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Ban, CircleCheck, Copy, ExternalLink, Plus, Reply, ShieldCheck } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
 import { openProductPage } from '../components/ExternalLink';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
@@ -59,6 +59,39 @@ function TwoLines({ top, bottom }: { top: ReactNode; bottom: ReactNode }) {
       <div className="truncate" style={{ color: 'var(--text-secondary)' }}>
         {bottom}
       </div>
+    </div>
+  );
+}
+
+// A tab of one kind of record: its add button over its paged table.
+function RecordTab<T extends { id: string }>(props: {
+  addText: string;
+  onAdd: () => void;
+  testId: string;
+  columns: ColumnsType<T>;
+  page: ReturnType<typeof useTablePage<T>>;
+  onContextMenu: (event: ReactMouseEvent, record: T) => void;
+}) {
+  const { page } = props;
+  return (
+    <div className="flex flex-col gap-2">
+      <div className="flex justify-end">
+        <Button size="small" icon={<Plus size={14} />} onClick={props.onAdd}>
+          {props.addText}
+        </Button>
+      </div>
+      <Table<T>
+        data-testid={props.testId}
+        rowKey="id"
+        size="middle"
+        columns={props.columns}
+        dataSource={page.dataSource}
+        loading={page.loading}
+        pagination={page.pagination}
+        footer={page.footer}
+        onRow={(record) => ({ onContextMenu: (event) => props.onContextMenu(event, record) })}
+        locale={page.locale}
+      />
     </div>
   );
 }
@@ -233,50 +266,28 @@ export default function Customer() {
       key: 'reviews',
       label: '差评告警',
       children: (
-        <div className="flex flex-col gap-2">
-          <div className="flex justify-end">
-            <Button size="small" icon={<Plus size={14} />} onClick={() => setReviewOpen(true)}>
-              录入差评
-            </Button>
-          </div>
-          <Table<ReviewAlert>
-            data-testid="review-table"
-            rowKey="id"
-            size="middle"
-            columns={reviewColumns}
-            dataSource={reviewPage.dataSource}
-            loading={reviewPage.loading}
-            pagination={reviewPage.pagination}
-            footer={reviewPage.footer}
-            onRow={(review) => ({ onContextMenu: (event) => reviewRowMenu.open(event, review) })}
-            locale={reviewPage.locale}
-          />
-        </div>
+        <RecordTab<ReviewAlert>
+          addText="录入差评"
+          onAdd={() => setReviewOpen(true)}
+          testId="review-table"
+          columns={reviewColumns}
+          page={reviewPage}
+          onContextMenu={reviewRowMenu.open}
+        />
       ),
     },
     {
       key: 'messages',
       label: '买家消息',
       children: (
-        <div className="flex flex-col gap-2">
-          <div className="flex justify-end">
-            <Button size="small" icon={<Plus size={14} />} onClick={() => setMessageOpen(true)}>
-              录入消息
-            </Button>
-          </div>
-          <Table<BuyerMessage>
-            data-testid="message-table"
-            rowKey="id"
-            size="middle"
-            columns={messageColumns}
-            dataSource={messagePage.dataSource}
-            loading={messagePage.loading}
-            pagination={messagePage.pagination}
-            footer={messagePage.footer}
-            onRow={(message) => ({ onContextMenu: (event) => messageRowMenu.open(event, message) })}
-            locale={messagePage.locale}
-          />
-        </div>
+        <RecordTab<BuyerMessage>
+          addText="录入消息"
+          onAdd={() => setMessageOpen(true)}
+          testId="message-table"
+          columns={messageColumns}
+          page={messagePage}
+          onContextMenu={messageRowMenu.open}
+        />
       ),
     },
   ];
