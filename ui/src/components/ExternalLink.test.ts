@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setToastApi } from '../lib/toast';
 import { openExternal, openProductPage } from './ExternalLink';
 
-const invoke = vi.fn((_cmd: string, _args?: Record<string, unknown>) => Promise.resolve<unknown>(null));
+const invoke = vi.fn<(cmd: string, args?: Record<string, unknown>) => Promise<unknown>>(() => Promise.resolve(null));
 const shown = { warning: vi.fn(), error: vi.fn() };
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 

@@ -232,7 +232,7 @@ export default function AppLayout() {
               selectedKeys={[selected]}
               items={collapsed ? RAIL_ITEMS : MENU_ITEMS}
               onClick={({ key }) => {
-                navigate(key);
+                void navigate(key);
                 if (floating) toggleSidebar();
               }}
             />
@@ -305,7 +305,7 @@ export default function AppLayout() {
               />
             </Tooltip>
             <Tooltip title="设置">
-              <Button type="text" aria-label="设置" icon={<Settings size={18} />} onClick={() => navigate('/settings')} />
+              <Button type="text" aria-label="设置" icon={<Settings size={18} />} onClick={() => void navigate('/settings')} />
             </Tooltip>
             <WindowControls />
           </div>
@@ -333,7 +333,7 @@ export default function AppLayout() {
           setTourOpen(true);
         }}
       />
-      <ConnectWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onDone={() => navigate('/stores')} />
+      <ConnectWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onDone={() => void navigate('/stores')} />
       <ProductTour open={tourOpen} onClose={() => setTourOpen(false)} />
     </div>
   );

@@ -29,7 +29,7 @@ beforeEach(() => {
 describe('useAction', () => {
   it('is busy while the call runs, then shows the success text made from the answer and its arguments', async () => {
     const call = deferred<string>();
-    const action = vi.fn((_id: string) => call.promise);
+    const action = vi.fn<(id: string) => Promise<string>>(() => call.promise);
     const { result } = renderHook(() =>
       useAction(action, { progress: (id) => `正在测试「${id}」…`, success: (answer, id) => `${id}: ${answer}` }),
     );

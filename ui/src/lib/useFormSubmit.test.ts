@@ -42,7 +42,7 @@ describe('useFormSubmit', () => {
   it('runs the action with the checked values while saving is on, then shows its success text', async () => {
     const { instance } = fakeForm(() => Promise.resolve({ name: '华东' }));
     let finish!: () => void;
-    const action = vi.fn((_values: Values) => new Promise<void>((resolve) => (finish = resolve)));
+    const action = vi.fn<(values: Values) => Promise<void>>(() => new Promise<void>((resolve) => (finish = resolve)));
     const { result } = renderHook(() => useFormSubmit(instance, action, { success: '已新建分组' }));
 
     let submitting!: Promise<void>;

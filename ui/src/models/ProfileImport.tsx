@@ -99,7 +99,7 @@ export function ProfileImport({
           <Typography.Text type="secondary" style={{ fontSize: 12 }}>
             粘贴其它软件导出的 ai.profile JSON，将自动创建服务商账号和 chat 模型
           </Typography.Text>
-          <Button size="small" type="text" onClick={readClipboard}>
+          <Button size="small" type="text" onClick={() => void readClipboard()}>
             读剪贴板
           </Button>
         </div>
