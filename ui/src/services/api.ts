@@ -66,13 +66,13 @@ export interface ListOptions<R> extends CallOptions {
   onRecords?: (records: R[]) => void;
 }
 
-function call<T>(cmd: string, args?: Record<string, unknown>, options?: ListOptions<unknown>): Promise<T> {
+// A command without arguments is passed `{}`: the bridge sends the same
+// message for it as for no arguments at all.
+function call<T>(cmd: string, args: Record<string, unknown>, options?: ListOptions<unknown>): Promise<T> {
   const quiet = options?.quiet === true;
   const pending = options?.onRecords
-    ? invoke<T>(cmd, compact(args ?? {}), { onRecords: options.onRecords })
-    : args === undefined
-      ? invoke<T>(cmd)
-      : invoke<T>(cmd, compact(args));
+    ? invoke<T>(cmd, compact(args), { onRecords: options.onRecords })
+    : invoke<T>(cmd, compact(args));
   return pending.catch((rejection: unknown) => {
     const failure = new CommandFailure(cmd, rejection);
     if (!quiet) toast.failure(failure);
@@ -81,7 +81,7 @@ function call<T>(cmd: string, args?: Record<string, unknown>, options?: ListOpti
 }
 
 export const configApi = {
-  getAll: (options?: CallOptions) => call<AppConfig[]>('get_all_config', undefined, options),
+  getAll: (options?: CallOptions) => call<AppConfig[]>('get_all_config', {}, options),
   get: (key: string, options?: CallOptions) => call<string>('get_config', { key }, options),
   set: (key: string, value: string, options?: CallOptions) => call<null>('set_config', { key, value }, options),
   delete: (key: string, options?: CallOptions) => call<null>('delete_config', { key }, options),
@@ -94,30 +94,30 @@ export const storeApi = {
   update: (id: string, input: StoreInput, options?: CallOptions) =>
     call<null>('update_store', { id, input: compact({ ...input }) }, options),
   delete: (id: string, options?: CallOptions) => call<null>('delete_store', { id }, options),
-  listGroups: (options?: CallOptions) => call<StoreGroup[]>('list_store_groups', undefined, options),
+  listGroups: (options?: CallOptions) => call<StoreGroup[]>('list_store_groups', {}, options),
   createGroup: (input: StoreGroupInput, options?: CallOptions) =>
     call<string>('create_store_group', { input: compact({ ...input }) }, options),
   updateGroup: (id: string, input: StoreGroupInput, options?: CallOptions) =>
     call<null>('update_store_group', { id, input: compact({ ...input }) }, options),
   deleteGroup: (id: string, options?: CallOptions) => call<null>('delete_store_group', { id }, options),
-  listMarketplaces: (options?: CallOptions) => call<Marketplace[]>('list_marketplaces', undefined, options),
+  listMarketplaces: (options?: CallOptions) => call<Marketplace[]>('list_marketplaces', {}, options),
   addAuthorization: (input: AddStoreAuthInput, options?: CallOptions) =>
     call<string>('add_store_authorization', { input: compact({ ...input }) }, options),
 };
 
 export const roleApi = {
-  getCurrent: (options?: CallOptions) => call<Role>('get_current_role', undefined, options),
+  getCurrent: (options?: CallOptions) => call<Role>('get_current_role', {}, options),
   setCurrent: (role: Role, options?: CallOptions) => call<null>('set_current_role', { role }, options),
 };
 
 export const demoApi = {
-  isSeeded: (options?: CallOptions) => call<boolean>('is_demo_seeded', undefined, options),
-  seed: (options?: CallOptions) => call<DemoSummary>('seed_demo_data', undefined, options),
-  clear: (options?: CallOptions) => call<null>('clear_demo_data', undefined, options),
+  isSeeded: (options?: CallOptions) => call<boolean>('is_demo_seeded', {}, options),
+  seed: (options?: CallOptions) => call<DemoSummary>('seed_demo_data', {}, options),
+  clear: (options?: CallOptions) => call<null>('clear_demo_data', {}, options),
 };
 
 export const modelApi = {
-  listAccounts: (options?: CallOptions) => call<ProviderAccount[]>('list_provider_accounts', undefined, options),
+  listAccounts: (options?: CallOptions) => call<ProviderAccount[]>('list_provider_accounts', {}, options),
   saveAccount: (input: ProviderAccountInput, options?: CallOptions) =>
     call<string>('save_provider_account', { input: compact({ ...input }) }, options),
   deleteAccount: (id: string, options?: CallOptions) => call<null>('delete_provider_account', { id }, options),
@@ -146,19 +146,19 @@ export const productApi = {
 
 export const systemApi = {
   greet: (name: string, options?: CallOptions) => call<string>('greet', { name }, options),
-  getSystemInfo: (options?: CallOptions) => call<SystemInfo>('get_system_info', undefined, options),
+  getSystemInfo: (options?: CallOptions) => call<SystemInfo>('get_system_info', {}, options),
 };
 
 export const dashboardApi = {
-  summary: (options?: CallOptions) => call<DashboardSummary>('dashboard_summary', undefined, options),
-  storeOverview: (options?: CallOptions) => call<StoreOverviewRow[]>('store_overview', undefined, options),
+  summary: (options?: CallOptions) => call<DashboardSummary>('dashboard_summary', {}, options),
+  storeOverview: (options?: CallOptions) => call<StoreOverviewRow[]>('store_overview', {}, options),
   syncFreshness: (jobType: string, options?: CallOptions) => call<SyncFreshness>('get_sync_freshness', { jobType }, options),
 };
 
 export const profitApi = {
   compute: (input: ProfitInput, options?: CallOptions) =>
     call<ProfitBreakdown>('compute_profit', { input: compact({ ...input }) }, options),
-  getActiveFormula: (options?: CallOptions) => call<FormulaVersion>('get_active_formula', undefined, options),
+  getActiveFormula: (options?: CallOptions) => call<FormulaVersion>('get_active_formula', {}, options),
 };
 
 export const ppcApi = {
@@ -260,24 +260,24 @@ export const customerApi = {
 };
 
 export const mcpApi = {
-  listCapabilities: (options?: CallOptions) => call<McpCapability[]>('list_mcp_capabilities', undefined, options),
-  listTokens: (options?: CallOptions) => call<McpToken[]>('list_mcp_tokens', undefined, options),
+  listCapabilities: (options?: CallOptions) => call<McpCapability[]>('list_mcp_capabilities', {}, options),
+  listTokens: (options?: CallOptions) => call<McpToken[]>('list_mcp_tokens', {}, options),
   issueToken: (name: string, capabilities: string[], storeScope?: string[], options?: CallOptions) =>
     call<IssuedMcpToken>('issue_mcp_token', { name, capabilities, storeScope }, options),
   revokeToken: (id: string, options?: CallOptions) => call<null>('revoke_mcp_token', { id }, options),
-  auditCount: (options?: CallOptions) => call<number>('mcp_audit_count', undefined, options),
+  auditCount: (options?: CallOptions) => call<number>('mcp_audit_count', {}, options),
 };
 
 export const backupApi = {
   // Answers the backup file's full path.
   backup: (name?: string, options?: CallOptions) => call<string>('backup_database', { name }, options),
-  list: (options?: CallOptions) => call<BackupInfo[]>('list_backups', undefined, options),
+  list: (options?: CallOptions) => call<BackupInfo[]>('list_backups', {}, options),
   // "ok" for a sound database, else the first problem found.
-  integrityCheck: (options?: CallOptions) => call<string>('db_integrity_check', undefined, options),
+  integrityCheck: (options?: CallOptions) => call<string>('db_integrity_check', {}, options),
   // Answers the staging file's path; the takeover happens at the next start.
   restore: (backupPath: string, options?: CallOptions) => call<string>('restore_database', { backupPath }, options),
   delete: (name: string, options?: CallOptions) => call<null>('delete_backup', { name }, options),
-  getDir: (options?: CallOptions) => call<string>('get_backup_dir', undefined, options),
+  getDir: (options?: CallOptions) => call<string>('get_backup_dir', {}, options),
   setDir: (dir: string, options?: CallOptions) => call<string>('set_backup_dir', { dir }, options),
-  resetDir: (options?: CallOptions) => call<string>('reset_backup_dir', undefined, options),
+  resetDir: (options?: CallOptions) => call<string>('reset_backup_dir', {}, options),
 };
