@@ -1,7 +1,7 @@
 import { Badge, Button, Dropdown, Empty, Select, type MenuProps } from 'antd';
 import { ChevronDown, Store as StoreIcon } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
-import { quietly, storeApi, type Store, type StoreGroup } from '../services/api';
+import { storeApi, type Store, type StoreGroup } from '../services/api';
 import { onStoresChanged } from '../lib/events';
 import { storeLabel } from '../lib/stores';
 import { ALL_STORES_LABEL, useSelectionStore } from '../stores/selectionStore';
@@ -17,7 +17,7 @@ export function StoreSwitcher() {
 
   const reload = useCallback(() => {
     const group = useSelectionStore.getState().currentGroup;
-    quietly(() => Promise.all([storeApi.list(group === 'all' ? undefined : group), storeApi.listGroups()]))
+    Promise.all([storeApi.list(group === 'all' ? undefined : group, { quiet: true }), storeApi.listGroups({ quiet: true })])
       .then(([nextStores, nextGroups]) => {
         setStores(nextStores);
         setGroups(nextGroups);

@@ -14,11 +14,12 @@ export function WindowControls() {
     // Window requests the shell refuses leave the buttons as they are: the
     // icon keeps its last state and a click does nothing, with no toast in the
     // title bar.
-    const read = () =>
+    const read = () => {
       currentWindow
         .isMaximized()
         .then((value) => alive && setMaximized(value))
         .catch(() => {});
+    };
     read();
     currentWindow
       .onResized(() => read())

@@ -35,7 +35,7 @@ import { THEME_LABELS } from '../lib/theme';
 import { ConnectWizard } from '../onboarding/ConnectWizard';
 import { ProductTour } from '../onboarding/ProductTour';
 import { WelcomeDialog } from '../onboarding/WelcomeDialog';
-import { configApi, quietly } from '../services/api';
+import { configApi } from '../services/api';
 import { currentWindow, hasBridge } from '../shell';
 import { useRoleStore } from '../stores/roleStore';
 import { useSelectionStore, type DateRange } from '../stores/selectionStore';
@@ -181,7 +181,7 @@ export default function AppLayout() {
   useEffect(() => {
     // The key is absent until the welcome dialog has been closed once: that
     // failure is the answer, not an error to show.
-    quietly(() => configApi.get('onboarding_seen')).catch(() => setWelcomeOpen(true));
+    configApi.get('onboarding_seen', { quiet: true }).catch(() => setWelcomeOpen(true));
   }, []);
 
   const selected = selectedMenuKey(location.pathname);
@@ -232,7 +232,7 @@ export default function AppLayout() {
               selectedKeys={[selected]}
               items={collapsed ? RAIL_ITEMS : MENU_ITEMS}
               onClick={({ key }) => {
-                navigate(key);
+                void navigate(key);
                 if (floating) toggleSidebar();
               }}
             />
@@ -305,7 +305,7 @@ export default function AppLayout() {
               />
             </Tooltip>
             <Tooltip title="设置">
-              <Button type="text" aria-label="设置" icon={<Settings size={18} />} onClick={() => navigate('/settings')} />
+              <Button type="text" aria-label="设置" icon={<Settings size={18} />} onClick={() => void navigate('/settings')} />
             </Tooltip>
             <WindowControls />
           </div>
@@ -333,7 +333,7 @@ export default function AppLayout() {
           setTourOpen(true);
         }}
       />
-      <ConnectWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onDone={() => navigate('/stores')} />
+      <ConnectWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onDone={() => void navigate('/stores')} />
       <ProductTour open={tourOpen} onClose={() => setTourOpen(false)} />
     </div>
   );

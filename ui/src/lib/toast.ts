@@ -14,9 +14,14 @@ export const toast = {
   info: (text: string) => void api?.info(text),
   warning: (text: string) => void api?.warning(text),
   error: (text: string) => void api?.error(text),
+  // A loading message that stays until the returned function closes it.
+  loading: (text: string): (() => void) => {
+    const close = api?.loading(text, 0);
+    return () => close?.();
+  },
   // A failure as an error toast with its payload's message. A command failure
   // is shown once: the command wrapper shows it unless the call was made
-  // quietly, and passing it on here again adds nothing. So a catch may hand
+  // quiet, and passing it on here again adds nothing. So a catch may hand
   // everything here: what the wrapper has not shown (a shell call's failure,
   // an unexpected error) still shows.
   failure: (rejection: unknown) => {

@@ -1,14 +1,18 @@
 // A dialog's save: the form is checked first (the kit shows what is missing,
 // nothing is sent, and the first field in error is scrolled into view and
 // focused, since in a low window it may sit below the fold), then the action
-// runs with the values while `saving` is on; a failure is an error toast and
-// leaves the dialog as it was.
+// runs with the values as an action of its own (lib/useAction): `saving` is on
+// while it runs, and a failure is an error toast that leaves the dialog as it
+// was.
 import type { FormInstance } from 'antd';
-import { useState } from 'react';
-import { toast } from './toast';
+import { useAction, type ActionOptions } from './useAction';
 
-export function useFormSubmit<V>(form: FormInstance<V>, action: (values: V) => Promise<void>) {
-  const [saving, setSaving] = useState(false);
+export function useFormSubmit<V>(
+  form: FormInstance<V>,
+  action: (values: V) => Promise<void>,
+  options?: ActionOptions<[V], void>,
+) {
+  const { busy, run } = useAction(action, options);
   const submit = async () => {
     let values: V;
     try {
@@ -18,14 +22,7 @@ export function useFormSubmit<V>(form: FormInstance<V>, action: (values: V) => P
       if (first) form.scrollToField(first.name, { block: 'center', focus: true });
       return;
     }
-    setSaving(true);
-    try {
-      await action(values);
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSaving(false);
-    }
+    await run(values);
   };
-  return { saving, submit };
+  return { saving: busy, submit };
 }

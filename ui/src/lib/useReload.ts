@@ -1,27 +1,32 @@
 // Loads a page's data whenever its loader changes (give it a memoised loader
 // of the page's choices, or undefined while there is nothing to load). Only
 // the answer of the latest request is kept, a failure is an error toast and
-// keeps the previous data of the same loader. The loader's commands run
-// quietly: a request that is no longer the latest shows nothing, and several
-// failing commands of one load show one toast.
+// keeps the previous data of the same loader. The loader starts its commands
+// quiet (it passes them `{ quiet: true }`, or the options it is handed): a
+// request that is no longer the latest shows nothing, and several failing
+// commands of one load show one toast.
 //
 // `answered` tells whether the current loader has answered: until then
 // `data` is the initial value, which is no answer and must not be shown as an
 // empty one. A list command that sends a large answer in pieces can hand the
-// first records over early: the loader passes its argument (the `onRecords`
-// option) on to the list command, and `early` holds up to `earlyCount`
+// first records over early: the loader passes the options it is handed (with
+// `onRecords`) on to that list command, and `early` holds up to `earlyCount`
 // records of the latest request in the answer's order (they stay until the
 // next request, so a page can keep drawing them until its own view of the
 // whole answer is ready).
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { quietly } from '../services/api';
 import { toast } from './toast';
 
 export interface EarlyRecords<R> {
   onRecords: (records: R[]) => void;
 }
 
-export type Loader<T, R> = (early: EarlyRecords<R>) => Promise<T>;
+// What a loader hands on to the list command whose early records are kept.
+export interface LoadOptions<R> extends EarlyRecords<R> {
+  quiet: true;
+}
+
+export type Loader<T, R> = (options: LoadOptions<R>) => Promise<T>;
 
 export interface ReloadOptions {
   // Records of the answer kept as they arrive; none when absent.
@@ -63,7 +68,7 @@ export function useReload<T, R = never>(initial: T, load: Loader<T, R> | undefin
     const collector = earlyCollector<R>(earlyCount, (records) => {
       if (request === latest.current) setEarly({ load, records });
     });
-    quietly(() => load(collector))
+    load({ quiet: true, onRecords: collector.onRecords })
       .then((next) => {
         if (request === latest.current) setAnswer({ load, data: next });
       })

@@ -1,17 +1,24 @@
 import { Button, Card, Switch, Tag, Tooltip, Typography } from 'antd';
 import { Pencil, PlugZap, Star, Trash2 } from 'lucide-react';
 import { ActionTooltip } from '../components/ActionTooltip';
+import { useAction } from '../lib/useAction';
 import type { AiModel, ProviderAccount } from '../services/records/models';
 import { endpointCaption, kindLabel, protocolTag } from './inputs';
 
 export interface ModelActions {
-  test: (model: AiModel) => void;
+  // Answers the test's report.
+  test: (model: AiModel) => Promise<string>;
   setDefault: (model: AiModel) => void;
   toggle: (model: AiModel) => void;
   remove: (model: AiModel) => void;
 }
 
-function ModelLine({ model, testing, actions }: { model: AiModel; testing: boolean; actions: ModelActions }) {
+function ModelLine({ model, actions }: { model: AiModel; actions: ModelActions }) {
+  // Each line tests on its own, so several tests may run at once.
+  const test = useAction(() => actions.test(model), {
+    progress: `正在测试「${model.model}」…`,
+    success: (report) => report,
+  });
   return (
     <div className="flex items-center gap-2 py-1.5" data-testid="model-line">
       <Tag className="shrink-0">{kindLabel(model.kind)}</Tag>
@@ -31,7 +38,14 @@ function ModelLine({ model, testing, actions }: { model: AiModel; testing: boole
         ) : null}
       </div>
       <Tooltip title="测试连通性">
-        <Button size="small" type="text" aria-label="测试连通性" loading={testing} icon={<PlugZap size={14} />} onClick={() => actions.test(model)} />
+        <Button
+          size="small"
+          type="text"
+          aria-label="测试连通性"
+          loading={test.busy}
+          icon={<PlugZap size={14} />}
+          onClick={() => void test.run()}
+        />
       </Tooltip>
       <Tooltip title={model.isDefault ? '已是该类型默认' : '设为该类型默认'}>
         <Button
@@ -60,7 +74,6 @@ function ModelLine({ model, testing, actions }: { model: AiModel; testing: boole
 export function AccountCard({
   account,
   models,
-  testing,
   onModels,
   onEdit,
   onDelete,
@@ -68,7 +81,6 @@ export function AccountCard({
 }: {
   account: ProviderAccount;
   models: AiModel[];
-  testing: ReadonlySet<string>;
   onModels: () => void;
   onEdit: () => void;
   onDelete: () => void;
@@ -109,7 +121,7 @@ export function AccountCard({
       ) : (
         <div className="mt-1">
           {models.map((model) => (
-            <ModelLine key={model.id} model={model} testing={testing.has(model.id)} actions={actions} />
+            <ModelLine key={model.id} model={model} actions={actions} />
           ))}
         </div>
       )}

@@ -1,11 +1,12 @@
-import { App as KitApp, Button, Input, Select } from 'antd';
+import { Button, Input, Select } from 'antd';
 import { Lock } from 'lucide-react';
 import { useMemo, useState, type ReactNode } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
 import { FormDialog } from '../components/FormDialog';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { modelApi } from '../services/api';
-import type { ProviderAccount, ProviderProtocol } from '../services/records/models';
+import type { ProviderAccount, ProviderAccountInput, ProviderConfigTest, ProviderProtocol } from '../services/records/models';
 import {
   applyPreset,
   buildAccountInput,
@@ -46,48 +47,39 @@ export function AccountEditor({
   onClose: () => void;
   onSaved: () => void;
 }) {
-  const { message } = KitApp.useApp();
   const [state, setState] = useState<EditorState>(() => (account ? editorStateFor(account) : newEditorState()));
-  const [saving, setSaving] = useState(false);
-  const [testing, setTesting] = useState(false);
   const preset = useMemo(() => findPreset(state.presetKey), [state.presetKey]);
   const editing = account !== null;
   const patch = (change: Partial<EditorState>) => setState((current) => ({ ...current, ...change }));
 
-  const save = async () => {
+  const saveAccount = useAction(
+    async (input: ProviderAccountInput) => {
+      await modelApi.saveAccount(input);
+      onSaved();
+    },
+    { success: editing ? '账号已更新' : '账号已添加' },
+  );
+  const testConfig = useAction((input: ProviderConfigTest) => modelApi.testConfig(input), {
+    progress: '正在测试连接…',
+    success: (report) => report,
+  });
+
+  const save = () => {
     const input = buildAccountInput(state, account?.id);
     if (!input) {
       toast.warning('请填写账号名称');
       return;
     }
-    setSaving(true);
-    try {
-      await modelApi.saveAccount(input);
-      toast.success(editing ? '账号已更新' : '账号已添加');
-      onSaved();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSaving(false);
-    }
+    void saveAccount.run(input);
   };
 
-  const test = async () => {
+  const test = () => {
     const input = buildConfigTest(state);
     if (!input) {
       toast.warning('请先填写 API Key 再测试（编辑时如留空保留原 Key，请在保存后于模型行测试）');
       return;
     }
-    setTesting(true);
-    const close = message.loading('正在测试连接…', 0);
-    try {
-      toast.success(await modelApi.testConfig(input));
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      close();
-      setTesting(false);
-    }
+    void testConfig.run(input);
   };
 
   return (
@@ -97,15 +89,15 @@ export function AccountEditor({
       mask={{ closable: false }}
       destroyOnHidden
       onCancel={onClose}
-      onSubmit={() => void save()}
+      onSubmit={save}
       footer={
         <div className="flex items-center justify-between">
-          <Button loading={testing} onClick={test}>
+          <Button loading={testConfig.busy} onClick={test}>
             测试连接
           </Button>
           <span className="inline-flex gap-2">
             <Button onClick={onClose}>取消</Button>
-            <Button type="primary" loading={saving} onClick={save}>
+            <Button type="primary" loading={saveAccount.busy} onClick={save}>
               保存
             </Button>
           </span>

@@ -5,7 +5,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { ActionTooltip } from '../components/ActionTooltip';
 import { confirmDestructive } from '../components/confirm';
 import { toast } from '../lib/toast';
-import { modelApi, quietly } from '../services/api';
+import { useAction } from '../lib/useAction';
+import { modelApi } from '../services/api';
 import type { AiModel, ProviderAccount } from '../services/records/models';
 import { useProviderStore } from '../stores/providerStore';
 import { AccountCard, type ModelActions } from './AccountCard';
@@ -18,7 +19,7 @@ import { ProfileImport } from './ProfileImport';
 type EditorTarget = ProviderAccount | null | undefined;
 
 export default function ModelConfig() {
-  const { message, modal } = KitApp.useApp();
+  const { modal } = KitApp.useApp();
   const accounts = useProviderStore((s) => s.accounts);
   const models = useProviderStore((s) => s.models);
   const loading = useProviderStore((s) => s.loading);
@@ -26,14 +27,27 @@ export default function ModelConfig() {
   const [editorTarget, setEditorTarget] = useState<EditorTarget>(undefined);
   const [modelTarget, setModelTarget] = useState<ProviderAccount | undefined>(undefined);
   const [importOpen, setImportOpen] = useState(false);
-  const [testing, setTesting] = useState<ReadonlySet<string>>(new Set());
 
   const reload = useCallback(() => {
     // One toast when both lists fail to load.
-    quietly(refresh).catch(toast.failure);
+    refresh({ quiet: true }).catch(toast.failure);
   }, [refresh]);
 
   useEffect(() => reload(), [reload]);
+
+  const deleteAccount = useAction(
+    async (account: ProviderAccount) => {
+      await modelApi.deleteAccount(account.id);
+      reload();
+    },
+    { success: '已删除' },
+  );
+  // The list is read again whether or not the change went through.
+  const setDefault = useAction((model: AiModel) => modelApi.setDefaultModel(model.id).finally(reload), {
+    success: (_, model) => `已设为「${kindLabel(model.kind)}」默认模型`,
+  });
+  const toggle = useAction((model: AiModel) => modelApi.setModelEnabled(model.id, !model.enabled).finally(reload));
+  const removeModel = useAction((model: AiModel) => modelApi.deleteModel(model.id).finally(reload));
 
   const confirmDeleteAccount = (account: ProviderAccount) => {
     confirmDestructive(modal, {
@@ -41,68 +55,19 @@ export default function ModelConfig() {
       title: `删除服务商「${account.name}」？`,
       content: '将同时删除该账号下的全部模型，且清除其加密 Key，操作不可撤销。',
       okText: '删除',
-      onOk: async () => {
-        try {
-          await modelApi.deleteAccount(account.id);
-          toast.success('已删除');
-          reload();
-        } catch (error) {
-          toast.failure(error);
-        }
-      },
+      onOk: () => deleteAccount.run(account),
     });
   };
 
-  const setTestingFor = (id: string, on: boolean) =>
-    setTesting((current) => {
-      const next = new Set(current);
-      if (on) next.add(id);
-      else next.delete(id);
-      return next;
-    });
-
   const actions: ModelActions = {
-    test: async (model: AiModel) => {
-      setTestingFor(model.id, true);
-      const close = message.loading(`正在测试「${model.model}」…`, 0);
-      try {
-        toast.success(await modelApi.testConnection(model.id));
-      } catch (error) {
-        toast.failure(error);
-      } finally {
-        close();
-        setTestingFor(model.id, false);
-      }
-    },
-    setDefault: async (model: AiModel) => {
-      try {
-        await modelApi.setDefaultModel(model.id);
-        toast.success(`已设为「${kindLabel(model.kind)}」默认模型`);
-      } catch (error) {
-        toast.failure(error);
-      }
-      reload();
-    },
-    toggle: async (model: AiModel) => {
-      try {
-        await modelApi.setModelEnabled(model.id, !model.enabled);
-      } catch (error) {
-        toast.failure(error);
-      }
-      reload();
-    },
+    test: (model: AiModel) => modelApi.testConnection(model.id),
+    setDefault: (model: AiModel) => void setDefault.run(model),
+    toggle: (model: AiModel) => void toggle.run(model),
     remove: (model: AiModel) => {
       confirmDestructive(modal, {
         title: `删除模型「${model.model}」？`,
         okText: '删除',
-        onOk: async () => {
-          try {
-            await modelApi.deleteModel(model.id);
-          } catch (error) {
-            toast.failure(error);
-          }
-          reload();
-        },
+        onOk: () => removeModel.run(model),
       });
     },
   };
@@ -139,7 +104,6 @@ export default function ModelConfig() {
                 key={account.id}
                 account={account}
                 models={modelsOf(models, account.id)}
-                testing={testing}
                 onModels={() => setModelTarget(account)}
                 onEdit={() => setEditorTarget(account)}
                 onDelete={() => confirmDeleteAccount(account)}

@@ -2,8 +2,9 @@ import { AutoComplete, Input, Select } from 'antd';
 import { useState } from 'react';
 import { FormDialog } from '../components/FormDialog';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { modelApi } from '../services/api';
-import type { ProviderAccount } from '../services/records/models';
+import type { AiModelInput, ProviderAccount } from '../services/records/models';
 import { Field } from './AccountEditor';
 import { buildModelInput, MODEL_KINDS, suggestedModels } from './inputs';
 
@@ -12,26 +13,24 @@ export function ModelDialog({ account, onClose, onSaved }: { account: ProviderAc
   const [kind, setKind] = useState('chat');
   const [model, setModel] = useState('');
   const [displayName, setDisplayName] = useState('');
-  const [saving, setSaving] = useState(false);
   // Every suggestion stays offered whatever is typed.
   const suggestions = suggestedModels(account).map((id) => ({ value: id, label: id }));
 
-  const save = async () => {
+  const saveModel = useAction(
+    async (input: AiModelInput) => {
+      await modelApi.saveModel(input);
+      onSaved();
+    },
+    { success: '模型已添加' },
+  );
+
+  const save = () => {
     const input = buildModelInput(account.id, kind, model, displayName);
     if (!input) {
       toast.warning('请填写模型 id');
       return;
     }
-    setSaving(true);
-    try {
-      await modelApi.saveModel(input);
-      toast.success('模型已添加');
-      onSaved();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSaving(false);
-    }
+    void saveModel.run(input);
   };
 
   return (
@@ -40,10 +39,10 @@ export function ModelDialog({ account, onClose, onSaved }: { account: ProviderAc
       title="添加模型"
       okText="保存"
       cancelText="取消"
-      confirmLoading={saving}
+      confirmLoading={saveModel.busy}
       mask={{ closable: false }}
       destroyOnHidden
-      onSubmit={() => void save()}
+      onSubmit={save}
       onCancel={onClose}
     >
       <div data-testid="model-dialog">

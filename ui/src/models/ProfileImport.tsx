@@ -2,6 +2,7 @@ import { Alert, Button, Input, Typography } from 'antd';
 import { useMemo, useState } from 'react';
 import { FormDialog } from '../components/FormDialog';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { modelApi } from '../services/api';
 import { importInputs } from './inputs';
 import { parseProfile, PROFILE_PLACEHOLDER, type AiProfile } from './profile';
@@ -44,7 +45,6 @@ export function ProfileImport({
   onAccountSaved: () => void;
 }) {
   const [text, setText] = useState('');
-  const [importing, setImporting] = useState(false);
   const parsed = useMemo(() => (text.trim() === '' ? undefined : parseProfile(text)), [text]);
   const profile = parsed?.ok ? parsed.profile : undefined;
 
@@ -60,26 +60,23 @@ export function ProfileImport({
     else setText(clip);
   };
 
-  const run = async () => {
-    if (!profile) return;
-    const { account, model } = importInputs(profile);
-    setImporting(true);
-    let saved = false;
-    try {
+  const importProfile = useAction(
+    async (chosen: AiProfile) => {
+      const { account, model } = importInputs(chosen);
       const accountId = await modelApi.saveAccount(account);
-      saved = true;
-      if (model) await modelApi.saveModel({ accountId, kind: 'chat', model });
-      toast.success(`已导入「${account.name}」`);
+      if (model) {
+        // The account stays when only its model failed: show it.
+        await modelApi.saveModel({ accountId, kind: 'chat', model }).catch((error: unknown) => {
+          onAccountSaved();
+          throw error;
+        });
+      }
       setText('');
       onImported();
-    } catch (error) {
-      toast.failure(error);
-      // The account stays when only its model failed: show it.
-      if (saved) onAccountSaved();
-    } finally {
-      setImporting(false);
-    }
-  };
+      return account.name;
+    },
+    { success: (name) => `已导入「${name}」` },
+  );
 
   return (
     <FormDialog
@@ -89,10 +86,12 @@ export function ProfileImport({
       okText="导入"
       cancelText="取消"
       okButtonProps={{ disabled: !profile }}
-      confirmLoading={importing}
+      confirmLoading={importProfile.busy}
       mask={{ closable: false }}
       destroyOnHidden
-      onSubmit={() => void run()}
+      onSubmit={() => {
+        if (profile) void importProfile.run(profile);
+      }}
       onCancel={onClose}
     >
       <div data-testid="profile-import">
@@ -100,7 +99,7 @@ export function ProfileImport({
           <Typography.Text type="secondary" style={{ fontSize: 12 }}>
             粘贴其它软件导出的 ai.profile JSON，将自动创建服务商账号和 chat 模型
           </Typography.Text>
-          <Button size="small" type="text" onClick={readClipboard}>
+          <Button size="small" type="text" onClick={() => void readClipboard()}>
             读剪贴板
           </Button>
         </div>

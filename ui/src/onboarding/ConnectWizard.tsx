@@ -5,7 +5,7 @@ import { ExternalLink } from '../components/ExternalLink';
 import { focusFirstField, submitOnEnter } from '../components/FormDialog';
 import { dispatchStoresChanged } from '../lib/events';
 import { useFormSubmit } from '../lib/useFormSubmit';
-import { quietly, storeApi, type Marketplace } from '../services/api';
+import { storeApi, type Marketplace } from '../services/api';
 import { AuthorizationForm } from './AuthorizationForm';
 import { buildAuthInput, type AuthFormValues } from './inputs';
 import {
@@ -38,7 +38,7 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
     if (!open) return;
     setStep(0);
     setSucceeded(false);
-    quietly(() => storeApi.listMarketplaces())
+    storeApi.listMarketplaces({ quiet: true })
       .then(setMarketplaces)
       // The wizard opens all the same: its marketplace select is left empty.
       .catch(() => setMarketplaces([]));

@@ -1,10 +1,10 @@
 import { Modal, Typography } from 'antd';
 import { Database, Link2, Sparkles } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { LinkButton } from '../components/LinkButton';
-import { configApi, demoApi, quietly } from '../services/api';
+import { configApi, demoApi } from '../services/api';
 import { dispatchStoresChanged } from '../lib/events';
-import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 
 interface Props {
   open: boolean;
@@ -16,7 +16,7 @@ interface Props {
 // The welcome flag; a failed write only means the dialog comes again next
 // start, so it is not shown.
 export function markOnboardingSeen(): Promise<void> {
-  return quietly(() => configApi.set('onboarding_seen', '1')).then(
+  return configApi.set('onboarding_seen', '1', { quiet: true }).then(
     () => {},
     () => {},
   );
@@ -58,22 +58,16 @@ function ChoiceCard(props: {
 }
 
 export function WelcomeDialog({ open, onClose, onConnect, onTour }: Props) {
-  const [seeding, setSeeding] = useState(false);
-
-  const seed = async () => {
-    setSeeding(true);
-    try {
+  const seeding = useAction(
+    async () => {
       const summary = await demoApi.seed();
       await markOnboardingSeen();
       dispatchStoresChanged();
-      toast.success(`已载入演示数据：${summary.stores} 店铺 · ${summary.products} 商品，14 页均可探索`);
       onTour();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSeeding(false);
-    }
-  };
+      return summary;
+    },
+    { success: (summary) => `已载入演示数据：${summary.stores} 店铺 · ${summary.products} 商品，14 页均可探索` },
+  );
 
   const connect = () => {
     void markOnboardingSeen();
@@ -108,10 +102,10 @@ export function WelcomeDialog({ open, onClose, onConnect, onTour }: Props) {
           <ChoiceCard
             testId="welcome-demo"
             icon={<Database size={20} />}
-            title={seeding ? '先载入演示数据体验（载入中…）' : '先载入演示数据体验'}
+            title={seeding.busy ? '先载入演示数据体验（载入中…）' : '先载入演示数据体验'}
             line="无需任何凭据，一键点亮全部 14 个页面的样例数据，先看产品能干什么"
-            disabled={seeding}
-            onClick={() => void seed()}
+            disabled={seeding.busy}
+            onClick={() => void seeding.run()}
           />
           <ChoiceCard
             testId="welcome-connect"

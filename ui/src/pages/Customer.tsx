@@ -1,15 +1,16 @@
 import { Button, Card, Empty, Rate, Select, Table, Tabs, Tag, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Ban, CircleCheck, Copy, ExternalLink, Plus, Reply, ShieldCheck } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
+import { openProductPage } from '../components/ExternalLink';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
-import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { grouped } from '../lib/format';
-import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useTablePage } from '../lib/useTablePage';
 import {
   customerApi,
@@ -20,7 +21,6 @@ import {
   type ReviewStatus,
   type Store,
 } from '../services/api';
-import { opener } from '../shell';
 import {
   isSent,
   messageMenu,
@@ -63,6 +63,39 @@ function TwoLines({ top, bottom }: { top: ReactNode; bottom: ReactNode }) {
   );
 }
 
+// A tab of one kind of record: its add button over its paged table.
+function RecordTab<T extends { id: string }>(props: {
+  addText: string;
+  onAdd: () => void;
+  testId: string;
+  columns: ColumnsType<T>;
+  page: ReturnType<typeof useTablePage<T>>;
+  onContextMenu: (event: ReactMouseEvent, record: T) => void;
+}) {
+  const { page } = props;
+  return (
+    <div className="flex flex-col gap-2">
+      <div className="flex justify-end">
+        <Button size="small" icon={<Plus size={14} />} onClick={props.onAdd}>
+          {props.addText}
+        </Button>
+      </div>
+      <Table<T>
+        data-testid={props.testId}
+        rowKey="id"
+        size="middle"
+        columns={props.columns}
+        dataSource={page.dataSource}
+        loading={page.loading}
+        pagination={page.pagination}
+        footer={page.footer}
+        onRow={(record) => ({ onContextMenu: (event) => props.onContextMenu(event, record) })}
+        locale={page.locale}
+      />
+    </div>
+  );
+}
+
 function headAndBody(head: string | null, body: string | null): ReactNode {
   if (!head && !body) return '—';
   return <TwoLines top={head ? <div style={{ fontWeight: 500 }}>{head}</div> : null} bottom={body} />;
@@ -98,11 +131,11 @@ export default function Customer() {
     useMemo(
       () =>
         storeId
-          ? (arriving: EarlyRecords<ReviewAlert>) =>
+          ? (arriving: LoadOptions<ReviewAlert>) =>
               Promise.all([
                 customerApi.listReviews(storeId, arriving),
-                customerApi.listMessages(storeId),
-                customerApi.stats(storeId),
+                customerApi.listMessages(storeId, { quiet: true }),
+                customerApi.stats(storeId, { quiet: true }),
               ])
           : undefined,
       [storeId],
@@ -130,24 +163,20 @@ export default function Customer() {
     ),
   });
 
-  const setReviewStatus = async (review: ReviewAlert, status: ReviewStatus) => {
-    try {
-      await customerApi.setReviewStatus(review.id, status);
-      reload();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
+  const reviewStatus = useAction((review: ReviewAlert, status: ReviewStatus) =>
+    customerApi.setReviewStatus(review.id, status).then(() => reload()),
+  );
+  const setReviewStatus = (review: ReviewAlert, status: ReviewStatus) => void reviewStatus.run(review, status);
 
   const openOnAmazon = (asin: string, recordStoreId: string) => {
-    opener.openUrl(productUrl(asin, recordCountry(recordStoreId, stores))).catch(() => toast.error('无法打开链接'));
+    openProductPage(asin, recordStoreId, stores);
   };
 
   const reviewRowMenu = useRowContextMenu<ReviewAlert>(
     useCallback((review: ReviewAlert) => withIcons(reviewMenu(review)), []),
     (key, review) => {
-      if (key === 'handle') void setReviewStatus(review, 'handled');
-      else if (key === 'ignore') void setReviewStatus(review, 'ignored');
+      if (key === 'handle') setReviewStatus(review, 'handled');
+      else if (key === 'ignore') setReviewStatus(review, 'ignored');
       else if (key === 'copy-review') void copyText(reviewCopyText(review), '评价');
       else if (key === 'copy-asin' && review.asin) void copyText(review.asin, 'ASIN');
       else if (key === 'open-amazon' && review.asin) openOnAmazon(review.asin, review.storeId);
@@ -187,10 +216,10 @@ export default function Customer() {
       render: (_, review) =>
         review.status === 'new' ? (
           <span className="inline-flex gap-1">
-            <Button size="small" onClick={() => void setReviewStatus(review, 'handled')}>
+            <Button size="small" onClick={() => setReviewStatus(review, 'handled')}>
               处理
             </Button>
-            <Button size="small" type="text" onClick={() => void setReviewStatus(review, 'ignored')}>
+            <Button size="small" type="text" onClick={() => setReviewStatus(review, 'ignored')}>
               忽略
             </Button>
           </span>
@@ -237,50 +266,28 @@ export default function Customer() {
       key: 'reviews',
       label: '差评告警',
       children: (
-        <div className="flex flex-col gap-2">
-          <div className="flex justify-end">
-            <Button size="small" icon={<Plus size={14} />} onClick={() => setReviewOpen(true)}>
-              录入差评
-            </Button>
-          </div>
-          <Table<ReviewAlert>
-            data-testid="review-table"
-            rowKey="id"
-            size="middle"
-            columns={reviewColumns}
-            dataSource={reviewPage.dataSource}
-            loading={reviewPage.loading}
-            pagination={reviewPage.pagination}
-            footer={reviewPage.footer}
-            onRow={(review) => ({ onContextMenu: (event) => reviewRowMenu.open(event, review) })}
-            locale={reviewPage.locale}
-          />
-        </div>
+        <RecordTab<ReviewAlert>
+          addText="录入差评"
+          onAdd={() => setReviewOpen(true)}
+          testId="review-table"
+          columns={reviewColumns}
+          page={reviewPage}
+          onContextMenu={reviewRowMenu.open}
+        />
       ),
     },
     {
       key: 'messages',
       label: '买家消息',
       children: (
-        <div className="flex flex-col gap-2">
-          <div className="flex justify-end">
-            <Button size="small" icon={<Plus size={14} />} onClick={() => setMessageOpen(true)}>
-              录入消息
-            </Button>
-          </div>
-          <Table<BuyerMessage>
-            data-testid="message-table"
-            rowKey="id"
-            size="middle"
-            columns={messageColumns}
-            dataSource={messagePage.dataSource}
-            loading={messagePage.loading}
-            pagination={messagePage.pagination}
-            footer={messagePage.footer}
-            onRow={(message) => ({ onContextMenu: (event) => messageRowMenu.open(event, message) })}
-            locale={messagePage.locale}
-          />
-        </div>
+        <RecordTab<BuyerMessage>
+          addText="录入消息"
+          onAdd={() => setMessageOpen(true)}
+          testId="message-table"
+          columns={messageColumns}
+          page={messagePage}
+          onContextMenu={messageRowMenu.open}
+        />
       ),
     },
   ];

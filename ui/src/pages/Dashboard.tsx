@@ -19,7 +19,6 @@ import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
 import {
   dashboardApi,
-  quietly,
   storeApi,
   type DashboardSummary,
   type Store,
@@ -136,7 +135,8 @@ interface DashboardData {
 const NO_DATA: DashboardData = { summary: undefined, rows: [], stores: [] };
 
 function loadDashboard(): Promise<DashboardData> {
-  return Promise.all([dashboardApi.summary(), dashboardApi.storeOverview(), storeApi.list()]).then(
+  const quiet = { quiet: true };
+  return Promise.all([dashboardApi.summary(quiet), dashboardApi.storeOverview(quiet), storeApi.list(undefined, quiet)]).then(
     ([summary, rows, stores]) => ({ summary, rows, stores }),
   );
 }
@@ -160,7 +160,7 @@ export default function Dashboard() {
     if (storesVersion > 0) reload();
     let alive = true;
     for (const { jobType } of JOBS) {
-      quietly(() => dashboardApi.syncFreshness(jobType))
+      dashboardApi.syncFreshness(jobType, { quiet: true })
         .then((fresh) => alive && setFreshness((prev) => ({ ...prev, [jobType]: fresh })))
         // No toast: a chip whose freshness cannot be read shows "未同步", not for decisions.
         .catch(() => alive && setFreshness((prev) => ({ ...prev, [jobType]: undefined })));

@@ -5,6 +5,7 @@ import { useCallback, useState } from 'react';
 import { SearchBox } from '../components/SearchBox';
 import { grouped } from '../lib/format';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { runSliced } from '../lib/slices';
 import { useReload } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
@@ -71,33 +72,28 @@ export default function Inventory() {
     loading,
   } = useReload<ReplenishmentPlan[]>(
     NO_PLANS,
-    useCallback(() => inventoryApi.plans(storeId), [storeId]),
+    useCallback(() => inventoryApi.plans(storeId, { quiet: true }), [storeId]),
   );
   const [search, setSearch] = useState('');
   const [onlyNeed, setOnlyNeed] = useState(false);
-  const [exporting, setExporting] = useState(false);
   // Figures and the filter over the whole answer run in slices and are kept per answer.
   const answer = settled ? plans : undefined;
   const figures = useSliced(answer, 'figures', inventoryFiguresTask);
   const shown = useSliced(answer, `shown:${onlyNeed}:${search}`, (all) => filterPlansTask(all, search, onlyNeed));
   const rowMenu = useRecordMenu<ReplenishmentPlan>(stores, menuKeys);
 
-  const exportOrder = async () => {
-    setExporting(true);
-    try {
-      const order = await runSliced(purchaseOrderTask(plans, new Date()));
+  // Answers the written file's path; none when no SKU needs stock.
+  const exportOrder = useAction(
+    async (all: ReplenishmentPlan[]) => {
+      const order = await runSliced(purchaseOrderTask(all, new Date()));
       if (!order) {
         toast.info('当前无需补货的 SKU');
-        return;
+        return undefined;
       }
-      const path = await exportApi.csv(order.filename, order.headers, order.rows);
-      toast.success(`已导出采购单：${path}`);
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setExporting(false);
-    }
-  };
+      return exportApi.csv(order.filename, order.headers, order.rows);
+    },
+    { success: (path) => (path === undefined ? undefined : `已导出采购单：${path}`) },
+  );
 
   const shownFigures = figures ?? NO_FIGURES;
   return (
@@ -111,10 +107,10 @@ export default function Inventory() {
         <Button
           type="primary"
           icon={<Download size={14} />}
-          loading={exporting}
+          loading={exportOrder.busy}
           // Nothing to judge before the plans are known.
           disabled={!settled}
-          onClick={() => void exportOrder()}
+          onClick={() => void exportOrder.run(plans)}
         >
           导出采购单
         </Button>

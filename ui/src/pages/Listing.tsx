@@ -3,8 +3,16 @@ import { Info, KeyRound, PackageSearch, Sparkles } from 'lucide-react';
 import { useEffect, useMemo, useState } from 'react';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
-import { useReload, type EarlyRecords } from '../lib/useReload';
-import { listingApi, quietly, storeApi, type ListingDraft, type Store } from '../services/api';
+import { useAction } from '../lib/useAction';
+import { useReload, type LoadOptions } from '../lib/useReload';
+import {
+  listingApi,
+  storeApi,
+  type ComplianceInput,
+  type ListingDraft,
+  type ListingDraftInput,
+  type Store,
+} from '../services/api';
 import { errorMessage } from '../services/errors';
 import { ComplianceChecks } from './listing/ComplianceChecks';
 import { DRAFT_PAGE_SIZE, DraftList } from './listing/DraftList';
@@ -48,9 +56,6 @@ export default function Listing() {
   const [stores, setStores] = useState<Store[]>([]);
   const [storesLoaded, setStoresLoaded] = useState(false);
   const [editor, setEditor] = useState<ListingEditor>(emptyEditor);
-  const [generating, setGenerating] = useState(false);
-  const [checking, setChecking] = useState(false);
-  const [saving, setSaving] = useState(false);
 
   const storeId = editor.storeId;
   const update = (patch: Partial<ListingEditor>) => setEditor((prev) => ({ ...prev, ...patch }));
@@ -75,7 +80,7 @@ export default function Listing() {
   } = useReload<ListingDraft[], ListingDraft>(
     NO_DRAFTS,
     useMemo(
-      () => (storeId ? (arriving: EarlyRecords<ListingDraft>) => listingApi.list(storeId, arriving) : undefined),
+      () => (storeId ? (arriving: LoadOptions<ListingDraft>) => listingApi.list(storeId, arriving) : undefined),
       [storeId],
     ),
     { earlyCount: DRAFT_PAGE_SIZE },
@@ -84,78 +89,60 @@ export default function Listing() {
   const draftsKnown = settled || (storesLoaded && !storeId);
   const drawingEarly = loading && early.length > 0;
 
-  const generate = async () => {
+  const generation = useAction(
+    async (input: ListingDraftInput) => {
+      const draft = await listingApi.generate(input, { quiet: true });
+      setEditor((prev) => editorAfterGeneration(prev, draft));
+    },
+    {
+      success: '已生成，请人工确认后再应用',
+      // A generation failure is a warning of this page's own.
+      failure: (error) => toast.warning(errorMessage(error)),
+    },
+  );
+  const compliance = useAction(async (input: ComplianceInput) => {
+    const result = await listingApi.checkCompliance(input);
+    update({ compliance: result });
+  });
+  const saveDraft = useAction(
+    async (input: ListingDraftInput) => {
+      const id = await listingApi.save(input);
+      update({ draftId: id });
+      loadDrafts();
+    },
+    { success: '草稿已保存' },
+  );
+  const confirm = useAction((draft: ListingDraft) => listingApi.confirm(draft.id).then(() => loadDrafts()), {
+    success: '已确认，可应用到店铺草稿',
+  });
+  const apply = useAction((draft: ListingDraft) => listingApi.apply(draft.id).then(() => loadDrafts()), {
+    success: '已应用到店铺草稿',
+  });
+
+  const generate = () => {
     const blocker = submitBlocker(editor);
     if (blocker) {
       toast.warning(blocker);
       return;
     }
-    setGenerating(true);
-    try {
-      // A generation failure is a warning of this page's own.
-      const draft = await quietly(() => listingApi.generate(draftInput(editor)));
-      setEditor((prev) => editorAfterGeneration(prev, draft));
-      toast.success('已生成，请人工确认后再应用');
-    } catch (error) {
-      toast.warning(errorMessage(error));
-    } finally {
-      setGenerating(false);
-    }
+    void generation.run(draftInput(editor));
   };
 
-  const check = async () => {
+  const check = () => {
     if (nothingToCheck(editor)) {
       toast.info('请先填写标题 / 五点描述再校验');
       return;
     }
-    setChecking(true);
-    try {
-      const result = await listingApi.checkCompliance(complianceInput(editor));
-      update({ compliance: result });
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setChecking(false);
-    }
+    void compliance.run(complianceInput(editor));
   };
 
-  const save = async () => {
+  const save = () => {
     const blocker = submitBlocker(editor);
     if (blocker) {
       toast.warning(blocker);
       return;
     }
-    setSaving(true);
-    try {
-      const id = await listingApi.save(draftInput(editor));
-      update({ draftId: id });
-      toast.success('草稿已保存');
-      loadDrafts();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSaving(false);
-    }
-  };
-
-  const confirm = async (draft: ListingDraft) => {
-    try {
-      await listingApi.confirm(draft.id);
-      toast.success('已确认，可应用到店铺草稿');
-      loadDrafts();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
-
-  const apply = async (draft: ListingDraft) => {
-    try {
-      await listingApi.apply(draft.id);
-      toast.success('已应用到店铺草稿');
-      loadDrafts();
-    } catch (error) {
-      toast.failure(error);
-    }
+    void saveDraft.run(draftInput(editor));
   };
 
   return (
@@ -238,7 +225,7 @@ export default function Listing() {
               />
             </Form.Item>
             <div className="flex gap-2">
-              <Button type="primary" icon={<Sparkles size={14} />} loading={generating} onClick={() => void generate()}>
+              <Button type="primary" icon={<Sparkles size={14} />} loading={generation.busy} onClick={generate}>
                 生成优化 Listing
               </Button>
               <Button onClick={() => setEditor((prev) => clearedEditor(prev))}>清空</Button>
@@ -259,7 +246,7 @@ export default function Listing() {
             </span>
           }
           extra={
-            <Button size="small" loading={checking} onClick={() => void check()}>
+            <Button size="small" loading={compliance.busy} onClick={check}>
               合规校验
             </Button>
           }
@@ -305,7 +292,7 @@ export default function Listing() {
                 <ComplianceChecks result={editor.compliance} />
               </Form.Item>
             </div>
-            <Button type="primary" loading={saving} onClick={() => void save()}>
+            <Button type="primary" loading={saveDraft.busy} onClick={save}>
               保存草稿
             </Button>
             <div className="mt-3 flex items-start gap-1 text-xs" style={{ color: 'var(--text-muted)' }}>
@@ -324,8 +311,8 @@ export default function Listing() {
           loading={drawingEarly || !draftsKnown}
           storeId={storeId}
           onLoad={(draft) => setEditor((prev) => editorFromDraft(prev, draft))}
-          onConfirm={(draft) => void confirm(draft)}
-          onApply={(draft) => void apply(draft)}
+          onConfirm={(draft) => void confirm.run(draft)}
+          onApply={(draft) => void apply.run(draft)}
         />
       </Card>
     </div>

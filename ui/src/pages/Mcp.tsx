@@ -3,6 +3,7 @@ import { CircleCheck, Copy, Plug } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { copyText } from '../lib/copy';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { useReload } from '../lib/useReload';
 import { mcpApi, type IssuedMcpToken, type McpCapability, type McpToken } from '../services/api';
 import { paths } from '../shell';
@@ -12,7 +13,8 @@ import { IssuedTokenDialog } from './mcp/IssuedTokenDialog';
 import { activeTokenCount, BRIDGE_PROGRAM, manualSnippet } from './mcp/logic';
 
 function loadAll() {
-  return Promise.all([mcpApi.listCapabilities(), mcpApi.listTokens(), mcpApi.auditCount()]);
+  const quiet = { quiet: true };
+  return Promise.all([mcpApi.listCapabilities(quiet), mcpApi.listTokens(quiet), mcpApi.auditCount(quiet)]);
 }
 
 const APPROVAL_MODES = [
@@ -61,15 +63,7 @@ export default function Mcp() {
     setIssued(answer);
   };
 
-  const revoke = async (token: McpToken) => {
-    try {
-      await mcpApi.revokeToken(token.id);
-      toast.success('已吊销');
-      reload();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
+  const revoke = useAction((token: McpToken) => mcpApi.revokeToken(token.id).then(() => reload()), { success: '已吊销' });
 
   return (
     <div className="flex flex-col gap-4" data-testid="mcp-page">
@@ -114,7 +108,7 @@ export default function Mcp() {
           <CapabilitiesCard capabilities={capabilities} loading={loading} />
         </div>
         <div className="flex min-w-0 flex-col gap-4">
-          <TokensCard tokens={tokens} loading={loading} onIssue={() => openIssue('')} onRevoke={(token) => void revoke(token)} />
+          <TokensCard tokens={tokens} loading={loading} onIssue={() => openIssue('')} onRevoke={(token) => void revoke.run(token)} />
 
           <Card size="small" title="审批与审计">
             <div className="flex flex-col gap-3">

@@ -14,18 +14,18 @@ import {
 } from 'lucide-react';
 import { useCallback, useState, type ReactNode } from 'react';
 import { usePagedRows } from '../components/ListPager';
+import { openProductPage } from '../components/ExternalLink';
 import { LinkButton } from '../components/LinkButton';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
-import { productUrl, recordCountry } from '../lib/storefront';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { grouped } from '../lib/format';
-import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { monitorApi, type MonitorAlert } from '../services/api';
-import { opener } from '../shell';
 import {
   ALERT_TYPES,
   STATUS_FILTERS,
@@ -84,7 +84,7 @@ export default function Monitor() {
   } = useReload<MonitorAlert[], MonitorAlert>(
     NO_ALERTS,
     useCallback(
-      (arriving: EarlyRecords<MonitorAlert>) => {
+      (arriving: LoadOptions<MonitorAlert>) => {
         const { storeId, status } = listArgs(choice, filter);
         return monitorApi.listAlerts(storeId, status, arriving);
       },
@@ -102,15 +102,10 @@ export default function Monitor() {
   // Another store or filter starts again at the first page.
   const { rows: shown, pager } = usePagedRows(drawn, PAGE_SIZE, 'alert-pager', JSON.stringify([choice, filter]));
 
-  const openCase = async (alert: MonitorAlert) => {
-    try {
-      await monitorApi.openCase(alert.id);
-      toast.success('已开案，进入案件处理流');
-      reload();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
+  const caseOpening = useAction((alert: MonitorAlert) => monitorApi.openCase(alert.id).then(() => reload()), {
+    success: '已开案，进入案件处理流',
+  });
+  const openCase = (alert: MonitorAlert) => void caseOpening.run(alert);
 
   const rowMenu = useRowContextMenu<MonitorAlert>(
     useCallback(
@@ -119,13 +114,11 @@ export default function Monitor() {
       [],
     ),
     (key, alert) => {
-      if (key === 'open-case') void openCase(alert);
+      if (key === 'open-case') openCase(alert);
       else if (key === 'copy-title') void copyText(alert.title, '标题');
       else if (key === 'copy-asin' && alert.asin) void copyText(alert.asin, 'ASIN');
       else if (key === 'open-amazon' && alert.asin)
-        opener
-          .openUrl(productUrl(alert.asin, recordCountry(alert.storeId, stores)))
-          .catch(() => toast.error('无法打开链接'));
+        openProductPage(alert.asin, alert.storeId, stores);
     },
   );
 
@@ -167,7 +160,7 @@ export default function Monitor() {
               </div>
               <Tag color={severity.color}>{severity.text}</Tag>
               {isOpen(alert) ? (
-                <LinkButton onClick={() => void openCase(alert)}>处理</LinkButton>
+                <LinkButton onClick={() => openCase(alert)}>处理</LinkButton>
               ) : (
                 <Tag>{alertStatusText(alert.status)}</Tag>
               )}

@@ -2,6 +2,7 @@ import { Alert, Button, Card, Segmented, Select, Table, Tag, Typography } from '
 import type { ColumnsType } from 'antd/es/table';
 import { Copy, Lightbulb, Megaphone, Search } from 'lucide-react';
 import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { openExternal } from '../components/ExternalLink';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
@@ -10,12 +11,11 @@ import { grouped } from '../lib/format';
 import { storeChoices } from '../lib/stores';
 import { recordCountry, searchUrl } from '../lib/storefront';
 import { toast } from '../lib/toast';
-import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { useTablePage } from '../lib/useTablePage';
 import { ppcApi, type AdSearchTerm, type AdSuggestion } from '../services/api';
-import { opener } from '../shell';
 import {
   ACOS_TARGET,
   acosText,
@@ -63,8 +63,8 @@ export default function Ppc() {
   } = useReload<[AdSearchTerm[], AdSuggestion[]], AdSearchTerm>(
     NO_DATA,
     useCallback(
-      (arriving: EarlyRecords<AdSearchTerm>) =>
-        Promise.all([ppcApi.listSearchTerms(storeId, arriving), ppcApi.suggestions(storeId, ACOS_TARGET)]),
+      (arriving: LoadOptions<AdSearchTerm>) =>
+        Promise.all([ppcApi.listSearchTerms(storeId, arriving), ppcApi.suggestions(storeId, ACOS_TARGET, { quiet: true })]),
       [storeId],
     ),
     { earlyCount: PAGE_SIZE },
@@ -106,8 +106,7 @@ export default function Ppc() {
       if (key === 'copy-term') void copyText(term.searchTerm, '搜索词');
       else if (key === 'copy-campaign' && term.campaign) void copyText(term.campaign, '广告活动');
       else if (key === 'search') {
-        const url = searchUrl(term.searchTerm, recordCountry(term.storeId, stores));
-        opener.openUrl(url).catch(() => toast.error('无法打开链接'));
+        openExternal(searchUrl(term.searchTerm, recordCountry(term.storeId, stores)), '无法打开链接');
       }
     },
   );

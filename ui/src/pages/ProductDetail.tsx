@@ -6,7 +6,7 @@ import { LinkButton } from '../components/LinkButton';
 import { price } from '../lib/currency';
 import { rate } from '../lib/format';
 import { toast } from '../lib/toast';
-import { productApi, quietly, type Product } from '../services/api';
+import { productApi, type Product } from '../services/api';
 import { HealthTag, ImagePlaceholder } from './products/parts';
 import {
   bsrText,
@@ -67,7 +67,7 @@ export default function ProductDetail() {
     let alive = true;
     setView({ kind: 'loading' });
     // Shown below only while this product is still the one on screen.
-    quietly(() => productApi.get(storeId, asin))
+    productApi.get(storeId, asin, { quiet: true })
       .then((product) => alive && setView(product ? { kind: 'found', product } : { kind: 'missing' }))
       .catch((error) => {
         if (!alive) return;

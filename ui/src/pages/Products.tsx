@@ -3,21 +3,19 @@ import type { ColumnsType } from 'antd/es/table';
 import { Copy, ExternalLink, Eye, FileText, Tag as TagIcon } from 'lucide-react';
 import { useCallback, useState } from 'react';
 import { useNavigate } from 'react-router';
+import { openProductPage } from '../components/ExternalLink';
 import { FigureTable } from '../components/FigureTable';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { SearchBox } from '../components/SearchBox';
 import { copyText } from '../lib/copy';
 import { price } from '../lib/currency';
 import { grouped, rate } from '../lib/format';
-import { productUrl, recordCountry } from '../lib/storefront';
 import { storeChoices } from '../lib/stores';
-import { toast } from '../lib/toast';
-import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useTablePage } from '../lib/useTablePage';
 import { useStoreScope } from '../lib/useStoreScope';
 import { productApi, type Product } from '../services/api';
-import { opener } from '../shell';
 import { HealthTag, ImagePlaceholder } from './products/parts';
 import {
   acosTone,
@@ -106,7 +104,7 @@ export default function Products() {
     early,
   } = useReload<Product[], Product>(
     [],
-    useCallback((arriving: EarlyRecords<Product>) => productApi.list(storeId, arriving), [storeId]),
+    useCallback((arriving: LoadOptions<Product>) => productApi.list(storeId, arriving), [storeId]),
     { earlyCount: PAGE_SIZE },
   );
   const [search, setSearch] = useState('');
@@ -131,9 +129,7 @@ export default function Products() {
   });
 
   const openStorefront = (product: Product) => {
-    opener
-      .openUrl(productUrl(product.asin, recordCountry(product.storeId, stores)))
-      .catch(() => toast.error('无法打开链接，请手动复制 ASIN 到浏览器'));
+    openProductPage(product.asin, product.storeId, stores, '无法打开链接，请手动复制 ASIN 到浏览器');
   };
 
   const rowMenu = useRowContextMenu<Product>(

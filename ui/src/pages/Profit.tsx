@@ -59,9 +59,11 @@ const COLUMNS: ColumnsType<ProfitRow> = [
   },
 ];
 
+const loadFormula = () => profitApi.getActiveFormula({ quiet: true });
+
 export default function Profit() {
   const { stores, choice, setChoice } = useStoreScope();
-  const { data: formula } = useReload<FormulaVersion | undefined>(undefined, profitApi.getActiveFormula);
+  const { data: formula } = useReload<FormulaVersion | undefined>(undefined, loadFormula);
   // No command answers per-SKU profit yet: the table stays empty until one does.
   const [rows] = useState<ProfitRow[]>([]);
   const [search, setSearch] = useState('');

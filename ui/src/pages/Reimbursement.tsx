@@ -5,8 +5,9 @@ import { SafePopconfirm } from '../components/confirm';
 import { LinkButton } from '../components/LinkButton';
 import { money, moneyTotals } from '../lib/currency';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { grouped } from '../lib/format';
-import { useReload, type EarlyRecords } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { claimsApi, type ReimbursementClaim } from '../services/api';
@@ -52,7 +53,7 @@ export default function Reimbursement() {
     reload,
   } = useReload<ReimbursementClaim[], ReimbursementClaim>(
     NO_CLAIMS,
-    useCallback((arriving: EarlyRecords<ReimbursementClaim>) => claimsApi.list(storeId, undefined, arriving), [storeId]),
+    useCallback((arriving: LoadOptions<ReimbursementClaim>) => claimsApi.list(storeId, undefined, arriving), [storeId]),
     { earlyCount: PAGE_SIZE },
   );
   const [filter, setFilter] = useState<ClaimFilter>('all');
@@ -65,15 +66,9 @@ export default function Reimbursement() {
   const amountText = (byStore: ReadonlyMap<string, number> | undefined) =>
     byStore && moneyTotals(storeSumsPerCurrency(byStore, currencyOf), currency);
 
-  const file = async (claim: ReimbursementClaim) => {
-    try {
-      await claimsApi.file(claim.id);
-      toast.success('已提交索赔');
-      reload();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
+  const filing = useAction((claim: ReimbursementClaim) => claimsApi.file(claim.id).then(() => reload()), {
+    success: '已提交索赔',
+  });
 
   const confirmFile = (claim: ReimbursementClaim) => {
     modal.confirm({
@@ -81,7 +76,7 @@ export default function Reimbursement() {
       content: CONFIRM_TEXT,
       okText: '提交',
       cancelText: '取消',
-      onOk: () => file(claim),
+      onOk: () => filing.run(claim),
     });
   };
 
@@ -118,7 +113,7 @@ export default function Reimbursement() {
             description={CONFIRM_TEXT}
             okText="提交"
             cancelText="取消"
-            onConfirm={() => file(claim)}
+            onConfirm={() => filing.run(claim)}
           >
             <LinkButton>提交索赔</LinkButton>
           </SafePopconfirm>

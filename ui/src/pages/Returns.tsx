@@ -64,7 +64,7 @@ export default function Returns() {
   const { data, settled, loading } = useReload<ReturnsData, ReturnRecord>(
     EMPTY,
     useCallback(
-      () => Promise.all([returnsApi.stats(storeId), returnsApi.list(storeId)]).then(([stats, records]) => ({ stats, records })),
+      () => Promise.all([returnsApi.stats(storeId, undefined, { quiet: true }), returnsApi.list(storeId, { quiet: true })]).then(([stats, records]) => ({ stats, records })),
       [storeId],
     ),
   );

@@ -1,7 +1,7 @@
 import { Card, Menu, Typography } from 'antd';
 import { useEffect, useState } from 'react';
 import ModelConfig from '../models/ModelConfig';
-import { quietly, systemApi } from '../services/api';
+import { systemApi } from '../services/api';
 import { AboutTab } from './settings/AboutTab';
 import { AppearanceTab } from './settings/AppearanceTab';
 import { DataTab } from './settings/DataTab';
@@ -30,7 +30,7 @@ export default function Settings() {
   const [version, setVersion] = useState(FALLBACK_VERSION);
 
   useEffect(() => {
-    quietly(systemApi.getSystemInfo)
+    systemApi.getSystemInfo({ quiet: true })
       .then((info) => setVersion(info.appVersion))
       // The about tab keeps its fallback version; no toast.
       .catch(() => {});

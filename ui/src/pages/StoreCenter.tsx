@@ -8,7 +8,7 @@ import { SearchBox } from '../components/SearchBox';
 import { copyText } from '../lib/copy';
 import { dispatchStoresChanged } from '../lib/events';
 import { filterStores } from '../lib/stores';
-import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { useReload } from '../lib/useReload';
 import { ConnectWizard } from '../onboarding/ConnectWizard';
 import { storeApi, type Marketplace, type Store, type StoreGroup } from '../services/api';
@@ -17,6 +17,9 @@ import { DELETE_NOTE, storeColumns } from './stores/columns';
 import { EmptyStores } from './stores/EmptyStores';
 import { GroupDialog } from './stores/GroupDialog';
 import { useStoreEditor } from './stores/StoreEditDialog';
+
+const loadGroupList = () => storeApi.listGroups({ quiet: true });
+const loadMarketplaces = () => storeApi.listMarketplaces({ quiet: true });
 
 export default function StoreCenter() {
   const { modal } = KitApp.useApp();
@@ -32,10 +35,10 @@ export default function StoreCenter() {
     reload: loadStores,
   } = useReload<Store[]>(
     [],
-    useCallback(() => storeApi.list(groupFilter === 'all' ? undefined : groupFilter), [groupFilter]),
+    useCallback(() => storeApi.list(groupFilter === 'all' ? undefined : groupFilter, { quiet: true }), [groupFilter]),
   );
-  const { data: groups, reload: loadGroups } = useReload<StoreGroup[]>([], storeApi.listGroups);
-  const { data: marketplaces } = useReload<Marketplace[]>([], storeApi.listMarketplaces);
+  const { data: groups, reload: loadGroups } = useReload<StoreGroup[]>([], loadGroupList);
+  const { data: marketplaces } = useReload<Marketplace[]>([], loadMarketplaces);
 
   const shown = useMemo(() => filterStores(stores, search), [stores, search]);
   const countries = useMemo(() => [...new Set(stores.map((store) => store.countryCode))], [stores]);
@@ -43,23 +46,21 @@ export default function StoreCenter() {
   const groupOptions = groups.map((group) => ({ value: group.id, label: group.name }));
   const editor = useStoreEditor(groupOptions, loadStores);
 
-  const remove = async (store: Store) => {
-    try {
+  const remove = useAction(
+    async (store: Store) => {
       await storeApi.delete(store.id);
-      toast.success('已删除店铺');
       loadStores();
       dispatchStoresChanged();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
+    },
+    { success: '已删除店铺' },
+  );
 
   const confirmDelete = (store: Store) => {
     confirmDestructive(modal, {
       title: `确认删除店铺「${store.displayName}」？`,
       content: DELETE_NOTE,
       okText: '删除',
-      onOk: () => remove(store),
+      onOk: () => remove.run(store),
     });
   };
 
@@ -133,7 +134,7 @@ export default function StoreCenter() {
         testId="store-table"
         table={{
           rowKey: 'id',
-          columns: storeColumns({ onEdit: editor.open, onDelete: remove }),
+          columns: storeColumns({ onEdit: editor.open, onDelete: remove.run }),
           dataSource: shown,
           loading,
           pagination: false,

@@ -44,7 +44,7 @@ export default function Tax() {
     loading,
   } = useReload<TaxSummary>(
     EMPTY,
-    useCallback(() => taxApi.summary(storeId, basis), [storeId, basis]),
+    useCallback(() => taxApi.summary(storeId, basis, { quiet: true }), [storeId, basis]),
   );
   const columns = useMemo(() => regionColumns(basis), [basis]);
   // The cards' figures over every region run in slices and are kept per answer.

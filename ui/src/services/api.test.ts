@@ -1,7 +1,7 @@
 import type { MessageInstance } from 'antd/es/message/interface';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setToastApi, toast } from '../lib/toast';
-import { compact, configApi, quietly, storeApi } from './api';
+import { compact, configApi, productApi, storeApi } from './api';
 import { CommandFailure, errorMessage } from './errors';
 
 describe('compact', () => {
@@ -47,16 +47,32 @@ describe('command failures', () => {
 
   it('leaves a quiet call to its caller, who can still show it once', async () => {
     answer = () => Promise.reject({ code: 'DATABASE', message: '数据库错误' });
-    const failure = await quietly(() => Promise.all([storeApi.list(), storeApi.listGroups()])).catch((e: unknown) => e);
+    const failure = await Promise.all([storeApi.list(undefined, { quiet: true }), storeApi.listGroups({ quiet: true })]).catch(
+      (e: unknown) => e,
+    );
 
     expect(failure).toMatchObject({ command: 'list_stores', code: 'DATABASE', message: '数据库错误' });
     expect(shown).not.toHaveBeenCalled();
     toast.failure(failure);
     toast.failure(failure);
     expect(shown.mock.calls).toEqual([['数据库错误']]);
-    // The quiet scope ends with the call that opened it.
+    // Quiet belongs to the call that asked for it.
     await storeApi.list().catch(() => undefined);
     expect(shown).toHaveBeenCalledTimes(2);
+  });
+
+  it('keeps a call quiet wherever it starts: after an await, or as a list with early records', async () => {
+    answer = () => Promise.reject({ code: 'DATABASE', message: '数据库错误' });
+    const onRecords = vi.fn();
+    const later = async () => {
+      await Promise.resolve();
+      return configApi.get('x', { quiet: true });
+    };
+    await later().catch(() => undefined);
+    await productApi.list('s1', { quiet: true, onRecords }).catch(() => undefined);
+
+    expect(shown).not.toHaveBeenCalled();
+    expect(invoke.mock.calls.at(-1)).toEqual(['list_products', { storeId: 's1' }, { onRecords }]);
   });
 
   it('passes answers through and shows failures of shell calls every time', async () => {

@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import { quietly, roleApi, type Role } from '../services/api';
+import { roleApi, type Role } from '../services/api';
 
 export { ROLE_LABELS } from '../lib/permissions';
 
@@ -15,7 +15,7 @@ export const useRoleStore = create<RoleState>((set) => ({
   loaded: false,
   load: async () => {
     try {
-      set({ role: await quietly(roleApi.getCurrent), loaded: true });
+      set({ role: await roleApi.getCurrent({ quiet: true }), loaded: true });
     } catch {
       // keeps "boss"
       set({ loaded: true });

@@ -4,6 +4,7 @@ import { App as KitApp, Button, Modal, Progress, Spin } from 'antd';
 import { CircleCheck } from 'lucide-react';
 import { useState } from 'react';
 import { toast } from '../lib/toast';
+import { useAction } from '../lib/useAction';
 import { errorMessage } from '../services/errors';
 import { processApi, updater, type Update } from '../shell';
 import { formatBytes } from '../lib/format';
@@ -31,22 +32,29 @@ export function UpdateDialog({ open, update, onClose }: UpdateDialogProps) {
     onClose();
   };
 
-  const install = async () => {
-    if (!update) return;
-    setStage('downloading');
-    setProgress(NO_PROGRESS);
-    let current = NO_PROGRESS;
-    try {
-      await updater.downloadAndInstall(update, (event) => {
+  // The stage shows the run: no busy flag of its own.
+  const installing = useAction(
+    async (chosen: Update) => {
+      setStage('downloading');
+      setProgress(NO_PROGRESS);
+      let current = NO_PROGRESS;
+      await updater.downloadAndInstall(chosen, (event) => {
         current = applyDownloadEvent(current, event);
         setProgress(current);
         if (current.finished) setStage('downloaded');
       });
       setStage('downloaded');
-    } catch (error) {
-      modal.error({ title: '更新失败', content: errorMessage(error) });
-      setStage('found');
-    }
+    },
+    {
+      failure: (error) => {
+        modal.error({ title: '更新失败', content: errorMessage(error) });
+        setStage('found');
+      },
+    },
+  );
+
+  const install = () => {
+    if (update) void installing.run(update);
   };
 
   const restart = () => {
@@ -59,7 +67,7 @@ export function UpdateDialog({ open, update, onClose }: UpdateDialogProps) {
           <Button key="later" onClick={close}>
             稍后
           </Button>,
-          <Button key="install" type="primary" onClick={() => void install()}>
+          <Button key="install" type="primary" onClick={install}>
             安装更新
           </Button>,
         ]

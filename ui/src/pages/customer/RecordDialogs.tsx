@@ -2,6 +2,7 @@ import { Input, Rate } from 'antd';
 import { useState, type ReactNode } from 'react';
 import { FormDialog } from '../../components/FormDialog';
 import { toast } from '../../lib/toast';
+import { useAction } from '../../lib/useAction';
 import { customerApi } from '../../services/api';
 import {
   EMPTY_MESSAGE_FORM,
@@ -27,28 +28,25 @@ function useRecordForm<V>(
   { storeId, onClose, onSaved }: Props,
 ) {
   const [values, setValues] = useState<V>(empty);
-  const [saving, setSaving] = useState(false);
+  const saving = useAction(
+    async (chosen: string, entered: V) => {
+      await submit(chosen, entered);
+      onClose();
+      setValues(empty);
+      onSaved();
+    },
+    { success: doneText },
+  );
 
-  const save = async () => {
+  const save = () => {
     if (!storeId) {
       toast.warning('请先选择店铺');
       return;
     }
-    setSaving(true);
-    try {
-      await submit(storeId, values);
-      toast.success(doneText);
-      onClose();
-      setValues(empty);
-      onSaved();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSaving(false);
-    }
+    void saving.run(storeId, values);
   };
 
-  return { values, setValues, saving, save };
+  return { values, setValues, saving: saving.busy, save };
 }
 
 interface RecordModalProps {
@@ -56,7 +54,7 @@ interface RecordModalProps {
   testId: string;
   open: boolean;
   saving: boolean;
-  onSave: () => Promise<void>;
+  onSave: () => void;
   onClose: () => void;
   children: ReactNode;
 }
@@ -69,7 +67,7 @@ function RecordModal({ title, testId, open, saving, onSave, onClose, children }:
       okText="录入"
       cancelText="取消"
       confirmLoading={saving}
-      onSubmit={() => void onSave()}
+      onSubmit={onSave}
       onCancel={onClose}
     >
       <div className="flex flex-col gap-3" data-testid={testId}>

@@ -3,7 +3,8 @@ import { Sparkles } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { FormDialog } from '../../components/FormDialog';
 import { toast } from '../../lib/toast';
-import { customerApi, quietly, type BuyerMessage } from '../../services/api';
+import { useAction } from '../../lib/useAction';
+import { customerApi, type BuyerMessage } from '../../services/api';
 import { errorMessage } from '../../services/errors';
 import { initialReply, isSent } from './logic';
 
@@ -16,46 +17,43 @@ interface Props {
 // Reply to one buyer message: AI draft or hand-written text, recorded as sent.
 export function ReplyDialog({ message, onClose, onSent }: Props) {
   const [reply, setReply] = useState('');
-  const [drafting, setDrafting] = useState(false);
-  const [sending, setSending] = useState(false);
 
   useEffect(() => {
     if (message) setReply(initialReply(message));
   }, [message]);
 
-  const draft = async () => {
-    if (!message) return;
-    setDrafting(true);
-    try {
-      // A drafting failure is a warning of this dialog's own.
-      const answer = await quietly(() => customerApi.generateReply(message.id));
+  const drafting = useAction(
+    async (id: string) => {
+      const answer = await customerApi.generateReply(id, { quiet: true });
       setReply(answer?.aiDraft ?? '');
-      toast.success('AI 已起草，请人工确认后发送');
-    } catch (error) {
-      toast.warning(errorMessage(error));
-    } finally {
-      setDrafting(false);
-    }
+    },
+    {
+      success: 'AI 已起草，请人工确认后发送',
+      // A drafting failure is a warning of this dialog's own.
+      failure: (error) => toast.warning(errorMessage(error)),
+    },
+  );
+  const sending = useAction(
+    async (id: string, text: string) => {
+      await customerApi.sendReply(id, text);
+      onClose();
+      onSent();
+    },
+    { success: '已发送（人工确认）' },
+  );
+
+  const draft = () => {
+    if (message) void drafting.run(message.id);
   };
 
-  const send = async () => {
+  const send = () => {
     if (!message) return;
     const text = reply.trim();
     if (text === '') {
       toast.warning('请填写回复内容');
       return;
     }
-    setSending(true);
-    try {
-      await customerApi.sendReply(message.id, text);
-      toast.success('已发送（人工确认）');
-      onClose();
-      onSent();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSending(false);
-    }
+    void sending.run(message.id, text);
   };
 
   const sent = message ? isSent(message) : false;
@@ -66,13 +64,13 @@ export function ReplyDialog({ message, onClose, onSent }: Props) {
       open={message !== null}
       width={620}
       onCancel={onClose}
-      onSubmit={() => void send()}
+      onSubmit={send}
       destroyOnHidden
       footer={[
         <Button key="cancel" onClick={onClose}>
           取消
         </Button>,
-        <Button key="send" type="primary" loading={sending} onClick={() => void send()} data-testid="reply-send">
+        <Button key="send" type="primary" loading={sending.busy} onClick={send} data-testid="reply-send">
           {sent ? '重新发送' : '发送回复'}
         </Button>,
       ]}
@@ -89,7 +87,7 @@ export function ReplyDialog({ message, onClose, onSent }: Props) {
           </div>
           <div className="flex items-center justify-between">
             <span>回复内容</span>
-            <Button size="small" icon={<Sparkles size={14} />} loading={drafting} onClick={() => void draft()}>
+            <Button size="small" icon={<Sparkles size={14} />} loading={drafting.busy} onClick={draft}>
               AI 起草
             </Button>
           </div>

@@ -4,16 +4,14 @@ import { Select, Table, Tag, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Copy, ExternalLink, Send } from 'lucide-react';
 import { useCallback, type ReactNode } from 'react';
+import { openProductPage } from '../../components/ExternalLink';
 import { useRowContextMenu, type RowMenuItem } from '../../components/RowContextMenu';
 import { StatCard } from '../../components/StatCard';
 import { copyText } from '../../lib/copy';
-import { productUrl, recordCountry } from '../../lib/storefront';
 import { storeChoices } from '../../lib/stores';
-import { toast } from '../../lib/toast';
 import { useTablePage } from '../../lib/useTablePage';
 import type { StoreScope } from '../../lib/useStoreScope';
 import type { Store } from '../../services/api';
-import { opener } from '../../shell';
 import type { MenuKey, TagView } from './common';
 
 export const TONE_COLORS = {
@@ -193,7 +191,7 @@ export function useRecordMenu<T extends MenuRecord>(
     else if (key === 'copy-sku' && record.sku) void copyText(record.sku, 'SKU');
     else if (key === 'copy-asin' && record.asin) void copyText(record.asin, 'ASIN');
     else if (key === 'open' && record.asin) {
-      opener.openUrl(productUrl(record.asin, recordCountry(record.storeId, stores))).catch(() => toast.error('无法打开链接'));
+      openProductPage(record.asin, record.storeId, stores);
     }
   });
 }

@@ -3,8 +3,8 @@ import { ArchiveRestore } from 'lucide-react';
 import { useCallback, useEffect, useState } from 'react';
 import { confirmDestructive } from '../../components/confirm';
 import { dispatchStoresChanged } from '../../lib/events';
-import { toast } from '../../lib/toast';
-import { backupApi, demoApi, quietly, type BackupInfo } from '../../services/api';
+import { useAction } from '../../lib/useAction';
+import { backupApi, demoApi, type BackupInfo } from '../../services/api';
 import { dialog } from '../../shell';
 import {
   backupDetail,
@@ -25,53 +25,47 @@ export function DataTab() {
   const [backupDir, setBackupDir] = useState<string | null>(null);
   const [demoSeeded, setDemoSeeded] = useState(false);
   const [frequency, setFrequency] = useState<SyncFrequency>('manual');
-  const [backingUp, setBackingUp] = useState(false);
-  const [checking, setChecking] = useState(false);
-  const [changingDir, setChangingDir] = useState(false);
-  const [clearing, setClearing] = useState(false);
 
   // Loads of this tab fail silently: the defaults stay shown.
   const loadBackups = useCallback(() => {
-    quietly(backupApi.list)
+    backupApi.list({ quiet: true })
       .then(setBackups)
       .catch(() => {}); // silent load: the list keeps what it showed
   }, []);
 
   useEffect(() => {
     loadBackups();
-    quietly(backupApi.getDir)
+    backupApi.getDir({ quiet: true })
       .then(setBackupDir)
       .catch(() => {}); // silent load: the folder line keeps its placeholder
-    quietly(demoApi.isSeeded)
+    demoApi.isSeeded({ quiet: true })
       .then(setDemoSeeded)
       .catch(() => setDemoSeeded(false));
   }, [loadBackups]);
 
-  const backupNow = async () => {
-    setBackingUp(true);
-    try {
+  const backupNow = useAction(
+    async () => {
       const path = await backupApi.backup();
-      toast.success(`已生成加密备份：${path}`);
       loadBackups();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setBackingUp(false);
-    }
-  };
+      return path;
+    },
+    { success: (path) => `已生成加密备份：${path}` },
+  );
 
-  const checkIntegrity = async () => {
-    setChecking(true);
-    try {
+  // Answers the problem found, null for a sound database.
+  const checkIntegrity = useAction(
+    async () => {
       const warning = integrityWarning(await backupApi.integrityCheck());
-      if (warning === null) toast.success('数据库完整性正常');
-      else modal.warning({ title: '检测到数据库异常', content: warning });
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setChecking(false);
-    }
-  };
+      if (warning !== null) modal.warning({ title: '检测到数据库异常', content: warning });
+      return warning;
+    },
+    { success: (warning) => (warning === null ? '数据库完整性正常' : undefined) },
+  );
+
+  const restoring = useAction(async (backup: BackupInfo) => {
+    await backupApi.restore(backup.path);
+    modal.success({ title: '恢复已就绪', content: '备份已通过完整性校验并暂存，请重启应用以完成恢复。' });
+  });
 
   const restore = (backup: BackupInfo) => {
     confirmDestructive(modal, {
@@ -79,77 +73,62 @@ export function DataTab() {
       icon: <ArchiveRestore size={22} style={{ color: 'var(--warning)', marginInlineEnd: 12, flexShrink: 0 }} />,
       content: restoreConfirmText(backup),
       okText: '恢复并提示重启',
-      onOk: async () => {
-        try {
-          await backupApi.restore(backup.path);
-          modal.success({ title: '恢复已就绪', content: '备份已通过完整性校验并暂存，请重启应用以完成恢复。' });
-        } catch (error) {
-          toast.failure(error);
-        }
-      },
+      onOk: () => restoring.run(backup),
     });
   };
+
+  const removing = useAction(
+    async (backup: BackupInfo) => {
+      await backupApi.delete(backup.name);
+      loadBackups();
+    },
+    { success: '备份已删除' },
+  );
 
   const remove = (backup: BackupInfo) => {
     confirmDestructive(modal, {
       title: '删除该备份？',
       content: deleteConfirmText(backup),
       okText: '删除',
-      onOk: async () => {
-        try {
-          await backupApi.delete(backup.name);
-          toast.success('备份已删除');
-          loadBackups();
-        } catch (error) {
-          toast.failure(error);
-        }
-      },
+      onOk: () => removing.run(backup),
     });
   };
 
-  const changeDir = async () => {
-    setChangingDir(true);
-    try {
+  // Answers whether a folder was chosen.
+  const changeDir = useAction(
+    async () => {
       const folder = chosenFolder(await dialog.openFolder('选择备份保存位置', backupDir ?? undefined));
-      if (folder === null) return;
+      if (folder === null) return false;
       setBackupDir(await backupApi.setDir(folder));
-      toast.success('备份位置已更新');
       loadBackups();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setChangingDir(false);
-    }
-  };
+      return true;
+    },
+    { success: (changed) => (changed ? '备份位置已更新' : undefined) },
+  );
 
-  const resetDir = async () => {
-    try {
+  const resetDir = useAction(
+    async () => {
       setBackupDir(await backupApi.resetDir());
-      toast.success('已恢复默认备份位置');
       loadBackups();
-    } catch (error) {
-      toast.failure(error);
-    }
-  };
+    },
+    { success: '已恢复默认备份位置' },
+  );
+
+  const clearing = useAction(
+    async () => {
+      await demoApi.clear();
+      setDemoSeeded(false);
+      dispatchStoresChanged();
+    },
+    { success: '演示数据已清除' },
+  );
 
   const clearDemo = () => {
     confirmDestructive(modal, {
       title: '清除演示数据？',
       content: '将删除全部演示店铺及其样例数据（不影响真实授权店铺）。',
       okText: '清除',
-      onOk: async () => {
-        setClearing(true);
-        try {
-          await demoApi.clear();
-          setDemoSeeded(false);
-          toast.success('演示数据已清除');
-          dispatchStoresChanged();
-        } catch (error) {
-          toast.failure(error);
-        } finally {
-          setClearing(false);
-        }
-      },
+      onOk: () => clearing.run(),
     });
   };
 
@@ -172,10 +151,10 @@ export function DataTab() {
         title="加密备份"
         description="全库快照 · AES-256 设备绑定，备份文件外泄也无法解密；换机需在新机重新授权"
       >
-        <Button type="primary" loading={backingUp} onClick={() => void backupNow()}>
+        <Button type="primary" loading={backupNow.busy} onClick={() => void backupNow.run()}>
           立即备份
         </Button>
-        <Button loading={checking} onClick={() => void checkIntegrity()}>
+        <Button loading={checkIntegrity.busy} onClick={() => void checkIntegrity.run()}>
           完整性检测
         </Button>
       </SettingRow>
@@ -189,10 +168,10 @@ export function DataTab() {
           </Tooltip>
         }
       >
-        <Button loading={changingDir} onClick={() => void changeDir()}>
+        <Button loading={changeDir.busy} onClick={() => void changeDir.run()}>
           更改位置
         </Button>
-        <Button type="text" disabled={changingDir} onClick={() => void resetDir()}>
+        <Button type="text" disabled={changeDir.busy} onClick={() => void resetDir.run()}>
           恢复默认
         </Button>
       </SettingRow>
@@ -233,7 +212,7 @@ export function DataTab() {
         </div>
       </div>
       <SettingRow title="演示数据" description={demoDescription(demoSeeded)}>
-        <Button danger disabled={!demoSeeded} loading={clearing} onClick={clearDemo}>
+        <Button danger disabled={!demoSeeded} loading={clearing.busy} onClick={clearDemo}>
           清除演示数据
         </Button>
       </SettingRow>

@@ -1,5 +1,5 @@
 import { Card, Select } from 'antd';
-import { toast } from '../../lib/toast';
+import { useAction } from '../../lib/useAction';
 import type { Role } from '../../services/api';
 import { usePreferenceStore, type CloseBehavior, type Language } from '../../stores/preferenceStore';
 import { useRoleStore } from '../../stores/roleStore';
@@ -14,9 +14,7 @@ export function GeneralTab() {
   const role = useRoleStore((s) => s.role);
   const setRole = useRoleStore((s) => s.setRole);
 
-  const chooseRole = (next: Role) => {
-    setRole(next).catch(toast.failure);
-  };
+  const chooseRole = useAction(setRole);
 
   return (
     <Card title="通用">
@@ -43,7 +41,7 @@ export function GeneralTab() {
         />
       </SettingRow>
       <SettingRow title="当前角色" description="锁定敏感能力：利润 / token / MCP 写 / 导出">
-        <Select<Role> id="role" value={role} onChange={chooseRole} style={{ width: 160 }} options={ROLE_OPTIONS} />
+        <Select<Role> id="role" value={role} onChange={(next) => void chooseRole.run(next)} style={{ width: 160 }} options={ROLE_OPTIONS} />
       </SettingRow>
     </Card>
   );

@@ -4,7 +4,6 @@ import { Alert, Form, Typography } from 'antd';
 import { ExternalLink } from '../../components/ExternalLink';
 import { FormDialog } from '../../components/FormDialog';
 import { LinkButton } from '../../components/LinkButton';
-import { toast } from '../../lib/toast';
 import { useFormSubmit } from '../../lib/useFormSubmit';
 import { AuthorizationForm } from '../../onboarding/AuthorizationForm';
 import { buildAuthInput, type AuthFormValues } from '../../onboarding/inputs';
@@ -23,13 +22,16 @@ interface AuthorizationDialogProps {
 
 export function AuthorizationDialog({ open, marketplaces, groupOptions, onClose, onAdded, onWizard }: AuthorizationDialogProps) {
   const [form] = Form.useForm<AuthFormValues>();
-  const { saving, submit: save } = useFormSubmit(form, async (values) => {
-    await storeApi.addAuthorization(buildAuthInput(values, true));
-    toast.success('已添加授权店铺');
-    onClose();
-    form.resetFields();
-    onAdded();
-  });
+  const { saving, submit: save } = useFormSubmit(
+    form,
+    async (values) => {
+      await storeApi.addAuthorization(buildAuthInput(values, true));
+      onClose();
+      form.resetFields();
+      onAdded();
+    },
+    { success: '已添加授权店铺' },
+  );
 
   return (
     <FormDialog

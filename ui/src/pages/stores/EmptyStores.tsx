@@ -1,7 +1,6 @@
 // The store table's empty state: load the demo data or add a real store.
 import { Button, Empty } from 'antd';
-import { useState } from 'react';
-import { toast } from '../../lib/toast';
+import { useAction } from '../../lib/useAction';
 import { demoApi } from '../../services/api';
 
 interface EmptyStoresProps {
@@ -10,20 +9,14 @@ interface EmptyStoresProps {
 }
 
 export function EmptyStores({ onSeeded, onAddStore }: EmptyStoresProps) {
-  const [seeding, setSeeding] = useState(false);
-
-  const seed = async () => {
-    setSeeding(true);
-    try {
+  const seeding = useAction(
+    async () => {
       const summary = await demoApi.seed();
-      toast.success(`已载入演示数据：${summary.stores} 店铺 · ${summary.products} 商品`);
       onSeeded();
-    } catch (error) {
-      toast.failure(error);
-    } finally {
-      setSeeding(false);
-    }
-  };
+      return summary;
+    },
+    { success: (summary) => `已载入演示数据：${summary.stores} 店铺 · ${summary.products} 商品` },
+  );
 
   return (
     <Empty
@@ -37,7 +30,7 @@ export function EmptyStores({ onSeeded, onAddStore }: EmptyStoresProps) {
       }
     >
       <div className="flex justify-center gap-2">
-        <Button type="primary" loading={seeding} onClick={() => void seed()}>
+        <Button type="primary" loading={seeding.busy} onClick={() => void seeding.run()}>
           载入演示数据
         </Button>
         <Button onClick={onAddStore}>添加真实店铺</Button>

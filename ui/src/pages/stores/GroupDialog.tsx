@@ -2,7 +2,6 @@
 import { Form, Input } from 'antd';
 import { FormDialog } from '../../components/FormDialog';
 import { dispatchStoresChanged } from '../../lib/events';
-import { toast } from '../../lib/toast';
 import { useFormSubmit } from '../../lib/useFormSubmit';
 import { storeApi } from '../../services/api';
 
@@ -15,15 +14,18 @@ interface GroupDialogProps {
 export function GroupDialog({ open, onClose, onCreated }: GroupDialogProps) {
   const [form] = Form.useForm<{ name: string }>();
 
-  const { saving, submit: save } = useFormSubmit(form, async (values) => {
-    await storeApi.createGroup({ name: values.name });
-    toast.success('已新建分组');
-    onClose();
-    form.resetFields();
-    onCreated();
-    // The header's group select lists the groups together with the stores.
-    dispatchStoresChanged();
-  });
+  const { saving, submit: save } = useFormSubmit(
+    form,
+    async (values) => {
+      await storeApi.createGroup({ name: values.name });
+      onClose();
+      form.resetFields();
+      onCreated();
+      // The header's group select lists the groups together with the stores.
+      dispatchStoresChanged();
+    },
+    { success: '已新建分组' },
+  );
 
   return (
     <FormDialog
