@@ -30,8 +30,10 @@
 #include <fmt/core.h>
 
 #include "commands/dispatch.hpp"
+#include "paths.hpp"
 #include "random.hpp"
 #include "scale_data.hpp"
+#include "services/backup/restore.hpp"
 #include "setup.hpp"
 #include "shell/bridge_protocol.hpp"
 

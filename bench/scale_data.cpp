@@ -13,6 +13,7 @@
 
 #include <fmt/core.h>
 
+#include "paths.hpp"
 #include "setup.hpp"
 
 namespace orvanta::bench {

@@ -15,7 +15,7 @@
 
 #include "codec.hpp"
 #include "crypto.hpp"
-#include "services/backup.hpp"
+#include "services/backup/restore.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

@@ -12,6 +12,8 @@
 namespace orvanta {
 
 inline constexpr std::string_view APP_IDENTIFIER = "com.halvorn.orvanta";
+// The application's database in the data directory.
+inline constexpr char const* DB_FILE_NAME = "app.db";
 
 // The per-user application data directory: "$XDG_DATA_HOME/com.halvorn.orvanta"
 // when XDG_DATA_HOME is an absolute path, else under "~/.local/share". Creates nothing.

@@ -5,16 +5,12 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "error.hpp"
 #include "state.hpp"
 
 namespace orvanta {
 
-inline constexpr char const* DB_FILE_NAME = "app.db";
-inline constexpr char const* RESTORE_STAGING_FILE_NAME = "restore-staging.db";
 inline constexpr char const* INSTANCE_LOCK_FILE_NAME = ".instance.lock";
 
 // Takes the exclusive lock on the data directory's lock file for the rest of
@@ -23,34 +19,6 @@ inline constexpr char const* INSTANCE_LOCK_FILE_NAME = ".instance.lock";
 // by another process is waited for a moment (a program that is just ending
 // lets go of it), then refused with a message that says why.
 Result<void> lock_data_dir(std::filesystem::path const& data_dir);
-
-// Opens the file (creating it when missing) and answers the first line of
-// "PRAGMA integrity_check": exactly "ok" for a sound file.
-Result<std::string> check_db_file(std::filesystem::path const& path);
-
-// How deep replacement_db_problem looks. Quick leaves out the comparison of
-// every index with its table, which is most of the time on a large file and
-// cannot fail for a file VACUUM INTO wrote (it builds every index afresh).
-enum class DbCheck { Full, Quick };
-
-// Whether a database file may replace "app.db": it must carry the SQLite
-// header, pass the integrity check and hold a schema version this program
-// opens (1 to the current one). Answers nothing when it may, else the reason;
-// a failure of the check itself is check_db_file's error.
-Result<std::optional<std::string>> replacement_db_problem(std::filesystem::path const& path,
-                                                          DbCheck depth = DbCheck::Full);
-
-enum class TakeoverOutcome {
-    NoStaging,  // no "restore-staging.db"
-    TakenOver,  // it replaced "app.db"
-    Discarded,  // it was unsound and is deleted
-    Kept,       // the rename failed; it stays for the next start
-};
-
-// Replaces "app.db" with a sound "restore-staging.db". The old "-wal" and
-// "-shm" files are moved aside first and dropped only after the rename, so
-// neither is applied to the restored file and a failed rename loses nothing.
-TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir);
 
 // Keeps the process out of core dumps for the rest of its life: its memory
 // holds the vault key, the sealed secrets in clear and the provider keys.

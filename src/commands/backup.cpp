@@ -1,6 +1,8 @@
 #include "commands/backup.hpp"
 
 #include "paths.hpp"
+#include "services/backup/restore.hpp"
+#include "services/backup/writer.hpp"
 #include "services/config.hpp"
 #include "util/text.hpp"
 
@@ -19,12 +21,7 @@ Result<std::string> backup_into(AppState& state, std::filesystem::path const& da
 {
     auto dir = TRY(backup_dir(state, data));
     auto stem = TRY(backup_stem(name));
-    // The lock is held for the copy only, not while the copy is sealed and written.
-    auto snapshot = [&state](std::filesystem::path const& target) -> Result<void> {
-        auto connection = TRY(lock_db(state.db));
-        return snapshot_database(*connection, target);
-    };
-    return text::path_text(TRY(write_backup(state.vault, state.data_dir, dir, stem, snapshot)));
+    return text::path_text(TRY(write_backup(state.db, state.vault, state.data_dir, dir, stem)));
 }
 
 Result<std::vector<BackupInfo>> backups_of(AppState& state, std::filesystem::path const& data)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/command.hpp"
-#include "services/backup.hpp"
+#include "services/backup/folder.hpp"
 
 namespace orvanta::commands {
 

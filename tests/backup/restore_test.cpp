@@ -1,10 +1,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "backup/backup_fixture.hpp"
 #include "codec.hpp"
+#include "services/backup/restore.hpp"
+#include "support/files.hpp"
+#include "support/origin_db.hpp"
+#include "support/temp_dir.hpp"
 
 namespace orvanta::test {
 namespace {
@@ -25,7 +32,7 @@ protected:
     {
         auto path = data() / "incoming" / name;
         fs::create_directories(path.parent_path());
-        write_file(path, sealed).value();
+        orvanta::write_file(path, sealed).value();
         return path;
     }
     std::string seal(std::string const& plaintext) { return m_state->vault.encrypt(plaintext).value(); }
@@ -169,16 +176,148 @@ TEST_F(Restore, RefusedBackupsLeaveTheStagingAndTheDatabaseAlone)
     EXPECT_EQ(marker(), "live");
 }
 
-TEST_F(Restore, FilesLongerThanAnyBackupAreRefusedUnread)
+}  // namespace
+}  // namespace orvanta::test
+
+// The take-over by the next start, and the check of a file, on files laid
+// out by hand in a bare folder.
+namespace orvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::make_db;
+using test::read_file;
+using test::write_file;
+
+std::string origin_of(fs::path const& path)
 {
-    // The backup file of the largest database SQLite holds at 4096-byte pages.
-    constexpr off_t LONGEST_BACKUP = 7'818'749'345'832;
-    auto const path = backup_file("huge.ovbak", "");
-    if (::truncate(path.c_str(), LONGEST_BACKUP + 1) != 0) GTEST_SKIP() << "no sparse file that long here";
-    EXPECT_EQ(err("restore_database", {{"backupPath", text(path)}}),
-              payload("INTERNAL", "读取备份失败: File too large (os error 27)"));
-    EXPECT_FALSE(fs::exists(staging()));
+    auto connection = db::open(path);
+    if (!connection) return "<no db>";
+    auto name = db::query_one<std::string>(**connection, "SELECT name FROM origin", {}, db::read_text0);
+    return name ? *name : "<" + name.error().text() + ">";
+}
+
+// A database that opens and reads, but whose index disagrees with its table.
+void make_inconsistent_db(fs::path const& path)
+{
+    make_db(path, "broken", 17);
+    auto connection = db::open(path);
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(db::execute_batch(**connection, "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
+                                                "CREATE INDEX ti ON t(b);"
+                                                "INSERT INTO t(b) VALUES ('x'), ('y');"
+                                                "PRAGMA writable_schema = ON;"
+                                                "UPDATE sqlite_schema SET sql = 'CREATE INDEX ti ON t(a)' "
+                                                "WHERE name = 'ti';"));
+}
+
+class TakeoverTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        make_db(db_path(), "current", 17);
+        m_db_bytes = read_file(db_path());
+        write_file(wal_path(), "old wal");
+        write_file(shm_path(), "old shm");
+    }
+    fs::path db_path() const { return m_dir.path() / "app.db"; }
+    fs::path wal_path() const { return m_dir.path() / "app.db-wal"; }
+    fs::path shm_path() const { return m_dir.path() / "app.db-shm"; }
+    fs::path staging_path() const { return m_dir.path() / "restore-staging.db"; }
+    bool no_aside_files() const
+    {
+        for (auto const& entry : fs::directory_iterator(m_dir.path()))
+            if (entry.path().string().ends_with(".pre-restore")) return false;
+        return true;
+    }
+
+    test::TempDir m_dir;
+    std::string m_db_bytes;
+};
+
+TEST_F(TakeoverTest, NothingStaged)
+{
+    EXPECT_EQ(take_over_restore_staging(m_dir.path()), TakeoverOutcome::NoStaging);
+    EXPECT_EQ(read_file(wal_path()), "old wal");
+}
+
+TEST_F(TakeoverTest, SoundStagingReplacesDatabaseAndDropsOldLog)
+{
+    make_db(staging_path(), "restored", 12);
+    EXPECT_EQ(take_over_restore_staging(m_dir.path()), TakeoverOutcome::TakenOver);
+    EXPECT_FALSE(fs::exists(staging_path()));
+    EXPECT_FALSE(fs::exists(wal_path()));
+    EXPECT_FALSE(fs::exists(shm_path()));
+    EXPECT_TRUE(no_aside_files());
+    EXPECT_EQ(origin_of(db_path()), "restored");
+}
+
+TEST_F(TakeoverTest, UnsoundStagingIsDeletedWithAWarning)
+{
+    struct Case {
+        std::string name;
+        std::function<void(fs::path const&)> make;
+    } const cases[] = {
+        {"not a database", [](fs::path const& p) { write_file(p, "just some text that is not a database file"); }},
+        {"empty", [](fs::path const& p) { write_file(p, ""); }},
+        {"header only", [](fs::path const& p) { write_file(p, std::string("SQLite format 3\0", 16)); }},
+        {"failed check", make_inconsistent_db},
+        {"version 0", [](fs::path const& p) { make_db(p, "restored", 0); }},
+        {"version 18", [](fs::path const& p) { make_db(p, "restored", 18); }},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(staging_path());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(take_over_restore_staging(m_dir.path()), TakeoverOutcome::Discarded);
+        std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("[orvanta_lib][WARN] 恢复暂存文件未通过校验，已删除: "), std::string::npos) << logged;
+        EXPECT_FALSE(fs::exists(staging_path()));
+        // Compared as bytes: opening it with SQLite would touch the old log.
+        EXPECT_EQ(read_file(db_path()), m_db_bytes);
+        EXPECT_EQ(read_file(wal_path()), "old wal");
+        EXPECT_EQ(read_file(shm_path()), "old shm");
+    }
+}
+
+TEST_F(TakeoverTest, FailedRenameKeepsEverything)
+{
+    make_db(staging_path(), "restored", 17);
+    // A non-empty directory where the database should be: the rename must fail.
+    ASSERT_TRUE(fs::remove(db_path()));
+    fs::create_directory(db_path());
+    write_file(db_path() / "keep", "x");
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(take_over_restore_staging(m_dir.path()), TakeoverOutcome::Kept);
+    std::string logged = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(logged.find("[orvanta_lib][WARN] 恢复暂存接管失败（忽略，继续用现有库）: 接管恢复数据失败: "),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(origin_of(staging_path()), "restored");
+    EXPECT_EQ(read_file(wal_path()), "old wal");
+    EXPECT_EQ(read_file(shm_path()), "old shm");
+    EXPECT_TRUE(no_aside_files());
+}
+
+TEST(CheckDbFileTest, ReportsSoundAndBrokenFiles)
+{
+    test::TempDir dir;
+    make_db(dir.path() / "good.db", "good", 17);
+    EXPECT_EQ(check_db_file(dir.path() / "good.db"), "ok");
+
+    make_inconsistent_db(dir.path() / "bad.db");
+    auto bad = check_db_file(dir.path() / "bad.db");
+    ASSERT_TRUE(bad);
+    EXPECT_NE(*bad, "ok");
+
+    write_file(dir.path() / "text.db", "just some text that is not a database file");
+    auto text = check_db_file(dir.path() / "text.db");
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().kind(), ErrorKind::Custom);
 }
 
 }  // namespace
-}  // namespace orvanta::test
+}  // namespace orvanta

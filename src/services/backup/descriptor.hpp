@@ -1,0 +1,28 @@
+#pragma once
+// An open file descriptor owned by one scope: the backup files, the plain
+// database copies and the folders that backups write and read through it.
+
+#include <utility>
+
+#include "error.hpp"
+
+namespace orvanta {
+
+// An open file descriptor, closed when this goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor();
+    int get() const { return m_fd; }
+    void reset(int fd);
+    explicit operator bool() const { return m_fd >= 0; }
+    // Closes now, so that a failed close is seen.
+    Result<void> close();
+
+private:
+    int m_fd;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,172 @@
+#include "services/backup/restore.hpp"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include <fmt/core.h>
+
+#include "database/schema.hpp"
+#include "logging.hpp"
+#include "paths.hpp"
+#include "services/backup/descriptor.hpp"
+#include "services/backup/sealed_file.hpp"
+#include "services/backup/workspace.hpp"
+
+namespace orvanta {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char SQLITE_HEADER[] = "SQLite format 3";  // followed by a NUL byte in the file
+// The staged database is written here, in the work folder, and renamed once
+// it has passed its checks, so a half-written or unsound file never becomes
+// the pending restore.
+constexpr char const* STAGING_PARTIAL_NAME = "restore-staging.db.partial";
+// Where the take-over keeps the old "-wal" and "-shm" files until the restored file is in place.
+constexpr char const* ASIDE_SUFFIX = ".pre-restore";
+
+bool has_sqlite_header(fs::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char header[sizeof SQLITE_HEADER] = {};
+    if (!file.read(header, sizeof header)) return false;
+    return std::memcmp(header, SQLITE_HEADER, sizeof header) == 0;
+}
+
+Result<int32_t> read_user_version(fs::path const& path)
+{
+    auto connection = TRY(db::open(path));
+    return schema::read_user_version(*connection);
+}
+
+bool exists_no_follow(fs::path const& path)
+{
+    std::error_code ignored;
+    return fs::symlink_status(path, ignored).type() != fs::file_type::not_found;
+}
+
+Result<std::string> run_db_check(fs::path const& path, char const* pragma)
+{
+    auto connection = db::open(path);
+    if (!connection) return fail(AppError::custom(fmt::format("打开待校验 DB 失败: {}", connection.error().text())));
+    auto result = db::query_one<std::string>(**connection, pragma, {}, db::read_text0);
+    if (!result) return fail(AppError::custom(fmt::format("完整性检查失败: {}", result.error().text())));
+    return *result;
+}
+
+Result<std::string> quick_check_db_file(fs::path const& path) { return run_db_check(path, "PRAGMA quick_check"); }
+
+}  // namespace
+
+Result<std::string> integrity_check(db::Connection& connection)
+{
+    return db::query_one<std::string>(connection, "PRAGMA integrity_check", {}, db::read_text0);
+}
+
+Result<std::string> check_db_file(fs::path const& path) { return run_db_check(path, "PRAGMA integrity_check"); }
+
+// An empty file passes the integrity check, so the header and the schema
+// version are checked as well.
+Result<std::optional<std::string>> replacement_db_problem(fs::path const& path, DbCheck depth)
+{
+    using Problem = std::optional<std::string>;
+    if (!has_sqlite_header(path)) return Problem("不是 SQLite 数据库文件");
+    auto check = TRY(depth == DbCheck::Full ? check_db_file(path) : quick_check_db_file(path));
+    if (check != "ok") return Problem(std::move(check));
+    auto version = TRY(read_user_version(path));
+    if (version < 1 || version > schema::SCHEMA_VERSION)
+        return Problem(fmt::format("数据库版本 {} 不在 1..{} 之内", version, schema::SCHEMA_VERSION));
+    return Problem();
+}
+
+Result<fs::path> stage_restore(CredentialVault const& vault, fs::path const& data_dir, fs::path const& backup_path)
+{
+    auto in = TRY(open_backup_file(backup_path));
+
+    // The staged copy is written while the file is read; it only becomes the
+    // pending restore once the whole file has proved sound.
+    std::optional<AppError> unwritable;
+    std::optional<TransientDbFile> partial;
+    Descriptor out;
+    if (auto workspace = backup_workspace(data_dir); !workspace) {
+        unwritable = workspace.error();
+    } else {
+        partial.emplace(*workspace / STAGING_PARTIAL_NAME);
+        if (auto cleared = partial->clear(); !cleared) {
+            unwritable = cleared.error();
+        } else {
+            out.reset(::open(partial->path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!out) unwritable = AppError::from_errno(errno);
+        }
+    }
+
+    TRY_VOID(unseal_backup(vault, in.get(), out ? out.get() : -1));
+    if (unwritable) return fail(*unwritable);
+    TRY_VOID(out.close());
+
+    // A file the next start would refuse (or, from a newer version, could not
+    // migrate) is refused now, while the operator is still looking. The tag
+    // has proved this is a snapshot VACUUM INTO wrote, so the quick check
+    // suffices here; the next start still runs the full one before taking it over.
+    if (auto problem = TRY(replacement_db_problem(partial->path(), DbCheck::Quick)))
+        return fail(AppError::custom(fmt::format("备份完整性校验失败: {}", *problem)));
+
+    auto const staging = data_dir / RESTORE_STAGING_FILE_NAME;
+    std::error_code error;
+    fs::rename(partial->path(), staging, error);
+    if (error) return fail(AppError::from_errno(error.value()));
+    return staging;
+}
+
+TakeoverOutcome take_over_restore_staging(fs::path const& data_dir)
+{
+    auto const staging = data_dir / RESTORE_STAGING_FILE_NAME;
+    auto const db_path = data_dir / DB_FILE_NAME;
+    if (!exists_no_follow(staging)) return TakeoverOutcome::NoStaging;
+
+    auto& logger = log::target(log::TARGET_LIB);
+    if (auto problem = replacement_db_problem(staging); !problem || *problem) {
+        std::error_code ignored;
+        fs::remove(staging, ignored);
+        logger.warn("恢复暂存文件未通过校验，已删除: {}", problem ? **problem : problem.error().display());
+        return TakeoverOutcome::Discarded;
+    }
+
+    // The old write-ahead log must never be applied to the restored file, but
+    // it is only dropped once the restored file is in place.
+    fs::path const companions[] = {with_suffix(db_path, "-wal"), with_suffix(db_path, "-shm")};
+    auto put_back = [&] {
+        for (auto const& companion : companions) {
+            auto aside = with_suffix(companion, ASIDE_SUFFIX);
+            if (exists_no_follow(aside) && !exists_no_follow(companion)) std::rename(aside.c_str(), companion.c_str());
+        }
+    };
+    auto keep_staging = [&](int err) {
+        put_back();
+        auto error = AppError::custom(fmt::format("接管恢复数据失败: {}", AppError::from_errno(err).text()));
+        logger.warn("恢复暂存接管失败（忽略，继续用现有库）: {}", error.display());
+        return TakeoverOutcome::Kept;
+    };
+
+    for (auto const& companion : companions) {
+        if (!exists_no_follow(companion)) continue;
+        if (std::rename(companion.c_str(), with_suffix(companion, ASIDE_SUFFIX).c_str()) != 0)
+            return keep_staging(errno);
+    }
+    if (std::rename(staging.c_str(), db_path.c_str()) != 0) return keep_staging(errno);
+    for (auto const& companion : companions) {
+        std::error_code ignored;
+        fs::remove(with_suffix(companion, ASIDE_SUFFIX), ignored);
+    }
+    logger.info("检测到恢复暂存文件，已接管为当前数据库");
+    return TakeoverOutcome::TakenOver;
+}
+
+}  // namespace orvanta

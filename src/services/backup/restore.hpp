@@ -1,0 +1,57 @@
+#pragma once
+// A restore, from the backup file to the live database: the checks a
+// replacement for "app.db" must pass, the staging of a backup's database as
+// "restore-staging.db" while the program runs, and the take-over of that file
+// by the next start, before "app.db" is opened.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "crypto.hpp"
+#include "database/db.hpp"
+#include "error.hpp"
+
+namespace orvanta {
+
+inline constexpr char const* RESTORE_STAGING_FILE_NAME = "restore-staging.db";
+
+// SQLite's own integrity check of the open database: "ok", or its first complaint.
+Result<std::string> integrity_check(db::Connection& connection);
+
+// Opens the file (creating it when missing) and answers the first line of
+// "PRAGMA integrity_check": exactly "ok" for a sound file.
+Result<std::string> check_db_file(std::filesystem::path const& path);
+
+// How deep replacement_db_problem looks. Quick leaves out the comparison of
+// every index with its table, which is most of the time on a large file and
+// cannot fail for a file VACUUM INTO wrote (it builds every index afresh).
+enum class DbCheck { Full, Quick };
+
+// Whether a database file may replace "app.db": it must carry the SQLite
+// header, pass the integrity check and hold a schema version this program
+// opens (1 to the current one). Answers nothing when it may, else the reason;
+// a failure of the check itself is check_db_file's error.
+Result<std::optional<std::string>> replacement_db_problem(std::filesystem::path const& path,
+                                                          DbCheck depth = DbCheck::Full);
+
+// Opens a backup file and stages its database as "restore-staging.db" in
+// `data_dir`, once it has passed the checks of a replacement for "app.db";
+// a failed restore leaves any earlier staging file as it was.
+Result<std::filesystem::path> stage_restore(CredentialVault const& vault, std::filesystem::path const& data_dir,
+                                            std::filesystem::path const& backup_path);
+
+enum class TakeoverOutcome {
+    NoStaging,  // no "restore-staging.db"
+    TakenOver,  // it replaced "app.db"
+    Discarded,  // it was unsound and is deleted
+    Kept,       // the rename failed; it stays for the next start
+};
+
+// Replaces "app.db" with a sound "restore-staging.db". The old "-wal" and
+// "-shm" files are moved aside first and dropped only after the rename, so
+// neither is applied to the restored file and a failed rename loses nothing.
+// Start-up calls it before it opens "app.db".
+TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir);
+
+}  // namespace orvanta
