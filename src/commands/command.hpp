@@ -212,6 +212,14 @@ template <typename T>
 struct is_rows<db::Rows<T>> : std::true_type {
 };
 
+// A fixed table the function answers as a view of it.
+template <typename T>
+struct is_span : std::false_type {
+};
+template <typename T, size_t E>
+struct is_span<std::span<T, E>> : std::true_type {
+};
+
 // A list written record by record, cut into pieces when the caller takes them.
 template <typename Each>
 Answer answer_list(Context const& context, Each&& each)
@@ -239,7 +247,7 @@ Answer answer_value(Context const& context, T const& value)
 {
     if constexpr (is_rows<T>::value) {
         return answer_list(context, [&](auto&& visit) { return value.each(visit); });
-    } else if constexpr (ipc::is_vector<T>::value) {
+    } else if constexpr (ipc::is_vector<T>::value || is_span<T>::value) {
         return answer_list(context, [&](auto&& visit) -> Result<void> {
             for (auto const& element : value) TRY_VOID(visit(element));
             return {};

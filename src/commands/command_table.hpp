@@ -61,7 +61,7 @@ inline constexpr auto ROWS = std::make_tuple(
     row<&dashboard_summary>("dashboard_summary"),
     row<&store_overview>("store_overview"),
     row<&orvanta::read_sync_freshness>("get_sync_freshness", {"jobType"}),
-    row<&list_mcp_capabilities>("list_mcp_capabilities"),
+    row<&orvanta::mcp_capabilities>("list_mcp_capabilities"),
     row<&orvanta::list_mcp_tokens>("list_mcp_tokens"),
     row<&issue_mcp_token>("issue_mcp_token", {"name", "capabilities", "storeScope"}),
     row<&revoke_mcp_token>("revoke_mcp_token", {"id"}),

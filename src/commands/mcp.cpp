@@ -6,12 +6,6 @@
 
 namespace orvanta::commands {
 
-std::vector<Capability> list_mcp_capabilities()
-{
-    auto table = mcp_capabilities();
-    return {table.begin(), table.end()};
-}
-
 Result<IssuedToken> issue_mcp_token(db::Connection& connection, std::string name, std::vector<std::string> capabilities,
                                     std::optional<std::vector<std::string>> store_scope)
 {

@@ -1,6 +1,5 @@
 #pragma once
-// MCP command bodies: the capability table as a list, and the checks of
-// issuing and revoking a token.
+// MCP command bodies: the checks of issuing and revoking a token.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +11,6 @@
 
 namespace orvanta::commands {
 
-std::vector<Capability> list_mcp_capabilities();
 Result<IssuedToken> issue_mcp_token(db::Connection& connection, std::string name, std::vector<std::string> capabilities,
                                     std::optional<std::vector<std::string>> store_scope);
 Result<void> revoke_mcp_token(db::Connection& connection, std::string id);

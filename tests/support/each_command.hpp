@@ -3,6 +3,7 @@
 // reach each function's signature (its parameter and result types).
 
 #include <expected>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -24,6 +25,11 @@ struct AnswerValue<std::expected<T, E>> {
 // A list read as it is written answers the list of its rows.
 template <typename T>
 struct AnswerValue<db::Rows<T>> {
+    using type = std::vector<T>;
+};
+// So does a view of a fixed table.
+template <typename T>
+struct AnswerValue<std::span<T const>> {
     using type = std::vector<T>;
 };
 
