@@ -62,4 +62,9 @@ struct AppState {
 
 inline Result<DbGuard> lock_db(DbMutex& db) { return db.lock(); }
 
+// What a long operation does after a whole batch, with the connection
+// unlocked while the commands that waited behind it ran: go on, or stop
+// there because the program is ending.
+enum class BatchTurn { Continue, Stop };
+
 }  // namespace orvanta

@@ -1,15 +1,20 @@
 #pragma once
-// One generic adapter from a plain command body to a row of the command
-// table. The adapter reads the body's parameter types, takes `AppState&`
-// and `AppHandle const&` from the shell's context, decodes every other
-// parameter from the payload under its camelCase key, calls the body and
-// turns its result into the page's answer.
+// One generic adapter from a plain function to a row of the command table.
+// The adapter reads the function's parameter types, takes `AppState&`,
+// `AppHandle const&`, `CredentialVault const&` and the locked
+// `db::Connection&` from the shell's context, decodes every other parameter
+// from the payload under its camelCase key (a `std::string_view` parameter
+// sees the decoded text), calls the function and turns its result into the
+// page's answer. A row names a service function directly wherever its
+// parameters fit; a command body exists only where one does not.
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -66,9 +71,10 @@ struct Bytes {
 };
 using Payload = std::variant<Json, Bytes>;
 
-// The shell's handle of the running application, for commands that need its folders.
+// The shell's handle of the running application, for commands that need its
+// folders. The shell fills it from the managed state, which owns the data folder.
 struct AppHandle {
-    std::optional<std::filesystem::path> data_dir;  // absent when it cannot be resolved
+    std::optional<std::filesystem::path> data_dir;  // absent while no state is managed
 };
 
 // What the shell supplies beside the payload.
@@ -112,12 +118,30 @@ inline constexpr bool is_app_v = std::is_same_v<std::decay_t<A>, AppHandle>;
 template <typename A>
 inline constexpr bool is_connection_v = std::is_same_v<std::decay_t<A>, db::Connection>;
 template <typename A>
-inline constexpr bool is_named_v = !is_state_v<A> && !is_app_v<A> && !is_connection_v<A>;
+inline constexpr bool is_vault_v = std::is_same_v<std::decay_t<A>, CredentialVault>;
+template <typename A>
+inline constexpr bool is_named_v = !is_state_v<A> && !is_app_v<A> && !is_connection_v<A> && !is_vault_v<A>;
+
+// The type a named parameter is decoded as: a text view views decoded text.
+template <typename A>
+struct Decoded {
+    using type = std::decay_t<A>;
+};
+template <>
+struct Decoded<std::string_view> {
+    using type = std::string;
+};
+template <typename A>
+using decoded_t = typename Decoded<std::decay_t<A>>::type;
 
 template <typename A>
 struct Holder {
-    std::decay_t<A> value;
-    decltype(auto) get() { return std::move(value); }
+    decoded_t<A> value;
+    decltype(auto) get()
+    {
+        if constexpr (std::is_same_v<std::decay_t<A>, std::string_view>) return std::string_view(value);
+        else return std::move(value);
+    }
 };
 template <>
 struct Holder<AppState&> {
@@ -128,6 +152,11 @@ template <>
 struct Holder<AppHandle const&> {
     AppHandle const* app;
     AppHandle const& get() const { return *app; }
+};
+template <>
+struct Holder<CredentialVault const&> {
+    AppState* state;
+    CredentialVault const& get() const { return state->vault; }
 };
 // The connection, locked once every argument is decoded and held until the
 // answer is written (a list's rows are read while it is encoded).
@@ -147,7 +176,7 @@ template <typename A>
 std::expected<Holder<A>, std::string> take(Context const& context, Payload const& payload, std::string_view command,
                                            std::string_view key)
 {
-    if constexpr (is_state_v<A> || is_connection_v<A>) {
+    if constexpr (is_state_v<A> || is_connection_v<A> || is_vault_v<A>) {
         if (!context.state)
             return std::unexpected(fmt::format(
                 "state not managed for field `state` on command `{}`. You must call `.manage()` before using this command",
@@ -157,7 +186,7 @@ std::expected<Holder<A>, std::string> take(Context const& context, Payload const
     } else if constexpr (is_app_v<A>) {
         return Holder<A>{&context.app};
     } else {
-        using T = std::decay_t<A>;
+        using T = decoded_t<A>;
         auto wrap = [&](std::string const& reason) {
             return std::unexpected(fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
         };
@@ -181,6 +210,14 @@ struct is_rows : std::false_type {
 };
 template <typename T>
 struct is_rows<db::Rows<T>> : std::true_type {
+};
+
+// A fixed table the function answers as a view of it.
+template <typename T>
+struct is_span : std::false_type {
+};
+template <typename T, size_t E>
+struct is_span<std::span<T, E>> : std::true_type {
 };
 
 // A list written record by record, cut into pieces when the caller takes them.
@@ -210,7 +247,7 @@ Answer answer_value(Context const& context, T const& value)
 {
     if constexpr (is_rows<T>::value) {
         return answer_list(context, [&](auto&& visit) { return value.each(visit); });
-    } else if constexpr (ipc::is_vector<T>::value) {
+    } else if constexpr (ipc::is_vector<T>::value || is_span<T>::value) {
         return answer_list(context, [&](auto&& visit) -> Result<void> {
             for (auto const& element : value) TRY_VOID(visit(element));
             return {};
@@ -238,7 +275,7 @@ Answer answer(Context const& context, R&& result)
 
 template <auto Body, size_t... I>
 Answer run_with(Context const& context, Payload const& payload, std::string_view name,
-                std::vector<std::string_view> const& keys, std::index_sequence<I...> /*parameters*/)
+                std::span<std::string_view const> keys, std::index_sequence<I...> /*parameters*/)
 {
     using Args = typename Signature<decltype(Body)>::Args;
     // Position of each named parameter among the keys.
@@ -270,7 +307,7 @@ Answer run_with(Context const& context, Payload const& payload, std::string_view
 
 template <auto Body>
 Answer run(Context const& context, Payload const& payload, std::string_view name,
-           std::vector<std::string_view> const& keys)
+           std::span<std::string_view const> keys)
 {
     using Args = typename Signature<decltype(Body)>::Args;
     return run_with<Body>(context, payload, name, keys, std::make_index_sequence<std::tuple_size_v<Args>>{});
@@ -291,7 +328,42 @@ constexpr size_t named_count()
 
 }  // namespace detail
 
-// A table row for `Body`, whose named parameters are read from `keys` in order.
+// One row of the command table: a name, the function it runs, the payload
+// keys of that function's named parameters in order, and where it runs.
+template <auto Body, size_t N>
+struct Row {
+    static constexpr auto body = Body;
+    std::string_view name;
+    std::array<std::string_view, N> keys;
+    Mode mode;
+
+    Command command() const
+    {
+        return Command{name, mode, [name = name, keys = keys](Context const& context, Payload const& payload) {
+                           return detail::run<Body>(context, payload, name, keys);
+                       }};
+    }
+};
+
+// A row for `Body`, whose named parameters are read from `keys` in order.
+template <auto Body, size_t N>
+constexpr Row<Body, N> row(std::string_view name, std::string_view const (&keys)[N], Mode mode = Mode::Sync)
+{
+    static_assert(N == detail::named_count<Body>(), "command keys do not match its parameters");
+    Row<Body, N> made{name, {}, mode};
+    for (size_t i = 0; i < N; ++i) made.keys[i] = keys[i];
+    return made;
+}
+// A row for `Body`, which takes no named parameter.
+template <auto Body>
+constexpr Row<Body, 0> row(std::string_view name, Mode mode = Mode::Sync)
+{
+    static_assert(detail::named_count<Body>() == 0, "command keys do not match its parameters");
+    return Row<Body, 0>{name, {}, mode};
+}
+
+// A standalone row for `Body` built at run time, for a domain that still
+// lists its own rows; the command table lists every row it serves itself.
 template <auto Body>
 Command command(std::string_view name, std::vector<std::string_view> keys = {}, Mode mode = Mode::Sync)
 {

@@ -22,58 +22,33 @@ Result<SystemInfo> get_system_info(AppHandle const& app)
     };
 }
 
-Result<std::vector<AppConfig>> get_all_config(AppState& state)
+Result<std::string> get_config(db::Connection& connection, std::string key)
 {
-    auto connection = TRY(lock_db(state.db));
-    return list_config(*connection);
-}
-
-Result<std::string> get_config(AppState& state, std::string key)
-{
-    auto connection = TRY(lock_db(state.db));
-    auto value = TRY(config_get(*connection, key));
+    auto value = TRY(config_get(connection, key));
     if (!value) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
     return std::move(*value);
 }
 
-Result<void> set_config(AppState& state, std::string key, std::string value)
+Result<void> set_config(db::Connection& connection, std::string key, std::string value)
 {
     if (key.empty()) return fail(AppError::invalid_input("配置键不能为空"));
-    auto connection = TRY(lock_db(state.db));
-    return config_set(*connection, key, value);
+    return config_set(connection, key, value);
 }
 
-Result<void> delete_config(AppState& state, std::string key)
+Result<void> delete_config(db::Connection& connection, std::string key)
 {
-    auto connection = TRY(lock_db(state.db));
-    if (!TRY(config_delete(*connection, key))) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
+    if (!TRY(config_delete(connection, key))) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
     return {};
 }
 
-Result<Role> get_current_role(AppState& state)
+Result<Role> get_current_role(db::Connection& connection)
 {
-    auto connection = TRY(lock_db(state.db));
-    return role_from_stored(TRY(config_get(*connection, config_keys::CURRENT_ROLE)));
+    return role_from_stored(TRY(config_get(connection, config_keys::CURRENT_ROLE)));
 }
 
-Result<void> set_current_role(AppState& state, Role role)
+Result<void> set_current_role(db::Connection& connection, Role role)
 {
-    auto connection = TRY(lock_db(state.db));
-    return config_set(*connection, config_keys::CURRENT_ROLE, ipc::enum_name(role));
-}
-
-std::vector<Command> config_commands()
-{
-    return {
-        command<&greet>("greet", {"name"}),
-        command<&get_system_info>("get_system_info"),
-        command<&get_all_config>("get_all_config"),
-        command<&get_config>("get_config", {"key"}),
-        command<&set_config>("set_config", {"key", "value"}),
-        command<&delete_config>("delete_config", {"key"}),
-        command<&get_current_role>("get_current_role"),
-        command<&set_current_role>("set_current_role", {"role"}),
-    };
+    return config_set(connection, config_keys::CURRENT_ROLE, ipc::enum_name(role));
 }
 
 }  // namespace orvanta::commands

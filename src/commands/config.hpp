@@ -1,5 +1,5 @@
 #pragma once
-// Configuration, system information and role commands.
+// Configuration, system information and role command bodies.
 
 #include <string>
 #include <vector>
@@ -18,14 +18,11 @@ struct SystemInfo {
 
 Result<std::string> greet(std::string name);
 Result<SystemInfo> get_system_info(AppHandle const& app);
-Result<std::vector<AppConfig>> get_all_config(AppState& state);
-Result<std::string> get_config(AppState& state, std::string key);
-Result<void> set_config(AppState& state, std::string key, std::string value);
-Result<void> delete_config(AppState& state, std::string key);
-Result<Role> get_current_role(AppState& state);
-Result<void> set_current_role(AppState& state, Role role);
-
-std::vector<Command> config_commands();
+Result<std::string> get_config(db::Connection& connection, std::string key);
+Result<void> set_config(db::Connection& connection, std::string key, std::string value);
+Result<void> delete_config(db::Connection& connection, std::string key);
+Result<Role> get_current_role(db::Connection& connection);
+Result<void> set_current_role(db::Connection& connection, Role role);
 
 }  // namespace orvanta::commands
 

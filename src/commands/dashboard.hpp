@@ -1,7 +1,6 @@
 #pragma once
-// The dashboard's commands; its records and figures live in services/dashboard.hpp.
+// The dashboard's command bodies; its records and figures live in services/dashboard.hpp.
 
-#include <string>
 #include <vector>
 
 #include "commands/command.hpp"
@@ -9,10 +8,7 @@
 
 namespace orvanta::commands {
 
-Result<DashboardSummary> dashboard_summary(AppState& state);
-Result<std::vector<StoreOverviewRow>> store_overview(AppState& state);
-Result<SyncFreshness> get_sync_freshness(AppState& state, std::string job_type);
-
-std::vector<Command> dashboard_commands();
+Result<DashboardSummary> dashboard_summary(db::Connection& connection);
+Result<std::vector<StoreOverviewRow>> store_overview(db::Connection& connection);
 
 }  // namespace orvanta::commands

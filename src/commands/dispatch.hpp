@@ -12,7 +12,7 @@ namespace orvanta::commands {
 // Every command in match order.
 std::span<Command const> command_table();
 
-// The names of the whole command set in match order, whether built or not.
+// The names of the command table's rows, in match order.
 std::span<std::string_view const> command_names();
 
 // False when `name` is no command (nothing is answered; the shell answers
@@ -30,8 +30,6 @@ bool dispatch(Context const& context, std::string_view name, Payload payload, Re
 void stop_database_worker();
 // After a restart that failed: the worker takes commands again, queued ones first.
 void resume_database_worker();
-
-enum class BatchTurn { Continue, Stop };
 
 // For long commands, between two whole batches of their work: on a worker
 // thread, the commands that were waiting behind this one run now, in their

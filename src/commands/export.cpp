@@ -40,6 +40,4 @@ Result<std::string> export_csv(AppHandle const& app, std::string filename, std::
     return write_export(data, filename, headers, rows);
 }
 
-std::vector<Command> export_commands() { return {command<&export_csv>("export_csv", {"filename", "headers", "rows"})}; }
-
 }  // namespace orvanta::commands

@@ -11,6 +11,4 @@ namespace orvanta::commands {
 Result<std::string> export_csv(AppHandle const& app, std::string filename, std::vector<std::string> headers,
                                std::vector<std::vector<std::string>> rows);
 
-std::vector<Command> export_commands();
-
 }  // namespace orvanta::commands

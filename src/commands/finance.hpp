@@ -1,5 +1,6 @@
 #pragma once
-// Tax, return and reimbursement claim commands.
+// Tax, return and reimbursement claim command bodies: the checks, defaults,
+// filters and dates the service functions do not take themselves.
 
 #include <optional>
 #include <string>
@@ -12,22 +13,14 @@
 
 namespace orvanta::commands {
 
-db::Rows<TaxRecord> list_tax(db::Connection& connection, std::optional<std::string> store_id);
-Result<TaxSummary> tax_summary(AppState& state, std::optional<std::string> store_id, std::optional<std::string> basis);
-Result<std::string> upsert_tax(AppState& state, TaxRecordInput input);
-db::Rows<ReturnRecord> list_returns(db::Connection& connection, std::optional<std::string> store_id);
-Result<std::vector<ReturnStats>> return_stats(AppState& state, std::optional<std::string> store_id,
+Result<TaxSummary> tax_summary(db::Connection& connection, std::optional<std::string> store_id,
+                               std::optional<std::string> basis);
+Result<std::string> upsert_tax(db::Connection& connection, TaxRecordInput input);
+Result<std::vector<ReturnStats>> return_stats(db::Connection& connection, std::optional<std::string> store_id,
                                               std::optional<double> threshold);
-Result<std::string> upsert_return(AppState& state, ReturnRecordInput input);
-
-Result<std::string> create_claim(AppState& state, ReimbursementClaimInput input);
+Result<std::string> upsert_return(db::Connection& connection, ReturnRecordInput input);
 db::Rows<ReimbursementClaim> list_claims(db::Connection& connection, std::optional<std::string> store_id,
                                          std::optional<std::string> status);
-Result<void> file_claim(AppState& state, std::string id, std::optional<std::string> case_number);
-Result<void> approve_claim(AppState& state, std::string id);
-Result<void> reimburse_claim(AppState& state, std::string id);
-Result<void> reject_claim(AppState& state, std::string id);
-
-std::vector<Command> finance_commands();
+Result<void> file_claim(db::Connection& connection, std::string id, std::optional<std::string> case_number);
 
 }  // namespace orvanta::commands

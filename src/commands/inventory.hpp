@@ -1,5 +1,5 @@
 #pragma once
-// Inventory and replenishment commands.
+// Inventory command bodies: the plans over the read items and the check of a write.
 
 #include <optional>
 #include <string>
@@ -10,10 +10,8 @@
 
 namespace orvanta::commands {
 
-db::Rows<InventoryItem> list_inventory(db::Connection& connection, std::optional<std::string> store_id);
-Result<std::vector<ReplenishmentPlan>> replenishment_plans(AppState& state, std::optional<std::string> store_id);
-Result<std::string> upsert_inventory(AppState& state, InventoryItemInput input);
-
-std::vector<Command> inventory_commands();
+Result<std::vector<ReplenishmentPlan>> replenishment_plans(db::Connection& connection,
+                                                           std::optional<std::string> store_id);
+Result<std::string> upsert_inventory(db::Connection& connection, InventoryItemInput input);
 
 }  // namespace orvanta::commands

@@ -1,5 +1,6 @@
 #pragma once
-// Keyword research and product candidate commands.
+// Keyword research and product candidate command bodies: the checks and
+// rankings the service functions do not make themselves.
 
 #include <optional>
 #include <string>
@@ -10,12 +11,11 @@
 
 namespace orvanta::commands {
 
-Result<std::string> upsert_keyword(AppState& state, KeywordInput input);
-Result<std::vector<ScoredKeyword>> rank_keywords(AppState& state, std::optional<std::string> store_id);
-Result<std::string> save_product_candidate(AppState& state, ProductCandidateInput input);
-Result<std::vector<ScoredCandidate>> rank_product_candidates(AppState& state, std::optional<std::string> store_id);
-Result<void> set_candidate_status(AppState& state, std::string id, std::string status);
-
-std::vector<Command> research_commands();
+Result<std::string> upsert_keyword(db::Connection& connection, KeywordInput input);
+Result<std::vector<ScoredKeyword>> rank_keywords(db::Connection& connection, std::optional<std::string> store_id);
+Result<std::string> save_product_candidate(db::Connection& connection, ProductCandidateInput input);
+Result<std::vector<ScoredCandidate>> rank_product_candidates(db::Connection& connection,
+                                                             std::optional<std::string> store_id);
+Result<void> set_candidate_status(db::Connection& connection, std::string id, std::string status);
 
 }  // namespace orvanta::commands

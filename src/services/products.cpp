@@ -2,7 +2,9 @@
 
 #include <fmt/core.h>
 
+#include "random.hpp"
 #include "services/store_filter.hpp"
+#include "util/text.hpp"
 
 namespace orvanta {
 
@@ -42,6 +44,22 @@ Result<std::optional<Product>> get_product_by_asin(db::Connection& connection, s
     return db::query_optional<Product>(connection,
                                        fmt::format("{} WHERE store_id=?1 AND asin=?2 LIMIT 1", SELECT_PRODUCTS),
                                        {store_id, asin}, read_product_row);
+}
+
+Result<std::string> save_product(db::Connection& connection, ProductInput const& input)
+{
+    if (text::is_blank(input.sku) || text::is_blank(input.store_id))
+        return fail(AppError::invalid_input("store_id / sku 不能为空"));
+    // The row of that store and SKU keeps its own id; a fresh one is used only
+    // when the write inserts, and the answer names the row actually written.
+    return upsert_product_row(connection, new_uuid(), input);
+}
+
+Result<Product> find_product(db::Connection& connection, std::string_view store_id, std::string_view asin)
+{
+    auto product = TRY(get_product_by_asin(connection, store_id, asin));
+    if (!product) return fail(AppError::not_found(fmt::format("商品 {} 不存在", asin)));
+    return std::move(*product);
 }
 
 db::Rows<Product> query_products(db::Connection& connection, std::optional<std::string> store_id)

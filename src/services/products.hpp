@@ -64,6 +64,13 @@ Result<std::string> upsert_product_row(db::Connection& connection, std::string_v
 Result<std::optional<Product>> get_product_by_asin(db::Connection& connection, std::string_view store_id,
                                                    std::string_view asin);
 
+// Writes the product (upsert_product_row with a fresh id for a new row) once
+// it names its store and SKU. Answers the id of the row written.
+Result<std::string> save_product(db::Connection& connection, ProductInput const& input);
+
+// get_product_by_asin; NotFound when the store has no product with that ASIN.
+Result<Product> find_product(db::Connection& connection, std::string_view store_id, std::string_view asin);
+
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const PRODUCT_LIST;
 // Products of one store (any text, also empty) or of every store, most units sold first.

@@ -149,6 +149,13 @@ ProfitBreakdown compute_profit_breakdown(int64_t formula_version, FormulaDefinit
     };
 }
 
+Result<ProfitBreakdown> compute_profit(db::Connection& connection, ProfitInput const& input)
+{
+    auto formula = TRY(load_active_formula(connection));
+    auto definition = TRY(parse_formula_definition(formula.definition));
+    return compute_profit_breakdown(formula.version, definition, input);
+}
+
 Result<SettlementTotals> settlement_totals_by_store(db::Connection& connection)
 {
     struct Amount {

@@ -101,6 +101,9 @@ double sum_component_amounts(ComponentAmounts const& components, std::vector<std
 ProfitBreakdown compute_profit_breakdown(int64_t formula_version, FormulaDefinition const& formula,
                                          ProfitInput const& input);
 
+// The breakdown of `input` by the active formula (load_active_formula).
+Result<ProfitBreakdown> compute_profit(db::Connection& connection, ProfitInput const& input);
+
 // The reads behind settlement_totals_by_store: the lowest store id with a
 // settlement row, the next one above ?1, and the amounts of store ?1.
 extern std::string_view const SETTLEMENT_FIRST_STORE_SQL;

@@ -39,17 +39,6 @@ TEST_F(Dispatch, UnknownNamesAreDeclinedAsSent)
     EXPECT_EQ(answers, 0);
 }
 
-TEST_F(Dispatch, TableKeepsTheFixedOrder)
-{
-    auto names = commands::command_names();
-    size_t position = 0;
-    for (auto const& command : commands::command_table()) {
-        auto it = std::find(names.begin() + static_cast<long>(position), names.end(), command.name);
-        ASSERT_NE(it, names.end()) << command.name << " out of order";
-        position = static_cast<size_t>(it - names.begin()) + 1;
-    }
-}
-
 TEST_F(Dispatch, ArgumentErrorsAreTextsAndTheBodyDoesNotRun)
 {
     EXPECT_EQ(err("get_config"),

@@ -185,13 +185,13 @@ export function checkWrappers(contract, apiFile) {
 }
 
 // The argument keys of every row of the command table, as the rows in the
-// command sources give them: command<&body>("name", {"key", ...}). The keys
-// pair with the body's parameters in order.
+// command sources give them: row<&function>("name", {"key", ...}) (or
+// command<&function>(...)). The keys pair with the function's parameters in order.
 export function rowKeys(sourceDir) {
   const keys = new Map();
-  for (const file of readdirSync(sourceDir).filter((name) => name.endsWith('.cpp'))) {
+  for (const file of readdirSync(sourceDir).filter((name) => name.endsWith('.cpp') || name.endsWith('.hpp'))) {
     const text = readFileSync(join(sourceDir, file), 'utf8');
-    for (const row of text.matchAll(/command<&[\w:]+>\(\s*"(\w+)"\s*(?:,\s*\{([^}]*)\})?/g))
+    for (const row of text.matchAll(/(?:command|row)<&[\w:]+>\(\s*"(\w+)"\s*(?:,\s*\{([^}]*)\})?/g))
       keys.set(row[1], [...(row[2] ?? '').matchAll(/"(\w+)"/g)].map((key) => key[1]));
   }
   return keys;

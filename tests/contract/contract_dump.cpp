@@ -94,7 +94,7 @@ public:
         [&]<size_t... I>(std::index_sequence<I...>)
         {
             [[maybe_unused]] auto one = [&]<typename A>() {
-                if constexpr (commands::detail::is_named_v<A>) params.push_back(type<std::decay_t<A>>());
+                if constexpr (commands::detail::is_named_v<A>) params.push_back(type<commands::detail::decoded_t<A>>());
             };
             (one.template operator()<std::tuple_element_t<I, typename Signature::Args>>(), ...);
         }
@@ -117,40 +117,17 @@ private:
 }  // namespace
 }  // namespace orvanta::contract
 
-namespace orvanta::commands {
-namespace {
-
-Json describe_every_command(contract::Describer& describer)
-{
-    using namespace orvanta::provider;
-    using namespace orvanta::listing;
-    Json out = Json::object();
-#define ORVANTA_DESCRIBE(name, body) out[#name] = describer.command<&(body)>();
-    ORVANTA_EACH_COMMAND(ORVANTA_DESCRIBE)
-#undef ORVANTA_DESCRIBE
-    return out;
-}
-
-}  // namespace
-}  // namespace orvanta::commands
-
 namespace {
 
 int dump_contract()
 {
     using orvanta::ipc::Json;
     orvanta::contract::Describer describer;
-    Json const signatures = orvanta::commands::describe_every_command(describer);
+    // Every command the table serves, in its order.
     Json commands = Json::object();
-    // Only the commands the table serves: a wrapper naming any other fails.
-    for (auto const& row : orvanta::commands::command_table()) {
-        std::string const name(row.name);
-        if (!signatures.contains(name)) {
-            std::cerr << "command " << name << " has no body in each_command.hpp\n";
-            return 1;
-        }
-        commands[name] = signatures[name];
-    }
+    orvanta::test::each_command([&]<auto Body>(std::string_view name) {
+        commands[std::string(name)] = describer.command<Body>();
+    });
     Json const out = {{"commands", commands}, {"records", describer.records()}};
     std::cout << out.dump(1) << '\n';
     return 0;

@@ -162,29 +162,13 @@ void check_result(std::string_view name, std::set<std::string_view>& covered)
 }  // namespace
 }  // namespace orvanta::ipc
 
-// The bodies are named as the command table names them, from within its namespace.
-namespace orvanta::commands {
-namespace {
-
-void check_every_result(std::set<std::string_view>& covered)
-{
-    using namespace orvanta::provider;
-    using namespace orvanta::listing;
-#define ORVANTA_CHECK_RESULT(name, body) ipc::check_result<&body>(#name, covered);
-    ORVANTA_EACH_COMMAND(ORVANTA_CHECK_RESULT)
-#undef ORVANTA_CHECK_RESULT
-}
-
-}  // namespace
-}  // namespace orvanta::commands
-
 namespace orvanta::ipc {
 namespace {
 
 TEST(Encode, EveryCommandResultMatchesTheTreeDump)
 {
     std::set<std::string_view> covered;
-    commands::check_every_result(covered);
+    test::each_command([&]<auto Body>(std::string_view name) { check_result<Body>(name, covered); });
     std::set<std::string_view> const all(commands::command_names().begin(), commands::command_names().end());
     EXPECT_EQ(covered, all);
 }

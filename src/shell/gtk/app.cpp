@@ -181,7 +181,10 @@ Window* App::get_window(std::string_view label)
 
 commands::Context App::command_context() const
 {
-    return commands::Context{m_state.get(), commands::AppHandle{m_data_dir}, {}};
+    // The managed state owns the data folder the commands work in.
+    std::optional<std::filesystem::path> data_dir;
+    if (m_state) data_dir = m_state->data_dir;
+    return commands::Context{m_state.get(), commands::AppHandle{std::move(data_dir)}, {}};
 }
 
 void App::set_tray(std::unique_ptr<TrayIcon> tray) { m_tray = std::move(tray); }

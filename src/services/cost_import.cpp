@@ -1,0 +1,121 @@
+#include "services/cost_import.hpp"
+
+#include <fmt/core.h>
+
+#include "logging.hpp"
+#include "random.hpp"
+#include "services/cost_csv.hpp"
+#include "services/csv.hpp"
+#include "util/text.hpp"
+
+namespace orvanta {
+
+namespace {
+
+constexpr std::string_view COST_SOURCE_CSV = "manual_csv";
+
+Result<void> require_store_id(std::string const& store_id)
+{
+    if (text::is_blank(store_id)) return fail(AppError::invalid_input("店铺不能为空"));
+    return {};
+}
+
+}  // namespace
+
+Result<CostImportResult> import_cost_csv(DbMutex& db, std::string const& store_id, std::string const& csv_text,
+                                         BetweenBatches const& between_batches)
+{
+    TRY_VOID(require_store_id(store_id));
+    auto records = csv::read_records(csv_text, csv::Trim::All);
+    CostImportResult result;
+    if (records.empty()) return result;
+    auto const& header = records.front().fields;
+
+    // One data row of a batch: either refused before writing, with its
+    // message, or a write whose outcome the batch settles.
+    struct Line {
+        size_t row_number;
+        std::optional<ProductCostWrite> cost;
+        std::optional<std::string> error;
+    };
+    std::vector<Line> batch;
+    batch.reserve(COST_IMPORT_BATCH_ROWS);
+
+    auto settle_batch = [&] {
+        // The batch's writes commit together. When any of them fails, or the
+        // commit does, nothing of it stays and every write runs again as its
+        // own statement, so each row gets its own outcome: the answer never
+        // counts a row that is not written, and an interrupted import leaves
+        // whole batches behind.
+        auto together = [&]() -> Result<void> {
+            auto connection = TRY(lock_db(db));
+            std::vector<ProductCostWrite const*> costs;
+            for (auto const& line : batch)
+                if (line.cost) costs.push_back(&*line.cost);
+            return db::in_transaction(*connection, [&] { return upsert_product_costs(*connection, costs); });
+        }();
+        for (auto& line : batch) {
+            if (!line.cost || together) continue;
+            auto written = [&]() -> Result<void> {
+                auto connection = TRY(lock_db(db));
+                return upsert_product_cost(*connection, *line.cost);
+            }();
+            if (!written) line.error = fmt::format("第{}行: {}", line.row_number, written.error().display());
+        }
+        for (auto& line : batch) {
+            if (!line.error) {
+                ++result.imported;
+                continue;
+            }
+            ++result.failed;
+            result.errors.push_back(std::move(*line.error));
+        }
+        batch.clear();
+    };
+
+    for (size_t i = 1; i < records.size(); ++i) {
+        auto const& record = records[i];
+        // The header is row 1; a record spanning several lines is one row.
+        auto& line = batch.emplace_back(Line{record.position.record + 1, std::nullopt, std::nullopt});
+        auto row = decode_cost_row(header, record);
+        if (!row) {
+            line.error = fmt::format("第{}行: 解析失败 {}", line.row_number, row.error());
+        } else if (row->sku.empty() || row->currency.empty() || row->effective_from.empty()) {
+            // Fields are trimmed by the reader already.
+            line.error = fmt::format("第{}行: sku/currency/effective_from 不能为空", line.row_number);
+        } else {
+            line.cost = ProductCostWrite{
+                .id = new_uuid(),
+                .store_id = store_id,
+                .sku = std::move(row->sku),
+                .purchase_cost = row->purchase_cost.value_or(0),
+                .head_freight = row->head_freight.value_or(0),
+                .handling_fee = row->handling_fee.value_or(0),
+                .supplier = std::move(row->supplier),
+                .currency = std::move(row->currency),
+                .effective_from = std::move(row->effective_from),
+                .source = std::string(COST_SOURCE_CSV),
+            };
+        }
+        if (batch.size() < COST_IMPORT_BATCH_ROWS) continue;
+        settle_batch();
+        // Commands that came meanwhile run now; an ending program stops the
+        // import here, after whole batches.
+        if (between_batches() == BatchTurn::Stop) {
+            log::target(log::TARGET_LIB)
+                .warn("成本导入在 {} 行数据后停止（导入 {}，失败 {}）：程序正在退出或重启",
+                      result.imported + result.failed, result.imported, result.failed);
+            return fail(AppError::custom("成本导入已停止：程序正在退出或重启"));
+        }
+    }
+    if (!batch.empty()) settle_batch();
+    return result;
+}
+
+Result<std::vector<ProductCost>> list_product_costs(db::Connection& connection, std::string const& store_id)
+{
+    TRY_VOID(require_store_id(store_id));
+    return query_product_costs(connection, store_id);
+}
+
+}  // namespace orvanta
