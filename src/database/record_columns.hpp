@@ -7,6 +7,7 @@
 //   db::select_list<Store>("s")   "s.id AS id, s.seller_id AS seller_id, m.name AS marketplace_name, ..."
 //   db::insert_columns<ProductInput>()   "store_id, asin, sku, ..."
 //   db::record_params(input)   the values of those columns, in that order
+//   db::assignments<StoreInput>(2)   "seller_id = ?2, marketplace_id = ?3, ..."
 //   db::read_record<Product>   a row reader for db::Rows and db::query
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <fmt/core.h>
@@ -104,6 +106,23 @@ private:
     }
 };
 
+// Calls `visit(field)` for each stored field in declared order until it
+// answers false; answers whether every call answered true. Fields without a
+// column are skipped at compile time, so their members may be of any type.
+template <typename T, typename Visit>
+bool each_stored_field(Visit&& visit)
+{
+    using Fields = std::remove_cvref_t<decltype(ipc::Record<T>::fields)>;
+    auto one = [&]<size_t I>(std::integral_constant<size_t, I>) -> bool {
+        constexpr auto const& field = std::get<I>(ipc::Record<T>::fields);
+        if constexpr (field.stored) return visit(field);
+        else return true;
+    };
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+        return (one(std::integral_constant<size_t, I>{}) && ...);
+    }(std::make_index_sequence<std::tuple_size_v<Fields>>{});
+}
+
 // The column names of a record's stored fields, in declared order.
 template <typename T>
 std::vector<std::string> const& column_names()
@@ -167,6 +186,21 @@ std::string excluded_assignments(std::initializer_list<std::string_view> keep = 
     return list;
 }
 
+// "column = ?first, column = ?first+1, ..." for each stored field, the SET
+// list of an UPDATE that writes the whole record with record_params(record)
+// bound from parameter `first` on.
+template <typename T>
+std::string assignments(size_t first)
+{
+    std::string list;
+    size_t number = first;
+    for (auto const& name : column_names<T>()) {
+        if (!list.empty()) list += ", ";
+        list += fmt::format("{} = ?{}", name, number++);
+    }
+    return list;
+}
+
 // The values of a record's stored fields, in the order of insert_columns<T>().
 // Texts are bound as views: the record must outlive the statement's run.
 template <typename T>
@@ -174,8 +208,10 @@ std::vector<Param> record_params(T const& record)
 {
     std::vector<Param> params;
     params.reserve(column_names<T>().size());
-    std::apply([&](auto const&... field) { ((field.stored ? params.push_back(RecordAccess::param(record.*(field.member))) : void()), ...); },
-               ipc::Record<T>::fields);
+    each_stored_field<T>([&](auto const& field) {
+        params.push_back(RecordAccess::param(record.*(field.member)));
+        return true;
+    });
     return params;
 }
 
@@ -189,8 +225,7 @@ Result<T> read_record(Row const& row)
     Result<void> status;
     size_t stored = 0;
     int next = 0;
-    auto one = [&](auto const& field) -> bool {
-        if (!field.stored) return true;
+    each_stored_field<T>([&](auto const& field) -> bool {
         std::string const& name = names[stored++];
         status = [&]() -> Result<void> {
             int const index = TRY(row.index_of(name, next));
@@ -198,8 +233,7 @@ Result<T> read_record(Row const& row)
             return RecordAccess::read(row, index, name, record.*(field.member));
         }();
         return status.has_value();
-    };
-    std::apply([&](auto const&... field) { (one(field) && ...); }, ipc::Record<T>::fields);
+    });
     if (!status) return std::unexpected(status.error());
     return record;
 }
