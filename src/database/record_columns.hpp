@@ -106,6 +106,20 @@ private:
     }
 };
 
+template <typename T, size_t I, typename Visit>
+bool visit_if_stored(Visit& visit)
+{
+    constexpr auto const& field = std::get<I>(ipc::Record<T>::fields);
+    if constexpr (field.stored) return visit(field);
+    else return true;
+}
+
+template <typename T, typename Visit, size_t... I>
+bool visit_stored(Visit& visit, std::index_sequence<I...> /*fields*/)
+{
+    return (visit_if_stored<T, I>(visit) && ...);
+}
+
 // Calls `visit(field)` for each stored field in declared order until it
 // answers false; answers whether every call answered true. Fields without a
 // column are skipped at compile time, so their members may be of any type.
@@ -113,14 +127,7 @@ template <typename T, typename Visit>
 bool each_stored_field(Visit&& visit)
 {
     using Fields = std::remove_cvref_t<decltype(ipc::Record<T>::fields)>;
-    auto one = [&]<size_t I>(std::integral_constant<size_t, I>) -> bool {
-        constexpr auto const& field = std::get<I>(ipc::Record<T>::fields);
-        if constexpr (field.stored) return visit(field);
-        else return true;
-    };
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-        return (one(std::integral_constant<size_t, I>{}) && ...);
-    }(std::make_index_sequence<std::tuple_size_v<Fields>>{});
+    return visit_stored<T>(visit, std::make_index_sequence<std::tuple_size_v<Fields>>{});
 }
 
 // The column names of a record's stored fields, in declared order.

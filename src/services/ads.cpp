@@ -11,8 +11,7 @@ namespace orvanta {
 
 namespace {
 
-std::string const SELECT_SEARCH_TERMS =
-    fmt::format("SELECT {} FROM ad_search_term", db::select_list<AdSearchTerm>());
+std::string const SELECT_SEARCH_TERMS = fmt::format("SELECT {} FROM ad_search_term", db::select_list<AdSearchTerm>());
 
 std::string const SELECT_PLANS = fmt::format("SELECT {} FROM ad_change_plan", db::select_list<AdChangePlan>());
 
@@ -61,7 +60,8 @@ Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::s
         "ON CONFLICT(store_id, campaign, ad_group, search_term, report_date) DO UPDATE SET {}, "
         "acos = excluded.acos RETURNING id",
         db::insert_columns<AdSearchTermInput>(), db::placeholders(db::column_names<AdSearchTermInput>().size() + 1, 2),
-        db::excluded_assignments<AdSearchTermInput>({"store_id", "campaign", "ad_group", "search_term", "report_date"}));
+        db::excluded_assignments<AdSearchTermInput>(
+            {"store_id", "campaign", "ad_group", "search_term", "report_date"}));
     std::optional<double> acos;
     if (input.sales > 0) acos = input.spend / input.sales;
     auto params = db::record_params(input);
@@ -89,10 +89,9 @@ std::vector<AdSuggestion> suggest_for_search_terms(std::vector<AdSearchTerm> con
 
 Result<std::string> insert_ad_change_plan(db::Connection& connection, AdChangePlanInput const& input)
 {
-    static std::string const sql =
-        fmt::format("INSERT INTO ad_change_plan (id, {}, status) VALUES (?1, {}, 'draft')",
-                    db::insert_columns<AdChangePlanInput>(),
-                    db::placeholders(db::column_names<AdChangePlanInput>().size(), 2));
+    static std::string const sql = fmt::format("INSERT INTO ad_change_plan (id, {}, status) VALUES (?1, {}, 'draft')",
+                                               db::insert_columns<AdChangePlanInput>(),
+                                               db::placeholders(db::column_names<AdChangePlanInput>().size(), 2));
     auto id = new_uuid();
     auto params = db::record_params(input);
     params.insert(params.begin(), std::string_view(id));

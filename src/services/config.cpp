@@ -22,11 +22,11 @@ Result<std::optional<std::string>> config_get(db::Connection& connection, std::s
 
 Result<void> config_set(db::Connection& connection, std::string_view key, std::string_view value)
 {
-    static std::string const sql = fmt::format(
-        "INSERT INTO app_config ({}, updated_at) VALUES ({}, datetime('now', 'localtime')) "
-        "ON CONFLICT(key) DO UPDATE SET {}, updated_at = excluded.updated_at, deleted_at = NULL",
-        db::insert_columns<AppConfig>(), db::placeholders(db::column_names<AppConfig>().size()),
-        db::excluded_assignments<AppConfig>({"key"}));
+    static std::string const sql =
+        fmt::format("INSERT INTO app_config ({}, updated_at) VALUES ({}, datetime('now', 'localtime')) "
+                    "ON CONFLICT(key) DO UPDATE SET {}, updated_at = excluded.updated_at, deleted_at = NULL",
+                    db::insert_columns<AppConfig>(), db::placeholders(db::column_names<AppConfig>().size()),
+                    db::excluded_assignments<AppConfig>({"key"}));
     AppConfig const entry{std::string(key), std::string(value)};
     TRY_VOID(db::execute(connection, sql, db::record_params(entry)));
     return {};
@@ -34,8 +34,8 @@ Result<void> config_set(db::Connection& connection, std::string_view key, std::s
 
 Result<std::vector<AppConfig>> list_config(db::Connection& connection)
 {
-    static std::string const sql = fmt::format("SELECT {} FROM app_config WHERE deleted_at IS NULL ORDER BY key",
-                                               db::select_list<AppConfig>());
+    static std::string const sql =
+        fmt::format("SELECT {} FROM app_config WHERE deleted_at IS NULL ORDER BY key", db::select_list<AppConfig>());
     return db::query<AppConfig>(connection, sql, {}, read_app_config_row);
 }
 

@@ -56,9 +56,8 @@ Result<McpToken> read_mcp_token_row(db::Row const& row)
 Result<std::vector<McpToken>> list_mcp_tokens(db::Connection& connection)
 {
     // The two JSON lists come after the record's own columns.
-    static std::string const sql =
-        fmt::format("SELECT {}, capabilities, store_scope FROM mcp_token ORDER BY created_at DESC",
-                    db::select_list<McpToken>());
+    static std::string const sql = fmt::format(
+        "SELECT {}, capabilities, store_scope FROM mcp_token ORDER BY created_at DESC", db::select_list<McpToken>());
     return db::query<McpToken>(connection, sql, {}, read_mcp_token_row);
 }
 

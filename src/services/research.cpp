@@ -53,11 +53,11 @@ store_filter::ListQuery const CANDIDATE_LIST{SELECT_CANDIDATES, "updated_at DESC
 
 Result<std::string> upsert_keyword_research(db::Connection& connection, std::string_view id, KeywordInput const& input)
 {
-    static std::string const sql = fmt::format(
-        "INSERT INTO keyword_research (id, {}) VALUES (?1, {}) "
-        "ON CONFLICT(store_id, keyword, marketplace) DO UPDATE SET {} RETURNING id",
-        db::insert_columns<KeywordInput>(), db::placeholders(db::column_names<KeywordInput>().size(), 2),
-        db::excluded_assignments<KeywordInput>({"store_id", "keyword", "marketplace"}));
+    static std::string const sql =
+        fmt::format("INSERT INTO keyword_research (id, {}) VALUES (?1, {}) "
+                    "ON CONFLICT(store_id, keyword, marketplace) DO UPDATE SET {} RETURNING id",
+                    db::insert_columns<KeywordInput>(), db::placeholders(db::column_names<KeywordInput>().size(), 2),
+                    db::excluded_assignments<KeywordInput>({"store_id", "keyword", "marketplace"}));
     KeywordInput stored = input;
     if (!stored.source) stored.source = std::string(DEFAULT_RESEARCH_SOURCE);
     auto params = db::record_params(stored);
@@ -79,8 +79,7 @@ Result<std::string> upsert_product_candidate(db::Connection& connection, std::st
     static std::string const sql = fmt::format(
         "INSERT INTO product_candidate ({}, updated_at) VALUES ({}, datetime('now','localtime')) "
         "ON CONFLICT(id) DO UPDATE SET {}, updated_at = excluded.updated_at RETURNING id",
-        db::insert_columns<ProductCandidateInput>(),
-        db::placeholders(db::column_names<ProductCandidateInput>().size()),
+        db::insert_columns<ProductCandidateInput>(), db::placeholders(db::column_names<ProductCandidateInput>().size()),
         db::excluded_assignments<ProductCandidateInput>({"id", "store_id"}));
     ProductCandidateInput stored = input;
     stored.id = std::string(id);

@@ -105,9 +105,9 @@ Result<void> insert_store(db::Connection& connection, std::string_view id, Store
 
 Result<void> update_store(db::Connection& connection, std::string_view id, StoreInput const& input)
 {
-    static std::string const sql =
-        fmt::format("UPDATE store SET {}, updated_at = datetime('now','localtime') WHERE id = ?1 AND deleted_at IS NULL",
-                    db::assignments<StoreInput>(2));
+    static std::string const sql = fmt::format(
+        "UPDATE store SET {}, updated_at = datetime('now','localtime') WHERE id = ?1 AND deleted_at IS NULL",
+        db::assignments<StoreInput>(2));
     auto const stored = stored_store(input);
     auto changed = TRY(db::execute(connection, sql, id_and_record(id, stored)));
     return workflow::require_changed(changed, STORE_NOT_FOUND, id);
