@@ -7,6 +7,7 @@
 //   db::select_list<Store>("s")   "s.id AS id, s.seller_id AS seller_id, m.name AS marketplace_name, ..."
 //   db::insert_columns<ProductInput>()   "store_id, asin, sku, ..."
 //   db::record_params(input)   the values of those columns, in that order
+//   db::bind_record(statement, input)   the same, bound to a statement prepared once for many records
 //   db::read_record<Product>   a row reader for db::Rows and db::query
 
 #include <algorithm>
@@ -174,9 +175,26 @@ std::vector<Param> record_params(T const& record)
 {
     std::vector<Param> params;
     params.reserve(column_names<T>().size());
-    std::apply([&](auto const&... field) { ((field.stored ? params.push_back(RecordAccess::param(record.*(field.member))) : void()), ...); },
-               ipc::Record<T>::fields);
+    std::apply(
+        [&](auto const&... field) {
+            ((field.stored ? params.push_back(RecordAccess::param(record.*(field.member))) : void()), ...);
+        },
+        ipc::Record<T>::fields);
     return params;
+}
+
+// Binds `param` to the parameter ?index of a prepared statement.
+void bind_param(SQLite::Statement& statement, int index, Param const& param);
+
+// Binds a record's stored fields, in the order of insert_columns<T>(), to the
+// parameters ?first, ?first+1, ... of a statement prepared once and run again
+// for each of many records (within with_statement, which turns SQLite's
+// exceptions into errors).
+template <typename T>
+void bind_record(SQLite::Statement& statement, T const& record, int first = 1)
+{
+    int index = first;
+    for (auto const& param : record_params(record)) bind_param(statement, index++, param);
 }
 
 // Fills a record's stored fields from the row's columns of the same names;
