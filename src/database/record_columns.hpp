@@ -8,6 +8,7 @@
 //   db::insert_columns<ProductInput>()   "store_id, asin, sku, ..."
 //   db::record_params(input)   the values of those columns, in that order
 //   db::assignments<StoreInput>(2)   "seller_id = ?2, marketplace_id = ?3, ..."
+//   db::bind_record(statement, input)   the same, bound to a statement prepared once for many records
 //   db::read_record<Product>   a row reader for db::Rows and db::query
 
 #include <algorithm>
@@ -220,6 +221,20 @@ std::vector<Param> record_params(T const& record)
         return true;
     });
     return params;
+}
+
+// Binds `param` to the parameter ?index of a prepared statement.
+void bind_param(SQLite::Statement& statement, int index, Param const& param);
+
+// Binds a record's stored fields, in the order of insert_columns<T>(), to the
+// parameters ?first, ?first+1, ... of a statement prepared once and run again
+// for each of many records (within with_statement, which turns SQLite's
+// exceptions into errors).
+template <typename T>
+void bind_record(SQLite::Statement& statement, T const& record, int first = 1)
+{
+    int index = first;
+    for (auto const& param : record_params(record)) bind_param(statement, index++, param);
 }
 
 // Fills a record's stored fields from the row's columns of the same names;
