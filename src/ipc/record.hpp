@@ -50,7 +50,7 @@ struct Field {
     std::string_view key;
     M T::*member;
     Presence presence;
-    bool omit_when_null = false;  // encoder leaves the key out when the value is absent
+    bool omit_when_null = false;     // encoder leaves the key out when the value is absent
     std::string_view column_name{};  // empty: the key in snake_case
     std::string_view column_sql{};   // empty: the column itself
     bool stored = true;              // false: no column holds it
