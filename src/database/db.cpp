@@ -35,7 +35,10 @@ std::string_view type_name(int sqlite_type)
     }
 }
 
-void bind(SQLite::Statement& statement, int index, Param const& param)
+
+}  // namespace
+
+void bind_param(SQLite::Statement& statement, int index, Param const& param)
 {
     std::visit(
         [&](auto const& value) {
@@ -49,8 +52,6 @@ void bind(SQLite::Statement& statement, int index, Param const& param)
         },
         param);
 }
-
-}  // namespace
 
 Result<std::unique_ptr<Connection>> open(std::filesystem::path const& path)
 {
@@ -167,7 +168,7 @@ Result<void> with_statement(Connection& connection, std::string_view sql, std::v
 {
     return guarded([&]() -> Result<void> {
         SQLite::Statement statement(connection, std::string(sql));
-        for (size_t i = 0; i < params.size(); ++i) bind(statement, static_cast<int>(i + 1), params[i]);
+        for (size_t i = 0; i < params.size(); ++i) bind_param(statement, static_cast<int>(i + 1), params[i]);
         return body(statement);
     });
 }

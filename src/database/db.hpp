@@ -101,6 +101,9 @@ private:
 template <typename T>
 using RowReader = std::function<Result<T>(Row const&)>;
 
+// Binds `param` to the parameter ?index of a prepared statement.
+void bind_param(SQLite::Statement& statement, int index, Param const& param);
+
 // Runs one statement; answers the number of rows it changed.
 Result<int> execute(Connection& connection, std::string_view sql, std::vector<Param> const& params = {});
 

@@ -30,19 +30,4 @@ std::string placeholders(size_t count, size_t first)
     return list;
 }
 
-void bind_param(SQLite::Statement& statement, int index, Param const& param)
-{
-    std::visit(
-        [&](auto const& value) {
-            using V = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<V, std::nullptr_t>) statement.bind(index);
-            else if constexpr (std::is_same_v<V, int64_t> || std::is_same_v<V, double> ||
-                               std::is_same_v<V, std::string>)
-                statement.bind(index, value);
-            else if constexpr (std::is_same_v<V, std::string_view>) statement.bind(index, std::string(value));
-            else statement.bind(index, value.data(), static_cast<int>(value.size()));
-        },
-        param);
-}
-
 }  // namespace orvanta::db

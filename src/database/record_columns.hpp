@@ -222,9 +222,6 @@ std::vector<Param> record_params(T const& record)
     return params;
 }
 
-// Binds `param` to the parameter ?index of a prepared statement.
-void bind_param(SQLite::Statement& statement, int index, Param const& param);
-
 // Binds a record's stored fields, in the order of insert_columns<T>(), to the
 // parameters ?first, ?first+1, ... of a statement prepared once and run again
 // for each of many records (within with_statement, which turns SQLite's
