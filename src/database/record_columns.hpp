@@ -82,9 +82,8 @@ struct RecordAccess {
             return std::string_view(value);
         } else if constexpr (std::is_same_v<M, bool>) {
             return flag(value);
-        } else if constexpr (std::is_same_v<M, int64_t> || std::is_same_v<M, double>) {
-            return value;
-        } else if constexpr (std::is_same_v<M, std::vector<uint8_t>>) {
+        } else if constexpr (std::is_same_v<M, int64_t> || std::is_same_v<M, double> ||
+                             std::is_same_v<M, std::vector<uint8_t>>) {
             return value;
         } else if constexpr (ipc::is_named_enum<M>::value) {
             return ipc::enum_name(value);
