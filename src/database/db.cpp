@@ -35,7 +35,10 @@ std::string_view type_name(int sqlite_type)
     }
 }
 
-void bind(SQLite::Statement& statement, int index, Param const& param)
+
+}  // namespace
+
+void bind_param(SQLite::Statement& statement, int index, Param const& param)
 {
     std::visit(
         [&](auto const& value) {
@@ -49,8 +52,6 @@ void bind(SQLite::Statement& statement, int index, Param const& param)
         },
         param);
 }
-
-}  // namespace
 
 Result<std::unique_ptr<Connection>> open(std::filesystem::path const& path)
 {
@@ -69,17 +70,31 @@ Row::Columns Row::columns_of(SQLite::Statement& statement)
 {
     Columns columns;
     int const count = statement.getColumnCount();
-    columns.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) columns.push_back(statement.getColumn(i));
+    columns.list.reserve(static_cast<size_t>(count));
+    columns.names.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        columns.list.push_back(statement.getColumn(i));
+        columns.names.emplace_back(statement.getColumnName(i));
+    }
     return columns;
+}
+
+Result<int> Row::index_of(std::string_view name, int hint) const
+{
+    auto const& names = m_columns.names;
+    auto const count = static_cast<int>(names.size());
+    if (hint >= 0 && hint < count && names[static_cast<size_t>(hint)] == name) return hint;
+    for (int i = 0; i < count; ++i)
+        if (names[static_cast<size_t>(i)] == name) return i;
+    return fail(AppError::database(fmt::format("No column named {} in the result", name)));
 }
 
 Result<SQLite::Column const*> Row::expect(int index, int sqlite_type, bool allow_null) const
 {
     // The words of the wrapper's own exception, which this check stands in for.
-    if (index < 0 || static_cast<size_t>(index) >= m_columns.size())
+    if (index < 0 || static_cast<size_t>(index) >= m_columns.list.size())
         return fail(AppError::database("Column index out of range."));
-    auto const& column = m_columns[static_cast<size_t>(index)];
+    auto const& column = m_columns.list[static_cast<size_t>(index)];
     int actual = column.getType();
     if (actual == sqlite_type) return &column;
     if (actual == SQLITE_NULL && allow_null) return &column;
@@ -91,14 +106,29 @@ Result<SQLite::Column const*> Row::expect(int index, int sqlite_type, bool allow
         fmt::format("Invalid column type {} at index: {}, name: {}", type_name(actual), index, column.getName())));
 }
 
-Result<std::string> Row::text(int index) const
+Result<std::string> Row::text(std::string_view name) const { return text_at(TRY(index_of(name))); }
+Result<std::optional<std::string>> Row::opt_text(std::string_view name) const
+{
+    return opt_text_at(TRY(index_of(name)));
+}
+Result<int64_t> Row::integer(std::string_view name) const { return integer_at(TRY(index_of(name))); }
+Result<std::optional<int64_t>> Row::opt_integer(std::string_view name) const
+{
+    return opt_integer_at(TRY(index_of(name)));
+}
+Result<double> Row::real(std::string_view name) const { return real_at(TRY(index_of(name))); }
+Result<std::optional<double>> Row::opt_real(std::string_view name) const { return opt_real_at(TRY(index_of(name))); }
+Result<bool> Row::boolean(std::string_view name) const { return boolean_at(TRY(index_of(name))); }
+Result<std::vector<uint8_t>> Row::blob(std::string_view name) const { return blob_at(TRY(index_of(name))); }
+
+Result<std::string> Row::text_at(int index) const
 {
     auto const* column = TRY(expect(index, SQLITE_TEXT, false));
     char const* text = column->getText();  // before the size, as SQLite asks
     return std::string(text, static_cast<size_t>(column->getBytes()));
 }
 
-Result<std::optional<std::string>> Row::opt_text(int index) const
+Result<std::optional<std::string>> Row::opt_text_at(int index) const
 {
     auto const* column = TRY(expect(index, SQLITE_TEXT, true));
     if (column->isNull()) return std::nullopt;
@@ -106,27 +136,27 @@ Result<std::optional<std::string>> Row::opt_text(int index) const
     return std::string(text, static_cast<size_t>(column->getBytes()));
 }
 
-Result<int64_t> Row::integer(int index) const { return TRY(expect(index, SQLITE_INTEGER, false))->getInt64(); }
+Result<int64_t> Row::integer_at(int index) const { return TRY(expect(index, SQLITE_INTEGER, false))->getInt64(); }
 
-Result<std::optional<int64_t>> Row::opt_integer(int index) const
+Result<std::optional<int64_t>> Row::opt_integer_at(int index) const
 {
     auto const* column = TRY(expect(index, SQLITE_INTEGER, true));
     if (column->isNull()) return std::nullopt;
     return column->getInt64();
 }
 
-Result<double> Row::real(int index) const { return TRY(expect(index, SQLITE_FLOAT, false))->getDouble(); }
+Result<double> Row::real_at(int index) const { return TRY(expect(index, SQLITE_FLOAT, false))->getDouble(); }
 
-Result<std::optional<double>> Row::opt_real(int index) const
+Result<std::optional<double>> Row::opt_real_at(int index) const
 {
     auto const* column = TRY(expect(index, SQLITE_FLOAT, true));
     if (column->isNull()) return std::nullopt;
     return column->getDouble();
 }
 
-Result<bool> Row::boolean(int index) const { return TRY(integer(index)) != 0; }
+Result<bool> Row::boolean_at(int index) const { return TRY(integer_at(index)) != 0; }
 
-Result<std::vector<uint8_t>> Row::blob(int index) const
+Result<std::vector<uint8_t>> Row::blob_at(int index) const
 {
     auto const* column = TRY(expect(index, SQLITE_BLOB, false));
     auto const* data = static_cast<uint8_t const*>(column->getBlob());
@@ -138,7 +168,7 @@ Result<void> with_statement(Connection& connection, std::string_view sql, std::v
 {
     return guarded([&]() -> Result<void> {
         SQLite::Statement statement(connection, std::string(sql));
-        for (size_t i = 0; i < params.size(); ++i) bind(statement, static_cast<int>(i + 1), params[i]);
+        for (size_t i = 0; i < params.size(); ++i) bind_param(statement, static_cast<int>(i + 1), params[i]);
         return body(statement);
     });
 }
@@ -161,9 +191,9 @@ Result<void> execute_batch(Connection& connection, std::string_view sql)
     });
 }
 
-Result<std::string> read_text0(Row const& row) { return row.text(0); }
-Result<int64_t> read_integer0(Row const& row) { return row.integer(0); }
-Result<double> read_real0(Row const& row) { return row.real(0); }
+Result<std::string> read_text0(Row const& row) { return row.text_at(0); }
+Result<int64_t> read_integer0(Row const& row) { return row.integer_at(0); }
+Result<double> read_real0(Row const& row) { return row.real_at(0); }
 
 Result<Transaction> Transaction::begin(Connection& connection)
 {

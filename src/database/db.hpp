@@ -21,6 +21,8 @@
 
 namespace orvanta::db {
 
+struct RecordAccess;
+
 using Connection = SQLite::Database;
 
 // A value bound to a statement parameter.
@@ -37,25 +39,60 @@ Result<std::unique_ptr<Connection>> open(std::filesystem::path const& path);
 // Reads one result row strictly: a column must hold the storage type asked
 // for (a REAL where an integer is expected is an error), NULL only where the
 // reader asks for an optional value. REAL readers accept INTEGER storage.
+// Columns are read by their result name, never by their position, so a
+// reordered SELECT cannot shift a value into the wrong field.
 class Row {
 public:
-    // A statement's result columns, taken once (at its first row) and read
-    // again for every row, so reading a value makes no column object of its own.
-    using Columns = std::vector<SQLite::Column>;
+    // A statement's result columns and their names, taken once (at its first
+    // row) and read again for every row, so reading a value makes no column
+    // object of its own.
+    struct Columns {
+        std::vector<SQLite::Column> list;
+        std::vector<std::string_view> names;  // owned by the statement
+    };
     static Columns columns_of(SQLite::Statement& statement);
 
     explicit Row(Columns const& columns) : m_columns(columns) {}
 
-    Result<std::string> text(int index) const;
-    Result<std::optional<std::string>> opt_text(int index) const;
-    Result<int64_t> integer(int index) const;
-    Result<std::optional<int64_t>> opt_integer(int index) const;
-    Result<double> real(int index) const;
-    Result<std::optional<double>> opt_real(int index) const;
-    Result<bool> boolean(int index) const;
-    Result<std::vector<uint8_t>> blob(int index) const;
+    // The position of the result column called `name`, looked for first at
+    // `hint` (a reader that reads in SELECT order finds each at once).
+    Result<int> index_of(std::string_view name, int hint = 0) const;
+
+    Result<std::string> text(std::string_view name) const;
+    Result<std::optional<std::string>> opt_text(std::string_view name) const;
+    Result<int64_t> integer(std::string_view name) const;
+    Result<std::optional<int64_t>> opt_integer(std::string_view name) const;
+    Result<double> real(std::string_view name) const;
+    Result<std::optional<double>> opt_real(std::string_view name) const;
+    Result<bool> boolean(std::string_view name) const;
+    Result<std::vector<uint8_t>> blob(std::string_view name) const;
+
+    // TRANSITIONAL: reads by position, removed once every reader reads by name.
+    Result<std::string> text(int index) const { return text_at(index); }
+    Result<std::optional<std::string>> opt_text(int index) const { return opt_text_at(index); }
+    Result<int64_t> integer(int index) const { return integer_at(index); }
+    Result<std::optional<int64_t>> opt_integer(int index) const { return opt_integer_at(index); }
+    Result<double> real(int index) const { return real_at(index); }
+    Result<std::optional<double>> opt_real(int index) const { return opt_real_at(index); }
+    Result<bool> boolean(int index) const { return boolean_at(index); }
+    Result<std::vector<uint8_t>> blob(int index) const { return blob_at(index); }
 
 private:
+    // By position: for the record reader, once it has found a column by
+    // name, and for single-column queries.
+    friend struct RecordAccess;
+    friend Result<std::string> read_text0(Row const& row);
+    friend Result<int64_t> read_integer0(Row const& row);
+    friend Result<double> read_real0(Row const& row);
+    Result<std::string> text_at(int index) const;
+    Result<std::optional<std::string>> opt_text_at(int index) const;
+    Result<int64_t> integer_at(int index) const;
+    Result<std::optional<int64_t>> opt_integer_at(int index) const;
+    Result<double> real_at(int index) const;
+    Result<std::optional<double>> opt_real_at(int index) const;
+    Result<bool> boolean_at(int index) const;
+    Result<std::vector<uint8_t>> blob_at(int index) const;
+
     // The column at `index` once its storage type is one the reader accepts.
     Result<SQLite::Column const*> expect(int index, int sqlite_type, bool allow_null) const;
     Columns const& m_columns;
@@ -63,6 +100,9 @@ private:
 
 template <typename T>
 using RowReader = std::function<Result<T>(Row const&)>;
+
+// Binds `param` to the parameter ?index of a prepared statement.
+void bind_param(SQLite::Statement& statement, int index, Param const& param);
 
 // Runs one statement; answers the number of rows it changed.
 Result<int> execute(Connection& connection, std::string_view sql, std::vector<Param> const& params = {});
@@ -156,7 +196,7 @@ Result<void> Rows<T>::each(Visit&& visit) const
     return with_statement(*m_connection, m_sql, m_params, [&](SQLite::Statement& statement) -> Result<void> {
         Row::Columns columns;
         while (statement.executeStep()) {
-            if (columns.empty()) columns = Row::columns_of(statement);
+            if (columns.list.empty()) columns = Row::columns_of(statement);
             TRY_VOID(visit(TRY(m_reader(Row(columns)))));
         }
         return {};
@@ -187,7 +227,10 @@ Result<std::optional<T>> query_optional(Connection& connection, std::string_view
 {
     std::optional<T> first;
     TRY_VOID(with_statement(connection, sql, params, [&](SQLite::Statement& statement) -> Result<void> {
-        if (statement.executeStep()) first = TRY(reader(Row(Row::columns_of(statement))));
+        if (statement.executeStep()) {
+            auto const columns = Row::columns_of(statement);
+            first = TRY(reader(Row(columns)));
+        }
         return {};
     }));
     return first;

@@ -1,11 +1,17 @@
 #pragma once
 // Declarative description of the records exchanged with the page. Each
-// record lists its fields once (JSON key, member, presence); the generic
-// decoder and encoder read this description.
+// record lists its fields once (JSON key, member, presence, table column);
+// the generic decoder and encoder and the database's record reader, SELECT
+// and INSERT lists (database/record_columns.hpp) read this description.
 //
 //   ORVANTA_RECORD(StoreInput,
 //       ipc::field("displayName", &StoreInput::display_name),
 //       ipc::field("groupId", &StoreInput::group_id));   // optional<> members are optional
+//
+// A field's table column is its key in snake_case ("displayName" is
+// display_name) unless the field names another with `.column("name")`,
+// selects it with an SQL expression (`.sql("m.name")`, read back under the
+// column name), or has none (`.no_column()`: computed after the read).
 //
 // Enumerations exchanged as their names use ORVANTA_ENUM(Role, "boss", "operator", ...)
 // with the names in declaration order.
@@ -44,7 +50,29 @@ struct Field {
     std::string_view key;
     M T::*member;
     Presence presence;
-    bool omit_when_null = false;  // encoder leaves the key out when the value is absent
+    bool omit_when_null = false;     // encoder leaves the key out when the value is absent
+    std::string_view column_name{};  // empty: the key in snake_case
+    std::string_view column_sql{};   // empty: the column itself
+    bool stored = true;              // false: no column holds it
+
+    constexpr Field column(std::string_view name) const
+    {
+        Field copy = *this;
+        copy.column_name = name;
+        return copy;
+    }
+    constexpr Field sql(std::string_view expression) const
+    {
+        Field copy = *this;
+        copy.column_sql = expression;
+        return copy;
+    }
+    constexpr Field no_column() const
+    {
+        Field copy = *this;
+        copy.stored = false;
+        return copy;
+    }
 };
 
 // A field whose presence follows its type: std::optional members may be absent or null.

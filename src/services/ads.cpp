@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "database/record_columns.hpp"
 #include "random.hpp"
 #include "services/store_filter.hpp"
 #include "services/workflow.hpp"
@@ -10,13 +11,9 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view SELECT_SEARCH_TERMS =
-    "SELECT id, store_id, campaign, ad_group, search_term, impressions, clicks, spend, sales, orders, acos, "
-    "report_date FROM ad_search_term";
+std::string const SELECT_SEARCH_TERMS = fmt::format("SELECT {} FROM ad_search_term", db::select_list<AdSearchTerm>());
 
-constexpr std::string_view SELECT_PLANS =
-    "SELECT id, store_id, plan_type, target, current_value, proposed_value, reason, simulated_impact, status, "
-    "approver, created_at, applied_at FROM ad_change_plan";
+std::string const SELECT_PLANS = fmt::format("SELECT {} FROM ad_change_plan", db::select_list<AdChangePlan>());
 
 constexpr workflow::Workflow PLAN_FLOW{
     .table = "ad_change_plan",
@@ -57,18 +54,20 @@ store_filter::ListQuery const CHANGE_PLAN_LIST{SELECT_PLANS, "created_at DESC"};
 Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::string_view id,
                                               AdSearchTermInput const& input)
 {
+    // The input's columns, then acos, which is computed from them.
+    static std::string const sql = fmt::format(
+        "INSERT INTO ad_search_term (id, {}, acos) VALUES (?1, {}) "
+        "ON CONFLICT(store_id, campaign, ad_group, search_term, report_date) DO UPDATE SET {}, "
+        "acos = excluded.acos RETURNING id",
+        db::insert_columns<AdSearchTermInput>(), db::placeholders(db::column_names<AdSearchTermInput>().size() + 1, 2),
+        db::excluded_assignments<AdSearchTermInput>(
+            {"store_id", "campaign", "ad_group", "search_term", "report_date"}));
     std::optional<double> acos;
     if (input.sales > 0) acos = input.spend / input.sales;
-    return db::query_one<std::string>(
-        connection,
-        "INSERT INTO ad_search_term (id, store_id, campaign, ad_group, search_term, impressions, clicks, spend, "
-        "sales, orders, acos, report_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) "
-        "ON CONFLICT(store_id, campaign, ad_group, search_term, report_date) DO UPDATE SET "
-        "impressions = excluded.impressions, clicks = excluded.clicks, spend = excluded.spend, "
-        "sales = excluded.sales, orders = excluded.orders, acos = excluded.acos RETURNING id",
-        {id, input.store_id, db::opt(input.campaign), db::opt(input.ad_group), input.search_term, input.impressions,
-         input.clicks, input.spend, input.sales, input.orders, db::opt(acos), db::opt(input.report_date)},
-        db::read_text0);
+    auto params = db::record_params(input);
+    params.insert(params.begin(), id);
+    params.push_back(db::opt(acos));
+    return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 
 db::Rows<AdSearchTerm> query_ad_search_terms(db::Connection& connection, std::optional<std::string> store_id)
@@ -90,12 +89,13 @@ std::vector<AdSuggestion> suggest_for_search_terms(std::vector<AdSearchTerm> con
 
 Result<std::string> insert_ad_change_plan(db::Connection& connection, AdChangePlanInput const& input)
 {
+    static std::string const sql = fmt::format("INSERT INTO ad_change_plan (id, {}, status) VALUES (?1, {}, 'draft')",
+                                               db::insert_columns<AdChangePlanInput>(),
+                                               db::placeholders(db::column_names<AdChangePlanInput>().size(), 2));
     auto id = new_uuid();
-    TRY_VOID(db::execute(connection,
-                         "INSERT INTO ad_change_plan (id, store_id, plan_type, target, current_value, proposed_value, "
-                         "reason, simulated_impact, status) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 'draft')",
-                         {id, input.store_id, input.plan_type, input.target, db::opt(input.current_value),
-                          db::opt(input.proposed_value), db::opt(input.reason), db::opt(input.simulated_impact)}));
+    auto params = db::record_params(input);
+    params.insert(params.begin(), std::string_view(id));
+    TRY_VOID(db::execute(connection, sql, params));
     return id;
 }
 
@@ -145,40 +145,8 @@ Result<void> rollback_ad_change_plan_row(db::Connection& connection, std::string
     return move_plan(connection, id, plan_status::APPLIED, plan_status::ROLLED_BACK);
 }
 
-Result<AdSearchTerm> read_ad_search_term_row(db::Row const& row)
-{
-    return AdSearchTerm{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .campaign = TRY(row.opt_text(2)),
-        .ad_group = TRY(row.opt_text(3)),
-        .search_term = TRY(row.text(4)),
-        .impressions = TRY(row.integer(5)),
-        .clicks = TRY(row.integer(6)),
-        .spend = TRY(row.real(7)),
-        .sales = TRY(row.real(8)),
-        .orders = TRY(row.integer(9)),
-        .acos = TRY(row.opt_real(10)),
-        .report_date = TRY(row.opt_text(11)),
-    };
-}
+Result<AdSearchTerm> read_ad_search_term_row(db::Row const& row) { return db::read_record<AdSearchTerm>(row); }
 
-Result<AdChangePlan> read_ad_change_plan_row(db::Row const& row)
-{
-    return AdChangePlan{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .plan_type = TRY(row.text(2)),
-        .target = TRY(row.text(3)),
-        .current_value = TRY(row.opt_text(4)),
-        .proposed_value = TRY(row.opt_text(5)),
-        .reason = TRY(row.opt_text(6)),
-        .simulated_impact = TRY(row.opt_text(7)),
-        .status = TRY(row.text(8)),
-        .approver = TRY(row.opt_text(9)),
-        .created_at = TRY(row.text(10)),
-        .applied_at = TRY(row.opt_text(11)),
-    };
-}
+Result<AdChangePlan> read_ad_change_plan_row(db::Row const& row) { return db::read_record<AdChangePlan>(row); }
 
 }  // namespace orvanta

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include <fmt/core.h>
 
+#include "database/record_columns.hpp"
 #include "random.hpp"
 #include "services/store_filter.hpp"
 #include "services/workflow.hpp"
@@ -13,11 +15,8 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view SELECT_ALERTS =
-    "SELECT id, store_id, alert_type, severity, asin, title, detail, status, detected_at FROM monitor_alert";
-constexpr std::string_view SELECT_CASES =
-    "SELECT id, alert_id, store_id, stage, assignee, due_date, evidence, appeal_draft, resolution, created_at, "
-    "updated_at FROM alert_case";
+std::string const SELECT_ALERTS = fmt::format("SELECT {} FROM monitor_alert", db::select_list<MonitorAlert>());
+std::string const SELECT_CASES = fmt::format("SELECT {} FROM alert_case", db::select_list<AlertCase>());
 
 constexpr std::string_view ALERT_NOT_FOUND = "告警 {} 不存在";
 constexpr std::string_view CASE_NOT_FOUND = "案件 {} 不存在";
@@ -45,11 +44,14 @@ store_filter::ListQuery const CASE_LIST{SELECT_CASES, "updated_at DESC"};
 
 Result<void> insert_monitor_alert(db::Connection& connection, std::string_view id, MonitorAlertInput const& input)
 {
-    TRY_VOID(db::execute(connection,
-                         "INSERT INTO monitor_alert (id, store_id, alert_type, severity, asin, title, detail) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                         {id, input.store_id, input.alert_type, input.severity.value_or("warning"), db::opt(input.asin),
-                          input.title, db::opt(input.detail)}));
+    static std::string const sql =
+        fmt::format("INSERT INTO monitor_alert (id, {}) VALUES (?1, {})", db::insert_columns<MonitorAlertInput>(),
+                    db::placeholders(db::column_names<MonitorAlertInput>().size(), 2));
+    MonitorAlertInput stored = input;
+    if (!stored.severity) stored.severity = "warning";
+    std::vector<db::Param> params{id};
+    std::ranges::move(db::record_params(stored), std::back_inserter(params));
+    TRY_VOID(db::execute(connection, sql, params));
     return {};
 }
 
@@ -132,36 +134,8 @@ Result<void> close_case(db::Connection& connection, std::string_view id, std::op
     return require(changed, CASE_NOT_FOUND, id);
 }
 
-Result<MonitorAlert> read_monitor_alert_row(db::Row const& row)
-{
-    return MonitorAlert{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .alert_type = TRY(row.text(2)),
-        .severity = TRY(row.text(3)),
-        .asin = TRY(row.opt_text(4)),
-        .title = TRY(row.text(5)),
-        .detail = TRY(row.opt_text(6)),
-        .status = TRY(row.text(7)),
-        .detected_at = TRY(row.text(8)),
-    };
-}
+Result<MonitorAlert> read_monitor_alert_row(db::Row const& row) { return db::read_record<MonitorAlert>(row); }
 
-Result<AlertCase> read_alert_case_row(db::Row const& row)
-{
-    return AlertCase{
-        .id = TRY(row.text(0)),
-        .alert_id = TRY(row.text(1)),
-        .store_id = TRY(row.text(2)),
-        .stage = TRY(row.text(3)),
-        .assignee = TRY(row.opt_text(4)),
-        .due_date = TRY(row.opt_text(5)),
-        .evidence = TRY(row.opt_text(6)),
-        .appeal_draft = TRY(row.opt_text(7)),
-        .resolution = TRY(row.opt_text(8)),
-        .created_at = TRY(row.text(9)),
-        .updated_at = TRY(row.text(10)),
-    };
-}
+Result<AlertCase> read_alert_case_row(db::Row const& row) { return db::read_record<AlertCase>(row); }
 
 }  // namespace orvanta

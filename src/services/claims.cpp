@@ -1,10 +1,13 @@
 #include "services/claims.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include <fmt/core.h>
 
 #include "clock.hpp"
+#include "database/record_columns.hpp"
 #include "random.hpp"
 #include "services/store_filter.hpp"
 #include "services/workflow.hpp"
@@ -14,9 +17,8 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view SELECT_CLAIMS =
-    "SELECT id, store_id, claim_type, sku, asin, quantity, unit_cost, claim_amount, event_date, evidence, status, "
-    "case_number, created_at, updated_at FROM reimbursement_claim";
+std::string const SELECT_CLAIMS =
+    fmt::format("SELECT {} FROM reimbursement_claim", db::select_list<ReimbursementClaim>());
 
 constexpr workflow::Workflow CLAIM_FLOW{
     .table = "reimbursement_claim",
@@ -66,13 +68,17 @@ Result<std::string> insert_reimbursement_claim(db::Connection& connection, Reimb
 {
     if (text::is_blank(input.store_id) || text::is_blank(input.claim_type))
         return fail(AppError::invalid_input("store_id / claim_type 不能为空"));
+    static std::string const sql = [] {
+        auto const count = db::column_names<ReimbursementClaimInput>().size();
+        return fmt::format("INSERT INTO reimbursement_claim (id, {}, claim_amount) VALUES (?1, {}, ?{})",
+                           db::insert_columns<ReimbursementClaimInput>(), db::placeholders(count, 2), count + 2);
+    }();
     double claim_amount = static_cast<double>(input.quantity) * input.unit_cost;
     auto id = new_uuid();
-    TRY_VOID(db::execute(connection,
-                         "INSERT INTO reimbursement_claim (id, store_id, claim_type, sku, asin, quantity, unit_cost, "
-                         "claim_amount, event_date, evidence) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
-                         {id, input.store_id, input.claim_type, db::opt(input.sku), db::opt(input.asin), input.quantity,
-                          input.unit_cost, claim_amount, db::opt(input.event_date), db::opt(input.evidence)}));
+    std::vector<db::Param> params{id};
+    std::ranges::move(db::record_params(input), std::back_inserter(params));
+    params.emplace_back(claim_amount);
+    TRY_VOID(db::execute(connection, sql, params));
     return id;
 }
 
@@ -128,23 +134,7 @@ Result<void> reject_reimbursement_claim(db::Connection& connection, std::string_
 
 Result<ReimbursementClaim> read_reimbursement_claim_row(db::Row const& row)
 {
-    return ReimbursementClaim{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .claim_type = TRY(row.text(2)),
-        .sku = TRY(row.opt_text(3)),
-        .asin = TRY(row.opt_text(4)),
-        .quantity = TRY(row.integer(5)),
-        .unit_cost = TRY(row.real(6)),
-        .claim_amount = TRY(row.real(7)),
-        .event_date = TRY(row.opt_text(8)),
-        .evidence = TRY(row.opt_text(9)),
-        .status = TRY(row.text(10)),
-        .case_number = TRY(row.opt_text(11)),
-        .created_at = TRY(row.text(12)),
-        .updated_at = TRY(row.text(13)),
-        .window_days_left = std::nullopt,
-    };
+    return db::read_record<ReimbursementClaim>(row);
 }
 
 std::string today_date() { return today_local(); }

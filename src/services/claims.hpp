@@ -105,7 +105,7 @@ ORVANTA_RECORD(orvanta::ReimbursementClaim, orvanta::ipc::field("id", &orvanta::
                orvanta::ipc::field("caseNumber", &orvanta::ReimbursementClaim::case_number),
                orvanta::ipc::field("createdAt", &orvanta::ReimbursementClaim::created_at),
                orvanta::ipc::field("updatedAt", &orvanta::ReimbursementClaim::updated_at),
-               orvanta::ipc::field("windowDaysLeft", &orvanta::ReimbursementClaim::window_days_left));
+               orvanta::ipc::field("windowDaysLeft", &orvanta::ReimbursementClaim::window_days_left).no_column());
 
 ORVANTA_RECORD(orvanta::ReimbursementClaimInput,
                orvanta::ipc::field("storeId", &orvanta::ReimbursementClaimInput::store_id),

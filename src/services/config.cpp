@@ -1,5 +1,9 @@
 #include "services/config.hpp"
 
+#include <fmt/core.h>
+
+#include "database/record_columns.hpp"
+
 namespace orvanta {
 
 Result<std::optional<std::string>> config_get(db::Connection& connection, std::string_view key)
@@ -8,7 +12,7 @@ Result<std::optional<std::string>> config_get(db::Connection& connection, std::s
     auto value = db::query_optional<std::optional<std::string>>(
         connection, "SELECT value FROM app_config WHERE key = ?1 AND deleted_at IS NULL", {key},
         [](db::Row const& row) -> Result<std::optional<std::string>> {
-            auto text = row.text(0);
+            auto text = db::read_text0(row);
             if (!text) return std::optional<std::string>{};
             return std::optional<std::string>{*text};
         });
@@ -18,19 +22,21 @@ Result<std::optional<std::string>> config_get(db::Connection& connection, std::s
 
 Result<void> config_set(db::Connection& connection, std::string_view key, std::string_view value)
 {
-    TRY_VOID(
-        db::execute(connection,
-                    "INSERT INTO app_config (key, value, updated_at) VALUES (?1, ?2, datetime('now', 'localtime')) "
-                    "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at, "
-                    "deleted_at = NULL",
-                    {key, value}));
+    static std::string const sql =
+        fmt::format("INSERT INTO app_config ({}, updated_at) VALUES ({}, datetime('now', 'localtime')) "
+                    "ON CONFLICT(key) DO UPDATE SET {}, updated_at = excluded.updated_at, deleted_at = NULL",
+                    db::insert_columns<AppConfig>(), db::placeholders(db::column_names<AppConfig>().size()),
+                    db::excluded_assignments<AppConfig>({"key"}));
+    AppConfig const entry{std::string(key), std::string(value)};
+    TRY_VOID(db::execute(connection, sql, db::record_params(entry)));
     return {};
 }
 
 Result<std::vector<AppConfig>> list_config(db::Connection& connection)
 {
-    return db::query<AppConfig>(connection, "SELECT key, value FROM app_config WHERE deleted_at IS NULL ORDER BY key",
-                                {}, read_app_config_row);
+    static std::string const sql =
+        fmt::format("SELECT {} FROM app_config WHERE deleted_at IS NULL ORDER BY key", db::select_list<AppConfig>());
+    return db::query<AppConfig>(connection, sql, {}, read_app_config_row);
 }
 
 Result<bool> config_delete(db::Connection& connection, std::string_view key)
@@ -42,7 +48,7 @@ Result<bool> config_delete(db::Connection& connection, std::string_view key)
     return changed != 0;
 }
 
-Result<AppConfig> read_app_config_row(db::Row const& row) { return AppConfig{TRY(row.text(0)), TRY(row.text(1))}; }
+Result<AppConfig> read_app_config_row(db::Row const& row) { return db::read_record<AppConfig>(row); }
 
 Role role_from_stored(std::optional<std::string> const& stored)
 {

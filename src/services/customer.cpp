@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
+#include <fmt/core.h>
+
+#include "database/record_columns.hpp"
 #include "random.hpp"
 #include "services/store_filter.hpp"
 #include "services/workflow.hpp"
@@ -12,12 +16,9 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view SELECT_REVIEWS =
-    "SELECT id, store_id, asin, sku, rating, title, body, reviewer, review_date, status, created_at FROM review_alert";
+std::string const SELECT_REVIEWS = fmt::format("SELECT {} FROM review_alert", db::select_list<ReviewAlert>());
 
-constexpr std::string_view SELECT_MESSAGES =
-    "SELECT id, store_id, order_id, buyer, subject, body, ai_draft, reply, status, received_at, sent_at, created_at, "
-    "updated_at FROM buyer_message";
+std::string const SELECT_MESSAGES = fmt::format("SELECT {} FROM buyer_message", db::select_list<BuyerMessage>());
 
 constexpr std::string_view MESSAGE_NOT_FOUND = "消息不存在: {}";
 
@@ -82,30 +83,30 @@ std::optional<std::string> mask_identity(std::optional<std::string> const& ident
 Result<std::string> insert_review_alert(db::Connection& connection, ReviewAlertInput const& input)
 {
     TRY_VOID(check_review_alert_input(input));
+    static std::string const sql =
+        fmt::format("INSERT INTO review_alert (id, {}) VALUES (?1, {})", db::insert_columns<ReviewAlertInput>(),
+                    db::placeholders(db::column_names<ReviewAlertInput>().size(), 2));
     auto id = new_uuid();
-    TRY_VOID(
-        db::execute(connection,
-                    "INSERT INTO review_alert (id, store_id, asin, sku, rating, title, body, reviewer, review_date) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                    {id, input.store_id, db::opt(input.asin), db::opt(input.sku), input.rating, db::opt(input.title),
-                     db::opt(input.body), db::opt(mask_identity(input.reviewer)), db::opt(input.review_date)}));
+    ReviewAlertInput stored = input;
+    stored.reviewer = mask_identity(input.reviewer);
+    std::vector<db::Param> params{id};
+    std::ranges::move(db::record_params(stored), std::back_inserter(params));
+    TRY_VOID(db::execute(connection, sql, params));
     return id;
 }
 
 Result<std::string> upsert_buyer_message(db::Connection& connection, BuyerMessageInput const& input)
 {
     TRY_VOID(check_buyer_message_input(input));
-    auto id = input.id ? *input.id : new_uuid();
-    return db::query_one<std::string>(
-        connection,
-        "INSERT INTO buyer_message (id, store_id, order_id, buyer, subject, body, received_at, updated_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, datetime('now','localtime')) "
-        "ON CONFLICT(id) DO UPDATE SET order_id = excluded.order_id, buyer = excluded.buyer, "
-        "subject = excluded.subject, body = excluded.body, received_at = excluded.received_at, "
-        "updated_at = excluded.updated_at RETURNING id",
-        {id, input.store_id, db::opt(input.order_id), db::opt(mask_identity(input.buyer)), db::opt(input.subject),
-         db::opt(input.body), db::opt(input.received_at)},
-        db::read_text0);
+    static std::string const sql = fmt::format(
+        "INSERT INTO buyer_message ({}, updated_at) VALUES ({}, datetime('now','localtime')) "
+        "ON CONFLICT(id) DO UPDATE SET {}, updated_at = excluded.updated_at RETURNING id",
+        db::insert_columns<BuyerMessageInput>(), db::placeholders(db::column_names<BuyerMessageInput>().size()),
+        db::excluded_assignments<BuyerMessageInput>({"id", "store_id"}));
+    BuyerMessageInput stored = input;
+    if (!stored.id) stored.id = new_uuid();
+    stored.buyer = mask_identity(input.buyer);
+    return db::query_one<std::string>(connection, sql, db::record_params(stored), db::read_text0);
 }
 
 db::Rows<ReviewAlert> query_review_alerts(db::Connection& connection, std::optional<std::string> store_id)
@@ -122,8 +123,7 @@ db::Rows<BuyerMessage> query_buyer_messages(db::Connection& connection, std::opt
 
 Result<std::optional<BuyerMessage>> get_buyer_message(db::Connection& connection, std::string_view id)
 {
-    return db::query_optional<BuyerMessage>(connection, std::string(SELECT_MESSAGES) + " WHERE id=?1", {id},
-                                            read_buyer_message_row);
+    return db::query_optional<BuyerMessage>(connection, SELECT_MESSAGES + " WHERE id=?1", {id}, read_buyer_message_row);
 }
 
 bool is_review_status(std::string_view status)
@@ -169,40 +169,8 @@ Result<CustomerStats> count_customer_stats(db::Connection& connection, std::opti
     };
 }
 
-Result<ReviewAlert> read_review_alert_row(db::Row const& row)
-{
-    return ReviewAlert{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .asin = TRY(row.opt_text(2)),
-        .sku = TRY(row.opt_text(3)),
-        .rating = TRY(row.integer(4)),
-        .title = TRY(row.opt_text(5)),
-        .body = TRY(row.opt_text(6)),
-        .reviewer = TRY(row.opt_text(7)),
-        .review_date = TRY(row.opt_text(8)),
-        .status = TRY(row.text(9)),
-        .created_at = TRY(row.text(10)),
-    };
-}
+Result<ReviewAlert> read_review_alert_row(db::Row const& row) { return db::read_record<ReviewAlert>(row); }
 
-Result<BuyerMessage> read_buyer_message_row(db::Row const& row)
-{
-    return BuyerMessage{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .order_id = TRY(row.opt_text(2)),
-        .buyer = TRY(row.opt_text(3)),
-        .subject = TRY(row.opt_text(4)),
-        .body = TRY(row.opt_text(5)),
-        .ai_draft = TRY(row.opt_text(6)),
-        .reply = TRY(row.opt_text(7)),
-        .status = TRY(row.text(8)),
-        .received_at = TRY(row.opt_text(9)),
-        .sent_at = TRY(row.opt_text(10)),
-        .created_at = TRY(row.text(11)),
-        .updated_at = TRY(row.text(12)),
-    };
-}
+Result<BuyerMessage> read_buyer_message_row(db::Row const& row) { return db::read_record<BuyerMessage>(row); }
 
 }  // namespace orvanta

@@ -2,6 +2,10 @@
 
 #include <set>
 
+#include <fmt/core.h>
+
+#include "database/record_columns.hpp"
+
 namespace orvanta {
 
 DashboardSummary summarize_stores(std::vector<Store> const& stores, SettlementTotals const& totals)
@@ -49,21 +53,10 @@ std::vector<StoreOverviewRow> overview_rows(std::vector<Store> const& stores, Se
 
 Result<SyncFreshness> read_sync_freshness(db::Connection& connection, std::string const& job_type)
 {
-    auto latest = TRY(db::query_optional<SyncFreshness>(
-        connection,
-        "SELECT status, last_run_at, window_start, window_end, last_error, attempts FROM sync_job "
-        "WHERE job_type = ?1 ORDER BY updated_at DESC LIMIT 1",
-        {job_type}, [&](db::Row const& row) -> Result<SyncFreshness> {
-            return SyncFreshness{
-                .job_type = job_type,
-                .status = TRY(row.text(0)),
-                .last_run_at = TRY(row.opt_text(1)),
-                .window_start = TRY(row.opt_text(2)),
-                .window_end = TRY(row.opt_text(3)),
-                .last_error = TRY(row.opt_text(4)),
-                .attempts = TRY(row.integer(5)),
-            };
-        }));
+    static std::string const sql =
+        fmt::format("SELECT {} FROM sync_job WHERE job_type = ?1 ORDER BY updated_at DESC LIMIT 1",
+                    db::select_list<SyncFreshness>());
+    auto latest = TRY(db::query_optional<SyncFreshness>(connection, sql, {job_type}, db::read_record<SyncFreshness>));
     if (!latest) {
         return SyncFreshness{.job_type = job_type,
                              .status = "never",

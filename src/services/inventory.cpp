@@ -1,7 +1,12 @@
 #include "services/inventory.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include <fmt/core.h>
+
+#include "database/record_columns.hpp"
 #include "services/store_filter.hpp"
 #include "util/saturating.hpp"
 
@@ -9,9 +14,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view SELECT_INVENTORY =
-    "SELECT id, store_id, sku, asin, available, inbound, reserved, daily_sales, lead_time_days, safety_stock_days, "
-    "updated_at FROM inventory_item";
+std::string const SELECT_INVENTORY = fmt::format("SELECT {} FROM inventory_item", db::select_list<InventoryItem>());
 
 // a + b as a float; a sum beyond the integer range is taken in floats.
 double sum_as_float(int64_t a, int64_t b)
@@ -28,19 +31,17 @@ store_filter::ListQuery const INVENTORY_LIST{SELECT_INVENTORY, "sku"};
 Result<std::string> upsert_inventory_item(db::Connection& connection, std::string_view id,
                                           InventoryItemInput const& input)
 {
-    return db::query_one<std::string>(
-        connection,
-        "INSERT INTO inventory_item (id, store_id, sku, asin, available, inbound, reserved, daily_sales, "
-        "lead_time_days, safety_stock_days, updated_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, datetime('now','localtime')) "
-        "ON CONFLICT(store_id, sku) DO UPDATE SET asin = excluded.asin, available = excluded.available, "
-        "inbound = excluded.inbound, reserved = excluded.reserved, daily_sales = excluded.daily_sales, "
-        "lead_time_days = excluded.lead_time_days, safety_stock_days = excluded.safety_stock_days, "
-        "updated_at = datetime('now','localtime') RETURNING id",
-        {id, input.store_id, input.sku, db::opt(input.asin), input.available, input.inbound, input.reserved,
-         input.daily_sales, input.lead_time_days.value_or(DEFAULT_LEAD_TIME_DAYS),
-         input.safety_stock_days.value_or(DEFAULT_SAFETY_STOCK_DAYS)},
-        db::read_text0);
+    static std::string const sql = fmt::format(
+        "INSERT INTO inventory_item (id, {}, updated_at) VALUES (?1, {}, datetime('now','localtime')) "
+        "ON CONFLICT(store_id, sku) DO UPDATE SET {}, updated_at = datetime('now','localtime') RETURNING id",
+        db::insert_columns<InventoryItemInput>(), db::placeholders(db::column_names<InventoryItemInput>().size(), 2),
+        db::excluded_assignments<InventoryItemInput>({"store_id", "sku"}));
+    InventoryItemInput stored = input;
+    if (!stored.lead_time_days) stored.lead_time_days = DEFAULT_LEAD_TIME_DAYS;
+    if (!stored.safety_stock_days) stored.safety_stock_days = DEFAULT_SAFETY_STOCK_DAYS;
+    std::vector<db::Param> params{id};
+    std::ranges::move(db::record_params(stored), std::back_inserter(params));
+    return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 
 db::Rows<InventoryItem> query_inventory_items(db::Connection& connection, std::optional<std::string> store_id)
@@ -49,22 +50,7 @@ db::Rows<InventoryItem> query_inventory_items(db::Connection& connection, std::o
                                              read_inventory_item_row);
 }
 
-Result<InventoryItem> read_inventory_item_row(db::Row const& row)
-{
-    return InventoryItem{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .sku = TRY(row.text(2)),
-        .asin = TRY(row.opt_text(3)),
-        .available = TRY(row.integer(4)),
-        .inbound = TRY(row.integer(5)),
-        .reserved = TRY(row.integer(6)),
-        .daily_sales = TRY(row.real(7)),
-        .lead_time_days = TRY(row.integer(8)),
-        .safety_stock_days = TRY(row.integer(9)),
-        .updated_at = TRY(row.text(10)),
-    };
-}
+Result<InventoryItem> read_inventory_item_row(db::Row const& row) { return db::read_record<InventoryItem>(row); }
 
 ReplenishmentPlan plan_replenishment(InventoryItem item)
 {

@@ -4,8 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include <fmt/core.h>
+
 #include "codec.hpp"
 #include "crypto.hpp"
+#include "database/record_columns.hpp"
 #include "ipc/json.hpp"
 #include "random.hpp"
 
@@ -38,47 +41,24 @@ bool is_mcp_capability(std::string_view key)
                        [&](Capability const& capability) { return capability.key == key; });
 }
 
-Result<McpTokenRow> read_mcp_token_row(db::Row const& row)
+Result<McpToken> read_mcp_token_row(db::Row const& row)
 {
-    return McpTokenRow{
-        .id = TRY(row.text(0)),
-        .name = TRY(row.text(1)),
-        .capabilities = TRY(row.text(2)),
-        .store_scope = TRY(row.opt_text(3)),
-        .revoked = TRY(row.integer(4)),
-        .created_at = TRY(row.text(5)),
-        .last_used_at = TRY(row.opt_text(6)),
-    };
-}
-
-McpToken to_mcp_token(McpTokenRow row)
-{
-    auto capabilities = ipc::parse_string_list(row.capabilities);
-    std::optional<std::vector<std::string>> scope;
-    if (row.store_scope) {
-        if (auto parsed = ipc::parse_string_list(*row.store_scope)) scope = std::move(*parsed);
+    auto token = TRY(db::read_record<McpToken>(row));
+    auto capabilities = TRY(row.text("capabilities"));
+    auto scope = TRY(row.opt_text("store_scope"));
+    if (auto parsed = ipc::parse_string_list(capabilities)) token.capabilities = std::move(*parsed);
+    if (scope) {
+        if (auto parsed = ipc::parse_string_list(*scope)) token.store_scope = std::move(*parsed);
     }
-    return McpToken{
-        .id = std::move(row.id),
-        .name = std::move(row.name),
-        .capabilities = capabilities ? std::move(*capabilities) : std::vector<std::string>{},
-        .store_scope = std::move(scope),
-        .revoked = row.revoked != 0,
-        .created_at = std::move(row.created_at),
-        .last_used_at = std::move(row.last_used_at),
-    };
+    return token;
 }
 
 Result<std::vector<McpToken>> list_mcp_tokens(db::Connection& connection)
 {
-    auto rows = TRY(db::query<McpTokenRow>(connection,
-                                           "SELECT id, name, capabilities, store_scope, revoked, created_at, "
-                                           "last_used_at FROM mcp_token ORDER BY created_at DESC",
-                                           {}, read_mcp_token_row));
-    std::vector<McpToken> tokens;
-    tokens.reserve(rows.size());
-    for (auto& row : rows) tokens.push_back(to_mcp_token(std::move(row)));
-    return tokens;
+    // The two JSON lists come after the record's own columns.
+    static std::string const sql = fmt::format(
+        "SELECT {}, capabilities, store_scope FROM mcp_token ORDER BY created_at DESC", db::select_list<McpToken>());
+    return db::query<McpToken>(connection, sql, {}, read_mcp_token_row);
 }
 
 Result<IssuedToken> insert_mcp_token(db::Connection& connection, std::string name,

@@ -25,17 +25,6 @@ struct Capability {
 std::span<Capability const> mcp_capabilities();
 bool is_mcp_capability(std::string_view key);
 
-// A token row as read, before its two JSON lists are parsed.
-struct McpTokenRow {
-    std::string id;
-    std::string name;
-    std::string capabilities;
-    std::optional<std::string> store_scope;
-    int64_t revoked = 0;
-    std::string created_at;
-    std::optional<std::string> last_used_at;
-};
-
 // A token as listed; the token text itself is never part of it.
 struct McpToken {
     std::string id;
@@ -54,11 +43,9 @@ struct IssuedToken {
     std::string token;
 };
 
-// Reads id, name, capabilities, store_scope, revoked, created_at, last_used_at by position.
-Result<McpTokenRow> read_mcp_token_row(db::Row const& row);
-
-// Unparsable capabilities list as empty; an unparsable or NULL scope as null.
-McpToken to_mcp_token(McpTokenRow row);
+// Reads a token row with its capabilities and store_scope columns: an
+// unparsable capabilities list as empty, an unparsable or NULL scope as null.
+Result<McpToken> read_mcp_token_row(db::Row const& row);
 
 // Every token, newest first.
 Result<std::vector<McpToken>> list_mcp_tokens(db::Connection& connection);
@@ -89,8 +76,8 @@ ORVANTA_RECORD(orvanta::Capability, orvanta::ipc::field("key", &orvanta::Capabil
                orvanta::ipc::field("write", &orvanta::Capability::write));
 ORVANTA_RECORD(orvanta::McpToken, orvanta::ipc::field("id", &orvanta::McpToken::id),
                orvanta::ipc::field("name", &orvanta::McpToken::name),
-               orvanta::ipc::field("capabilities", &orvanta::McpToken::capabilities),
-               orvanta::ipc::field("storeScope", &orvanta::McpToken::store_scope),
+               orvanta::ipc::field("capabilities", &orvanta::McpToken::capabilities).no_column(),
+               orvanta::ipc::field("storeScope", &orvanta::McpToken::store_scope).no_column(),
                orvanta::ipc::field("revoked", &orvanta::McpToken::revoked),
                orvanta::ipc::field("createdAt", &orvanta::McpToken::created_at),
                orvanta::ipc::field("lastUsedAt", &orvanta::McpToken::last_used_at));

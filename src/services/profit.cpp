@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include "database/record_columns.hpp"
 #include "ipc/decode.hpp"
 #include "ipc/json.hpp"
 
@@ -13,40 +14,38 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view COST_COLUMNS =
-    "id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, currency, effective_from, source, "
-    "created_at, updated_at";
+std::string const SELECT_PRODUCT_COSTS = fmt::format("SELECT {} FROM product_cost", db::select_list<ProductCost>());
 
-Result<std::optional<std::string>> read_opt_text0(db::Row const& row) { return row.opt_text(0); }
+// The lowest store id of the settlement rows (of those above ?1), or absent.
+Result<std::optional<std::string>> read_store_id(db::Row const& row) { return row.opt_text("lowest_store_id"); }
 
 }  // namespace
 
 // The store ids are found by seeking the store index from one id to the next
 // rather than reading every entry.
-std::string_view const SETTLEMENT_FIRST_STORE_SQL = "SELECT MIN(store_id) FROM settlement";
-std::string_view const SETTLEMENT_NEXT_STORE_SQL = "SELECT MIN(store_id) FROM settlement WHERE store_id > ?1";
+std::string_view const SETTLEMENT_FIRST_STORE_SQL = "SELECT MIN(store_id) AS lowest_store_id FROM settlement";
+std::string_view const SETTLEMENT_NEXT_STORE_SQL =
+    "SELECT MIN(store_id) AS lowest_store_id FROM settlement WHERE store_id > ?1";
 // CAST gives the double SQL arithmetic takes of the stored value.
 std::string_view const SETTLEMENT_AMOUNTS_SQL =
-    "SELECT rowid, CAST(amount AS REAL) FROM settlement WHERE store_id = ?1";
+    "SELECT rowid AS row_id, CAST(amount AS REAL) AS amount FROM settlement WHERE store_id = ?1";
 
-std::string_view const PRODUCT_COST_UPSERT_SQL =
-    "INSERT INTO product_cost (id, store_id, sku, purchase_cost, head_freight, handling_fee, supplier, currency, "
-    "effective_from, source) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
-    "ON CONFLICT(store_id, sku, effective_from) DO UPDATE SET purchase_cost = excluded.purchase_cost, "
-    "head_freight = excluded.head_freight, handling_fee = excluded.handling_fee, supplier = excluded.supplier, "
-    "currency = excluded.currency, source = excluded.source, updated_at = datetime('now','localtime')";
+// A version already there keeps its id and has its amounts, supplier,
+// currency and source replaced.
+std::string const PRODUCT_COST_UPSERT_SQL = fmt::format(
+    "INSERT INTO product_cost ({}) VALUES ({}) ON CONFLICT(store_id, sku, effective_from) DO UPDATE SET {}, "
+    "updated_at = datetime('now','localtime')",
+    db::insert_columns<ProductCostWrite>(), db::placeholders(db::column_names<ProductCostWrite>().size()),
+    db::excluded_assignments<ProductCostWrite>({"id", "store_id", "sku", "effective_from"}));
 
 std::string product_cost_list_sql()
 {
-    return fmt::format("SELECT {} FROM product_cost WHERE store_id = ?1 ORDER BY sku, effective_from DESC",
-                       COST_COLUMNS);
+    return fmt::format("{} WHERE store_id = ?1 ORDER BY sku, effective_from DESC", SELECT_PRODUCT_COSTS);
 }
 
 Result<void> upsert_product_cost(db::Connection& connection, ProductCostWrite const& cost)
 {
-    TRY_VOID(db::execute(connection, PRODUCT_COST_UPSERT_SQL,
-                         {cost.id, cost.store_id, cost.sku, cost.purchase_cost, cost.head_freight, cost.handling_fee,
-                          db::opt(cost.supplier), cost.currency, cost.effective_from, cost.source}));
+    TRY_VOID(db::execute(connection, PRODUCT_COST_UPSERT_SQL, db::record_params(cost)));
     return {};
 }
 
@@ -58,40 +57,14 @@ Result<void> upsert_product_costs(db::Connection& connection, std::vector<Produc
                               [&](SQLite::Statement& statement) -> Result<void> {
                                   for (auto const* cost : costs) {
                                       statement.reset();
-                                      statement.bind(1, cost->id);
-                                      statement.bind(2, cost->store_id);
-                                      statement.bind(3, cost->sku);
-                                      statement.bind(4, cost->purchase_cost);
-                                      statement.bind(5, cost->head_freight);
-                                      statement.bind(6, cost->handling_fee);
-                                      if (cost->supplier) statement.bind(7, *cost->supplier);
-                                      else statement.bind(7);
-                                      statement.bind(8, cost->currency);
-                                      statement.bind(9, cost->effective_from);
-                                      statement.bind(10, cost->source);
+                                      db::bind_record(statement, *cost);
                                       statement.exec();
                                   }
                                   return {};
                               });
 }
 
-Result<ProductCost> read_product_cost_row(db::Row const& row)
-{
-    return ProductCost{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .sku = TRY(row.text(2)),
-        .purchase_cost = TRY(row.real(3)),
-        .head_freight = TRY(row.real(4)),
-        .handling_fee = TRY(row.real(5)),
-        .supplier = TRY(row.opt_text(6)),
-        .currency = TRY(row.text(7)),
-        .effective_from = TRY(row.text(8)),
-        .source = TRY(row.text(9)),
-        .created_at = TRY(row.text(10)),
-        .updated_at = TRY(row.text(11)),
-    };
-}
+Result<ProductCost> read_product_cost_row(db::Row const& row) { return db::read_record<ProductCost>(row); }
 
 Result<std::vector<ProductCost>> query_product_costs(db::Connection& connection, std::string_view store_id)
 {
@@ -100,18 +73,10 @@ Result<std::vector<ProductCost>> query_product_costs(db::Connection& connection,
 
 Result<FormulaVersion> load_active_formula(db::Connection& connection)
 {
-    auto formula = TRY(db::query_optional<FormulaVersion>(
-        connection,
-        "SELECT version, name, definition, is_active FROM formula_version WHERE is_active = 1 "
-        "ORDER BY version DESC LIMIT 1",
-        {}, [](db::Row const& row) -> Result<FormulaVersion> {
-            return FormulaVersion{
-                .version = TRY(row.integer(0)),
-                .name = TRY(row.text(1)),
-                .definition = TRY(row.text(2)),
-                .is_active = TRY(row.integer(3)) != 0,
-            };
-        }));
+    static std::string const sql =
+        fmt::format("SELECT {} FROM formula_version WHERE is_active = 1 ORDER BY version DESC LIMIT 1",
+                    db::select_list<FormulaVersion>());
+    auto formula = TRY(db::query_optional<FormulaVersion>(connection, sql, {}, db::read_record<FormulaVersion>));
     if (!formula) return fail(AppError::custom("无启用的利润口径"));
     return std::move(*formula);
 }
@@ -164,11 +129,11 @@ Result<SettlementTotals> settlement_totals_by_store(db::Connection& connection)
     };
     SettlementTotals totals;
     auto store_id =
-        TRY(db::query_one<std::optional<std::string>>(connection, SETTLEMENT_FIRST_STORE_SQL, {}, read_opt_text0));
+        TRY(db::query_one<std::optional<std::string>>(connection, SETTLEMENT_FIRST_STORE_SQL, {}, read_store_id));
     while (store_id) {
         auto amounts = TRY(db::query<Amount>(connection, SETTLEMENT_AMOUNTS_SQL, {*store_id},
                                              [](db::Row const& row) -> Result<Amount> {
-                                                 return Amount{TRY(row.integer(0)), TRY(row.real(1))};
+                                                 return Amount{TRY(row.integer("row_id")), TRY(row.real("amount"))};
                                              }));
         // The covering index hands the amounts over by size; they are added in
         // the order they were written, so a total is the same double whichever
@@ -177,7 +142,7 @@ Result<SettlementTotals> settlement_totals_by_store(db::Connection& connection)
         double total = 0;
         for (auto const& amount : amounts) total += amount.amount;
         auto next = TRY(db::query_one<std::optional<std::string>>(connection, SETTLEMENT_NEXT_STORE_SQL, {*store_id},
-                                                                  read_opt_text0));
+                                                                  read_store_id));
         totals.insert_or_assign(std::move(*store_id), total);
         store_id = std::move(next);
     }

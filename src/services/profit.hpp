@@ -79,7 +79,7 @@ struct ProfitBreakdown {
 using SettlementTotals = std::map<std::string, double>;
 
 // The upsert of one cost; ?1 to ?10 are the ProductCostWrite fields in order.
-extern std::string_view const PRODUCT_COST_UPSERT_SQL;
+extern std::string const PRODUCT_COST_UPSERT_SQL;
 Result<void> upsert_product_cost(db::Connection& connection, ProductCostWrite const& cost);
 // upsert_product_cost for each, in order; stops at the first failure (the
 // caller's transaction decides what stays).
@@ -126,6 +126,17 @@ ORVANTA_RECORD(orvanta::ProductCost, orvanta::ipc::field("id", &orvanta::Product
                orvanta::ipc::field("source", &orvanta::ProductCost::source),
                orvanta::ipc::field("createdAt", &orvanta::ProductCost::created_at),
                orvanta::ipc::field("updatedAt", &orvanta::ProductCost::updated_at));
+
+ORVANTA_RECORD(orvanta::ProductCostWrite, orvanta::ipc::field("id", &orvanta::ProductCostWrite::id),
+               orvanta::ipc::field("storeId", &orvanta::ProductCostWrite::store_id),
+               orvanta::ipc::field("sku", &orvanta::ProductCostWrite::sku),
+               orvanta::ipc::field("purchaseCost", &orvanta::ProductCostWrite::purchase_cost),
+               orvanta::ipc::field("headFreight", &orvanta::ProductCostWrite::head_freight),
+               orvanta::ipc::field("handlingFee", &orvanta::ProductCostWrite::handling_fee),
+               orvanta::ipc::field("supplier", &orvanta::ProductCostWrite::supplier),
+               orvanta::ipc::field("currency", &orvanta::ProductCostWrite::currency),
+               orvanta::ipc::field("effectiveFrom", &orvanta::ProductCostWrite::effective_from),
+               orvanta::ipc::field("source", &orvanta::ProductCostWrite::source));
 
 ORVANTA_RECORD(orvanta::FormulaVersion, orvanta::ipc::field("version", &orvanta::FormulaVersion::version),
                orvanta::ipc::field("name", &orvanta::FormulaVersion::name),

@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include <fmt/core.h>
+
+#include "database/record_columns.hpp"
 #include "services/store_filter.hpp"
 #include "services/workflow.hpp"
 
@@ -11,13 +14,10 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view SELECT_KEYWORDS =
-    "SELECT id, store_id, keyword, marketplace, search_volume, competition, relevance, cpc, source, created_at "
-    "FROM keyword_research";
+std::string const SELECT_KEYWORDS = fmt::format("SELECT {} FROM keyword_research", db::select_list<KeywordRecord>());
 
-constexpr std::string_view SELECT_CANDIDATES =
-    "SELECT id, store_id, title, asin, category, marketplace, price, est_monthly_sales, competition_count, "
-    "review_avg, review_count, est_margin, source, status, note, created_at, updated_at FROM product_candidate";
+std::string const SELECT_CANDIDATES =
+    fmt::format("SELECT {} FROM product_candidate", db::select_list<ProductCandidate>());
 
 constexpr auto CANDIDATE_STATUSES = std::to_array<std::string_view>(
     {candidate_status::CANDIDATE, candidate_status::SHORTLIST, candidate_status::SELECTED, candidate_status::REJECTED});
@@ -53,16 +53,16 @@ store_filter::ListQuery const CANDIDATE_LIST{SELECT_CANDIDATES, "updated_at DESC
 
 Result<std::string> upsert_keyword_research(db::Connection& connection, std::string_view id, KeywordInput const& input)
 {
-    return db::query_one<std::string>(
-        connection,
-        "INSERT INTO keyword_research (id, store_id, keyword, marketplace, search_volume, competition, relevance, "
-        "cpc, source) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
-        "ON CONFLICT(store_id, keyword, marketplace) DO UPDATE SET search_volume = excluded.search_volume, "
-        "competition = excluded.competition, relevance = excluded.relevance, cpc = excluded.cpc, "
-        "source = excluded.source RETURNING id",
-        {id, input.store_id, input.keyword, input.marketplace, input.search_volume, input.competition, input.relevance,
-         db::opt(input.cpc), input.source.value_or(std::string(DEFAULT_RESEARCH_SOURCE))},
-        db::read_text0);
+    static std::string const sql =
+        fmt::format("INSERT INTO keyword_research (id, {}) VALUES (?1, {}) "
+                    "ON CONFLICT(store_id, keyword, marketplace) DO UPDATE SET {} RETURNING id",
+                    db::insert_columns<KeywordInput>(), db::placeholders(db::column_names<KeywordInput>().size(), 2),
+                    db::excluded_assignments<KeywordInput>({"store_id", "keyword", "marketplace"}));
+    KeywordInput stored = input;
+    if (!stored.source) stored.source = std::string(DEFAULT_RESEARCH_SOURCE);
+    auto params = db::record_params(stored);
+    params.insert(params.begin(), id);
+    return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 
 db::Rows<KeywordRecord> query_keywords(db::Connection& connection, std::optional<std::string> store_id)
@@ -74,20 +74,17 @@ db::Rows<KeywordRecord> query_keywords(db::Connection& connection, std::optional
 Result<std::string> upsert_product_candidate(db::Connection& connection, std::string_view id,
                                              ProductCandidateInput const& input)
 {
-    return db::query_one<std::string>(
-        connection,
-        "INSERT INTO product_candidate (id, store_id, title, asin, category, marketplace, price, est_monthly_sales, "
-        "competition_count, review_avg, review_count, est_margin, source, note, updated_at) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, datetime('now','localtime')) "
-        "ON CONFLICT(id) DO UPDATE SET title = excluded.title, asin = excluded.asin, category = excluded.category, "
-        "marketplace = excluded.marketplace, price = excluded.price, est_monthly_sales = excluded.est_monthly_sales, "
-        "competition_count = excluded.competition_count, review_avg = excluded.review_avg, "
-        "review_count = excluded.review_count, est_margin = excluded.est_margin, source = excluded.source, "
-        "note = excluded.note, updated_at = excluded.updated_at RETURNING id",
-        {id, input.store_id, input.title, db::opt(input.asin), db::opt(input.category), input.marketplace, input.price,
-         input.est_monthly_sales, input.competition_count, input.review_avg, input.review_count, input.est_margin,
-         input.source.value_or(std::string(DEFAULT_RESEARCH_SOURCE)), db::opt(input.note)},
-        db::read_text0);
+    // The row's id is `id`, whatever the input's own; the store, status and
+    // creation time of an existing row stay.
+    static std::string const sql = fmt::format(
+        "INSERT INTO product_candidate ({}, updated_at) VALUES ({}, datetime('now','localtime')) "
+        "ON CONFLICT(id) DO UPDATE SET {}, updated_at = excluded.updated_at RETURNING id",
+        db::insert_columns<ProductCandidateInput>(), db::placeholders(db::column_names<ProductCandidateInput>().size()),
+        db::excluded_assignments<ProductCandidateInput>({"id", "store_id"}));
+    ProductCandidateInput stored = input;
+    stored.id = std::string(id);
+    if (!stored.source) stored.source = std::string(DEFAULT_RESEARCH_SOURCE);
+    return db::query_one<std::string>(connection, sql, db::record_params(stored), db::read_text0);
 }
 
 db::Rows<ProductCandidate> query_product_candidates(db::Connection& connection, std::optional<std::string> store_id)
@@ -109,43 +106,11 @@ Result<void> set_product_candidate_status(db::Connection& connection, std::strin
     return workflow::require_changed(changed, "选品候选不存在: {}", id);
 }
 
-Result<KeywordRecord> read_keyword_row(db::Row const& row)
-{
-    return KeywordRecord{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .keyword = TRY(row.text(2)),
-        .marketplace = TRY(row.text(3)),
-        .search_volume = TRY(row.integer(4)),
-        .competition = TRY(row.real(5)),
-        .relevance = TRY(row.real(6)),
-        .cpc = TRY(row.opt_real(7)),
-        .source = TRY(row.text(8)),
-        .created_at = TRY(row.text(9)),
-    };
-}
+Result<KeywordRecord> read_keyword_row(db::Row const& row) { return db::read_record<KeywordRecord>(row); }
 
 Result<ProductCandidate> read_product_candidate_row(db::Row const& row)
 {
-    return ProductCandidate{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .title = TRY(row.text(2)),
-        .asin = TRY(row.opt_text(3)),
-        .category = TRY(row.opt_text(4)),
-        .marketplace = TRY(row.text(5)),
-        .price = TRY(row.real(6)),
-        .est_monthly_sales = TRY(row.integer(7)),
-        .competition_count = TRY(row.integer(8)),
-        .review_avg = TRY(row.real(9)),
-        .review_count = TRY(row.integer(10)),
-        .est_margin = TRY(row.real(11)),
-        .source = TRY(row.text(12)),
-        .status = TRY(row.text(13)),
-        .note = TRY(row.opt_text(14)),
-        .created_at = TRY(row.text(15)),
-        .updated_at = TRY(row.text(16)),
-    };
+    return db::read_record<ProductCandidate>(row);
 }
 
 double keyword_score(KeywordRecord const& keyword)

@@ -162,10 +162,10 @@ std::vector<ScoredCandidate> rank_candidate_records(std::vector<ProductCandidate
 
 ORVANTA_RECORD(orvanta::KeywordRecord, ORVANTA_KEYWORD_FIELDS(orvanta::KeywordRecord));
 ORVANTA_RECORD(orvanta::ScoredKeyword, ORVANTA_KEYWORD_FIELDS(orvanta::ScoredKeyword),
-               orvanta::ipc::field("score", &orvanta::ScoredKeyword::score));
+               orvanta::ipc::field("score", &orvanta::ScoredKeyword::score).no_column());
 ORVANTA_RECORD(orvanta::ProductCandidate, ORVANTA_CANDIDATE_FIELDS(orvanta::ProductCandidate));
 ORVANTA_RECORD(orvanta::ScoredCandidate, ORVANTA_CANDIDATE_FIELDS(orvanta::ScoredCandidate),
-               orvanta::ipc::field("score", &orvanta::ScoredCandidate::score));
+               orvanta::ipc::field("score", &orvanta::ScoredCandidate::score).no_column());
 
 ORVANTA_RECORD(orvanta::KeywordInput, orvanta::ipc::field("storeId", &orvanta::KeywordInput::store_id),
                orvanta::ipc::field("keyword", &orvanta::KeywordInput::keyword),

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 
+#include <fmt/core.h>
+
+#include "database/record_columns.hpp"
 #include "services/store_filter.hpp"
 #include "util/saturating.hpp"
 
@@ -12,9 +16,7 @@ namespace orvanta {
 
 namespace {
 
-constexpr std::string_view SELECT_RETURNS =
-    "SELECT id, store_id, sku, asin, reason, quantity, refund_amount, sellable, unsellable, units_sold, report_date "
-    "FROM return_record";
+std::string const SELECT_RETURNS = fmt::format("SELECT {} FROM return_record", db::select_list<ReturnRecord>());
 
 }  // namespace
 
@@ -29,16 +31,14 @@ store_filter::ListQuery const RETURN_LIST{SELECT_RETURNS, "sku"};
 Result<std::string> upsert_return_record(db::Connection& connection, std::string_view id,
                                          ReturnRecordInput const& input)
 {
-    return db::query_one<std::string>(
-        connection,
-        "INSERT INTO return_record (id, store_id, sku, asin, reason, quantity, refund_amount, sellable, unsellable, "
-        "units_sold, report_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
-        "ON CONFLICT(store_id, sku, reason, report_date) DO UPDATE SET asin = excluded.asin, "
-        "quantity = excluded.quantity, refund_amount = excluded.refund_amount, sellable = excluded.sellable, "
-        "unsellable = excluded.unsellable, units_sold = excluded.units_sold RETURNING id",
-        {id, input.store_id, db::opt(input.sku), db::opt(input.asin), db::opt(input.reason), input.quantity,
-         input.refund_amount, input.sellable, input.unsellable, input.units_sold, db::opt(input.report_date)},
-        db::read_text0);
+    static std::string const sql = fmt::format(
+        "INSERT INTO return_record (id, {}) VALUES (?1, {}) "
+        "ON CONFLICT(store_id, sku, reason, report_date) DO UPDATE SET {} RETURNING id",
+        db::insert_columns<ReturnRecordInput>(), db::placeholders(db::column_names<ReturnRecordInput>().size(), 2),
+        db::excluded_assignments<ReturnRecordInput>({"store_id", "sku", "reason", "report_date"}));
+    std::vector<db::Param> params{id};
+    std::ranges::move(db::record_params(input), std::back_inserter(params));
+    return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 
 db::Rows<ReturnRecord> query_return_records(db::Connection& connection, std::optional<std::string> store_id)
@@ -47,22 +47,7 @@ db::Rows<ReturnRecord> query_return_records(db::Connection& connection, std::opt
                                             read_return_record_row);
 }
 
-Result<ReturnRecord> read_return_record_row(db::Row const& row)
-{
-    return ReturnRecord{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .sku = TRY(row.opt_text(2)),
-        .asin = TRY(row.opt_text(3)),
-        .reason = TRY(row.opt_text(4)),
-        .quantity = TRY(row.integer(5)),
-        .refund_amount = TRY(row.real(6)),
-        .sellable = TRY(row.integer(7)),
-        .unsellable = TRY(row.integer(8)),
-        .units_sold = TRY(row.integer(9)),
-        .report_date = TRY(row.opt_text(10)),
-    };
-}
+Result<ReturnRecord> read_return_record_row(db::Row const& row) { return db::read_record<ReturnRecord>(row); }
 
 namespace {
 
@@ -126,14 +111,14 @@ Result<std::vector<ReturnStats>> query_return_stats(db::Connection& connection,
     };
     db::RowReader<Figures> const read = [](db::Row const& row) -> Result<Figures> {
         return Figures{
-            .rowid = TRY(row.integer(0)),
-            .sku = TRY(row.opt_text(1)),
-            .asin = TRY(row.opt_text(2)),
-            .quantity = TRY(row.integer(3)),
-            .refund_amount = TRY(row.real(4)),
-            .sellable = TRY(row.integer(5)),
-            .unsellable = TRY(row.integer(6)),
-            .units_sold = TRY(row.integer(7)),
+            .rowid = TRY(row.integer("rowid")),
+            .sku = TRY(row.opt_text("sku")),
+            .asin = TRY(row.opt_text("asin")),
+            .quantity = TRY(row.integer("quantity")),
+            .refund_amount = TRY(row.real("refund_amount")),
+            .sellable = TRY(row.integer("sellable")),
+            .unsellable = TRY(row.integer("unsellable")),
+            .units_sold = TRY(row.integer("units_sold")),
         };
     };
     auto rows = store_id ? TRY(db::query<Figures>(connection, STORE_RETURN_FIGURES_SQL, {*store_id}, read))

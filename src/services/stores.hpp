@@ -141,11 +141,11 @@ ORVANTA_RECORD(orvanta::Store, orvanta::ipc::field("id", &orvanta::Store::id),
                orvanta::ipc::field("createdAt", &orvanta::Store::created_at),
                orvanta::ipc::field("updatedAt", &orvanta::Store::updated_at),
                orvanta::ipc::omit_null("deletedAt", &orvanta::Store::deleted_at),
-               orvanta::ipc::field("countryCode", &orvanta::Store::country_code),
-               orvanta::ipc::field("marketplaceName", &orvanta::Store::marketplace_name),
-               orvanta::ipc::field("region", &orvanta::Store::region),
-               orvanta::ipc::field("groupName", &orvanta::Store::group_name),
-               orvanta::ipc::field("sellerName", &orvanta::Store::seller_name));
+               orvanta::ipc::field("countryCode", &orvanta::Store::country_code).sql("m.country_code"),
+               orvanta::ipc::field("marketplaceName", &orvanta::Store::marketplace_name).sql("m.name"),
+               orvanta::ipc::field("region", &orvanta::Store::region).sql("m.region"),
+               orvanta::ipc::field("groupName", &orvanta::Store::group_name).sql("g.name"),
+               orvanta::ipc::field("sellerName", &orvanta::Store::seller_name).sql("sel.name"));
 
 ORVANTA_RECORD(orvanta::StoreInput, orvanta::ipc::field("sellerId", &orvanta::StoreInput::seller_id),
                orvanta::ipc::field("marketplaceId", &orvanta::StoreInput::marketplace_id),

@@ -1,14 +1,18 @@
 #include "services/tax.hpp"
 
+#include <algorithm>
+#include <iterator>
+
+#include <fmt/core.h>
+
+#include "database/record_columns.hpp"
 #include "services/store_filter.hpp"
 
 namespace orvanta {
 
 namespace {
 
-constexpr std::string_view SELECT_TAX =
-    "SELECT id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, facilitated, period, due_date "
-    "FROM tax_record";
+std::string const SELECT_TAX = fmt::format("SELECT {} FROM tax_record", db::select_list<TaxRecord>());
 
 }  // namespace
 
@@ -16,16 +20,16 @@ store_filter::ListQuery const TAX_LIST{SELECT_TAX, "country_code"};
 
 Result<std::string> upsert_tax_record(db::Connection& connection, std::string_view id, TaxRecordInput const& input)
 {
-    return db::query_one<std::string>(
-        connection,
-        "INSERT INTO tax_record (id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, facilitated, "
-        "period, due_date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
-        "ON CONFLICT(store_id, country_code, tax_type, period) DO UPDATE SET tax_rate = excluded.tax_rate, "
-        "gross_sales = excluded.gross_sales, currency = excluded.currency, facilitated = excluded.facilitated, "
-        "due_date = excluded.due_date RETURNING id",
-        {id, input.store_id, input.country_code, input.tax_type, input.tax_rate, input.gross_sales,
-         input.currency.value_or("EUR"), db::flag(input.facilitated), db::opt(input.period), db::opt(input.due_date)},
-        db::read_text0);
+    static std::string const sql = fmt::format(
+        "INSERT INTO tax_record (id, {}) VALUES (?1, {}) "
+        "ON CONFLICT(store_id, country_code, tax_type, period) DO UPDATE SET {} RETURNING id",
+        db::insert_columns<TaxRecordInput>(), db::placeholders(db::column_names<TaxRecordInput>().size(), 2),
+        db::excluded_assignments<TaxRecordInput>({"store_id", "country_code", "tax_type", "period"}));
+    TaxRecordInput stored = input;
+    if (!stored.currency) stored.currency = "EUR";
+    std::vector<db::Param> params{id};
+    std::ranges::move(db::record_params(stored), std::back_inserter(params));
+    return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 
 db::Rows<TaxRecord> query_tax_records(db::Connection& connection, std::optional<std::string> store_id)
@@ -34,21 +38,7 @@ db::Rows<TaxRecord> query_tax_records(db::Connection& connection, std::optional<
                                          read_tax_record_row);
 }
 
-Result<TaxRecord> read_tax_record_row(db::Row const& row)
-{
-    return TaxRecord{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .country_code = TRY(row.text(2)),
-        .tax_type = TRY(row.text(3)),
-        .tax_rate = TRY(row.real(4)),
-        .gross_sales = TRY(row.real(5)),
-        .currency = TRY(row.text(6)),
-        .facilitated = TRY(row.boolean(7)),
-        .period = TRY(row.opt_text(8)),
-        .due_date = TRY(row.opt_text(9)),
-    };
-}
+Result<TaxRecord> read_tax_record_row(db::Row const& row) { return db::read_record<TaxRecord>(row); }
 
 TaxBasis tax_basis(std::optional<std::string> const& basis)
 {

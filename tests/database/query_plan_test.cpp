@@ -114,7 +114,7 @@ std::vector<Read> checked_reads()
 std::vector<std::string> plan_faults(db::Connection& connection, Read const& read)
 {
     auto plan = db::query<std::string>(connection, "EXPLAIN QUERY PLAN " + read.sql, read.params,
-                                       [](db::Row const& row) { return row.text(3); });
+                                       [](db::Row const& row) { return row.text("detail"); });
     if (!plan) return {plan.error().debug()};
     std::vector<std::string> faults;
     for (auto const& step : *plan) {

@@ -225,10 +225,11 @@ TEST_F(SchemaTest, NewDatabaseRunsEveryStepAndEndsWithTheFullSchema)
     using ConfigRow = std::tuple<std::string, std::string, int64_t, int64_t, bool>;
     auto config = db::query<ConfigRow>(
         *connection,
-        "SELECT key, value, length(created_at), length(updated_at), deleted_at IS NULL FROM app_config ORDER BY rowid",
+        "SELECT key, value, length(created_at) AS created_length, length(updated_at) AS updated_length, "
+        "deleted_at IS NULL AS live FROM app_config ORDER BY rowid",
         {}, [](db::Row const& row) -> Result<ConfigRow> {
-            return ConfigRow{TRY(row.text(0)), TRY(row.text(1)), TRY(row.integer(2)), TRY(row.integer(3)),
-                             TRY(row.boolean(4))};
+            return ConfigRow{TRY(row.text("key")), TRY(row.text("value")), TRY(row.integer("created_length")),
+                             TRY(row.integer("updated_length")), TRY(row.boolean("live"))};
         });
     ASSERT_TRUE(config.has_value()) << config.error().debug();
     EXPECT_THAT(*config, ElementsAreArray(std::vector<ConfigRow>{{"theme", "light", 19, 19, true},
@@ -253,10 +254,11 @@ TEST_F(SchemaTest, NewDatabaseRunsEveryStepAndEndsWithTheFullSchema)
 
     using FormulaRow = std::tuple<int64_t, std::string, std::string, int64_t, int64_t>;
     auto formulas = db::query<FormulaRow>(
-        *connection, "SELECT version, name, definition, is_active, length(effective_from) FROM formula_version", {},
-        [](db::Row const& row) -> Result<FormulaRow> {
-            return FormulaRow{TRY(row.integer(0)), TRY(row.text(1)), TRY(row.text(2)), TRY(row.integer(3)),
-                              TRY(row.integer(4))};
+        *connection,
+        "SELECT version, name, definition, is_active, length(effective_from) AS effective_length FROM formula_version",
+        {}, [](db::Row const& row) -> Result<FormulaRow> {
+            return FormulaRow{TRY(row.integer("version")), TRY(row.text("name")), TRY(row.text("definition")),
+                              TRY(row.integer("is_active")), TRY(row.integer("effective_length"))};
         });
     ASSERT_TRUE(formulas.has_value());
     EXPECT_THAT(

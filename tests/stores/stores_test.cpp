@@ -197,8 +197,12 @@ TEST_F(Authorization, CreatesSealedSellerAccountAndStore)
                                "FROM seller_account WHERE id = ?1",
                                {store["sellerId"].get<std::string>()},
                                [](db::Row const& row) -> Result<Account> {
-                                   return Account{TRY(row.text(0)), TRY(row.text(1)), TRY(row.text(2)),
-                                                  TRY(row.text(3)), TRY(row.text(4)), TRY(row.opt_text(5))};
+                                   return Account{TRY(row.text("name")),
+                                                  TRY(row.text("region")),
+                                                  TRY(row.text("status")),
+                                                  TRY(row.text("lwa_app_id")),
+                                                  TRY(row.text("refresh_token_ref")),
+                                                  TRY(row.opt_text("selling_partner_id"))};
                                })
             .value();
     EXPECT_EQ(account.name, "My Shop");

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "database/record_columns.hpp"
 #include "ipc/encode.hpp"
 #include "random.hpp"
 #include "services/listing/compliance.hpp"
@@ -12,9 +13,7 @@ namespace orvanta::listing {
 
 namespace {
 
-constexpr std::string_view DRAFT_COLUMNS =
-    "id, store_id, product_name, target_locale, competitor_asins, selling_points, target_keywords, gen_title, "
-    "gen_bullets, gen_search_terms, gen_description, compliance_json, status, model_used, created_at, updated_at";
+std::string const SELECT_DRAFTS = fmt::format("SELECT {} FROM listing_draft", db::select_list<ListingDraft>());
 
 constexpr std::string_view STATUS_ASSIGNMENT = "status = ?3, updated_at = datetime('now','localtime')";
 
@@ -66,27 +65,7 @@ Result<void> check_brief(ListingDraftInput const& input)
     return {};
 }
 
-Result<ListingDraft> read_listing_draft_row(db::Row const& row)
-{
-    return ListingDraft{
-        .id = TRY(row.text(0)),
-        .store_id = TRY(row.text(1)),
-        .product_name = TRY(row.text(2)),
-        .target_locale = TRY(row.text(3)),
-        .competitor_asins = TRY(row.opt_text(4)),
-        .selling_points = TRY(row.opt_text(5)),
-        .target_keywords = TRY(row.opt_text(6)),
-        .gen_title = TRY(row.opt_text(7)),
-        .gen_bullets = TRY(row.opt_text(8)),
-        .gen_search_terms = TRY(row.opt_text(9)),
-        .gen_description = TRY(row.opt_text(10)),
-        .compliance_json = TRY(row.opt_text(11)),
-        .status = TRY(row.text(12)),
-        .model_used = TRY(row.opt_text(13)),
-        .created_at = TRY(row.text(14)),
-        .updated_at = TRY(row.text(15)),
-    };
-}
+Result<ListingDraft> read_listing_draft_row(db::Row const& row) { return db::read_record<ListingDraft>(row); }
 
 Result<std::string> upsert_listing_draft(db::Connection& connection, ListingDraftInput const& input)
 {
@@ -99,36 +78,36 @@ Result<std::string> upsert_listing_draft(db::Connection& connection, ListingDraf
         draft_status = status::GENERATED;
     }
 
-    TRY_VOID(db::execute(
-        connection,
-        "INSERT INTO listing_draft (id, store_id, product_name, target_locale, competitor_asins, selling_points, "
-        "target_keywords, gen_title, gen_bullets, gen_search_terms, gen_description, compliance_json, status, "
-        "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, datetime('now','localtime')) "
-        "ON CONFLICT(id) DO UPDATE SET product_name = excluded.product_name, "
-        "target_locale = excluded.target_locale, competitor_asins = excluded.competitor_asins, "
-        "selling_points = excluded.selling_points, target_keywords = excluded.target_keywords, "
-        "gen_title = excluded.gen_title, gen_bullets = excluded.gen_bullets, "
-        "gen_search_terms = excluded.gen_search_terms, gen_description = excluded.gen_description, "
-        "compliance_json = excluded.compliance_json, status = excluded.status, updated_at = excluded.updated_at",
-        {id, input.store_id, input.product_name, input.target_locale, db::opt(input.competitor_asins),
-         db::opt(input.selling_points), db::opt(input.target_keywords), db::opt(input.gen_title),
-         db::opt(input.gen_bullets), db::opt(input.gen_search_terms), db::opt(input.gen_description),
-         db::opt(compliance), draft_status}));
+    // The brief's columns, then the two the save works out; an existing
+    // draft keeps its store.
+    static std::string const sql = [] {
+        size_t const brief = db::column_names<ListingDraftInput>().size();
+        return fmt::format(
+            "INSERT INTO listing_draft ({}, compliance_json, status, updated_at) "
+            "VALUES ({}, ?{}, ?{}, datetime('now','localtime')) "
+            "ON CONFLICT(id) DO UPDATE SET {}, compliance_json = excluded.compliance_json, status = excluded.status, "
+            "updated_at = excluded.updated_at",
+            db::insert_columns<ListingDraftInput>(), db::placeholders(brief), brief + 1, brief + 2,
+            db::excluded_assignments<ListingDraftInput>({"id", "store_id"}));
+    }();
+    ListingDraftInput stored = input;
+    stored.id = id;
+    auto params = db::record_params(stored);
+    params.insert(params.end(), {db::opt(compliance), draft_status});
+    TRY_VOID(db::execute(connection, sql, params));
     return id;
 }
 
 Result<std::optional<ListingDraft>> get_listing_draft(db::Connection& connection, std::string const& id)
 {
-    return db::query_optional<ListingDraft>(connection,
-                                            fmt::format("SELECT {} FROM listing_draft WHERE id = ?1", DRAFT_COLUMNS),
-                                            {id}, read_listing_draft_row);
+    return db::query_optional<ListingDraft>(connection, fmt::format("{} WHERE id = ?1", SELECT_DRAFTS), {id},
+                                            read_listing_draft_row);
 }
 
 std::string listing_draft_list_sql(StoreScope scope)
 {
-    if (scope == StoreScope::One)
-        return fmt::format("SELECT {} FROM listing_draft WHERE store_id = ?1 ORDER BY updated_at DESC", DRAFT_COLUMNS);
-    return fmt::format("SELECT {} FROM listing_draft ORDER BY updated_at DESC", DRAFT_COLUMNS);
+    if (scope == StoreScope::One) return fmt::format("{} WHERE store_id = ?1 ORDER BY updated_at DESC", SELECT_DRAFTS);
+    return fmt::format("{} ORDER BY updated_at DESC", SELECT_DRAFTS);
 }
 
 Result<std::vector<ListingDraft>> list_listing_drafts(db::Connection& connection,

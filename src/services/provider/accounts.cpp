@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "database/record_columns.hpp"
 #include "random.hpp"
 #include "services/provider/chat_config.hpp"
 #include "util/text.hpp"
@@ -10,46 +11,31 @@ namespace orvanta::provider {
 
 namespace {
 
-constexpr std::string_view ACCOUNT_COLUMNS =
-    "id, name, endpoint, protocol, extra, (api_key_enc IS NOT NULL), created_at, updated_at";
+std::string const SELECT_ACCOUNTS = fmt::format("SELECT {} FROM provider_account", db::select_list<ProviderAccount>());
 
 }  // namespace
 
-Result<ProviderAccount> read_provider_account_row(db::Row const& row)
-{
-    return ProviderAccount{
-        .id = TRY(row.text(0)),
-        .name = TRY(row.text(1)),
-        .endpoint = TRY(row.opt_text(2)),
-        .protocol = TRY(row.text(3)),
-        .extra = TRY(row.opt_text(4)),
-        .has_key = TRY(row.integer(5)) != 0,
-        .created_at = TRY(row.text(6)),
-        .updated_at = TRY(row.text(7)),
-    };
-}
+Result<ProviderAccount> read_provider_account_row(db::Row const& row) { return db::read_record<ProviderAccount>(row); }
 
 Result<std::optional<ProviderAccount>> get_provider_account(db::Connection& connection, std::string const& id)
 {
-    return db::query_optional<ProviderAccount>(
-        connection, fmt::format("SELECT {} FROM provider_account WHERE id = ?1", ACCOUNT_COLUMNS), {id},
-        read_provider_account_row);
+    return db::query_optional<ProviderAccount>(connection, fmt::format("{} WHERE id = ?1", SELECT_ACCOUNTS), {id},
+                                               read_provider_account_row);
 }
 
 Result<std::optional<std::string>> sealed_api_key(db::Connection& connection, std::string const& id)
 {
     auto key = TRY(db::query_optional<std::optional<std::string>>(
         connection, "SELECT api_key_enc FROM provider_account WHERE id = ?1", {id},
-        [](db::Row const& row) { return row.opt_text(0); }));
+        [](db::Row const& row) { return row.opt_text("api_key_enc"); }));
     if (!key) return std::optional<std::string>{};
     return std::move(*key);
 }
 
 Result<std::vector<ProviderAccount>> list_provider_accounts(db::Connection& connection)
 {
-    return db::query<ProviderAccount>(
-        connection, fmt::format("SELECT {} FROM provider_account ORDER BY created_at", ACCOUNT_COLUMNS), {},
-        read_provider_account_row);
+    return db::query<ProviderAccount>(connection, fmt::format("{} ORDER BY created_at", SELECT_ACCOUNTS), {},
+                                      read_provider_account_row);
 }
 
 Result<std::optional<std::string>> seal_account_key(CredentialVault const& vault, ProviderAccountInput const& input)
@@ -73,11 +59,17 @@ Result<std::string> save_provider_account(db::Connection& connection, ProviderAc
     auto exists = TRY(db::query_optional<int64_t>(connection, "SELECT 1 FROM provider_account WHERE id = ?1", {id},
                                                   db::read_integer0));
     if (!exists) {
-        TRY_VOID(db::execute(
-            connection,
-            "INSERT INTO provider_account (id, name, endpoint, protocol, extra, api_key_enc) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-            {id, input.name, db::opt(input.endpoint), input.protocol, db::opt(input.extra), db::opt(sealed)}));
+        // The key goes in sealed, never as given.
+        static std::string const insert = [] {
+            size_t const count = db::column_names<ProviderAccountInput>().size();
+            return fmt::format("INSERT INTO provider_account ({}, api_key_enc) VALUES ({}, ?{})",
+                               db::insert_columns<ProviderAccountInput>(), db::placeholders(count), count + 1);
+        }();
+        ProviderAccountInput stored = input;
+        stored.id = id;
+        auto params = db::record_params(stored);
+        params.push_back(db::opt(sealed));
+        TRY_VOID(db::execute(connection, insert, params));
     } else if (sealed) {
         TRY_VOID(db::execute(connection,
                              "UPDATE provider_account SET name = ?2, endpoint = ?3, protocol = ?4, extra = ?5, "

@@ -33,7 +33,7 @@ struct ProviderAccountInput {
     std::optional<std::string> api_key;
 };
 
-// Reads id, name, endpoint, protocol, extra, (api_key_enc IS NOT NULL), created_at, updated_at.
+// Reads an account's columns by name; has_key is whether a sealed key is stored.
 Result<ProviderAccount> read_provider_account_row(db::Row const& row);
 
 Result<std::optional<ProviderAccount>> get_provider_account(db::Connection& connection, std::string const& id);
@@ -53,14 +53,15 @@ Result<void> delete_provider_account(db::Connection& connection, std::string con
 
 }  // namespace orvanta::provider
 
-ORVANTA_RECORD(orvanta::provider::ProviderAccount, orvanta::ipc::field("id", &orvanta::provider::ProviderAccount::id),
-               orvanta::ipc::field("name", &orvanta::provider::ProviderAccount::name),
-               orvanta::ipc::field("endpoint", &orvanta::provider::ProviderAccount::endpoint),
-               orvanta::ipc::field("protocol", &orvanta::provider::ProviderAccount::protocol),
-               orvanta::ipc::field("extra", &orvanta::provider::ProviderAccount::extra),
-               orvanta::ipc::field("hasKey", &orvanta::provider::ProviderAccount::has_key),
-               orvanta::ipc::field("createdAt", &orvanta::provider::ProviderAccount::created_at),
-               orvanta::ipc::field("updatedAt", &orvanta::provider::ProviderAccount::updated_at));
+ORVANTA_RECORD(
+    orvanta::provider::ProviderAccount, orvanta::ipc::field("id", &orvanta::provider::ProviderAccount::id),
+    orvanta::ipc::field("name", &orvanta::provider::ProviderAccount::name),
+    orvanta::ipc::field("endpoint", &orvanta::provider::ProviderAccount::endpoint),
+    orvanta::ipc::field("protocol", &orvanta::provider::ProviderAccount::protocol),
+    orvanta::ipc::field("extra", &orvanta::provider::ProviderAccount::extra),
+    orvanta::ipc::field("hasKey", &orvanta::provider::ProviderAccount::has_key).sql("(api_key_enc IS NOT NULL)"),
+    orvanta::ipc::field("createdAt", &orvanta::provider::ProviderAccount::created_at),
+    orvanta::ipc::field("updatedAt", &orvanta::provider::ProviderAccount::updated_at));
 
 ORVANTA_RECORD(orvanta::provider::ProviderAccountInput,
                orvanta::ipc::field("id", &orvanta::provider::ProviderAccountInput::id),
@@ -68,4 +69,5 @@ ORVANTA_RECORD(orvanta::provider::ProviderAccountInput,
                orvanta::ipc::field("endpoint", &orvanta::provider::ProviderAccountInput::endpoint),
                orvanta::ipc::field("protocol", &orvanta::provider::ProviderAccountInput::protocol),
                orvanta::ipc::field("extra", &orvanta::provider::ProviderAccountInput::extra),
-               orvanta::ipc::field("apiKey", &orvanta::provider::ProviderAccountInput::api_key));
+               // Stored sealed, in api_key_enc.
+               orvanta::ipc::field("apiKey", &orvanta::provider::ProviderAccountInput::api_key).no_column());

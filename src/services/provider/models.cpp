@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "database/record_columns.hpp"
 #include "random.hpp"
 #include "services/provider/accounts.hpp"
 #include "util/text.hpp"
@@ -12,8 +13,7 @@ namespace orvanta::provider {
 
 namespace {
 
-constexpr std::string_view MODEL_COLUMNS =
-    "id, account_id, kind, model, display_name, enabled, is_default, params, extra, created_at, updated_at";
+std::string const SELECT_MODELS = fmt::format("SELECT {} FROM ai_model", db::select_list<AiModel>());
 
 }  // namespace
 
@@ -24,47 +24,28 @@ bool is_model_kind(std::string_view kind)
 
 bool is_conversational_kind(std::string_view kind) { return kind == "chat" || kind == "reasoning"; }
 
-Result<AiModel> read_ai_model_row(db::Row const& row)
-{
-    return AiModel{
-        .id = TRY(row.text(0)),
-        .account_id = TRY(row.text(1)),
-        .kind = TRY(row.text(2)),
-        .model = TRY(row.text(3)),
-        .display_name = TRY(row.opt_text(4)),
-        .enabled = TRY(row.integer(5)) != 0,
-        .is_default = TRY(row.integer(6)) != 0,
-        .params = TRY(row.opt_text(7)),
-        .extra = TRY(row.opt_text(8)),
-        .created_at = TRY(row.text(9)),
-        .updated_at = TRY(row.text(10)),
-    };
-}
+Result<AiModel> read_ai_model_row(db::Row const& row) { return db::read_record<AiModel>(row); }
 
 Result<std::optional<AiModel>> get_ai_model(db::Connection& connection, std::string const& id)
 {
-    return db::query_optional<AiModel>(connection, fmt::format("SELECT {} FROM ai_model WHERE id = ?1", MODEL_COLUMNS),
-                                       {id}, read_ai_model_row);
+    return db::query_optional<AiModel>(connection, fmt::format("{} WHERE id = ?1", SELECT_MODELS), {id},
+                                       read_ai_model_row);
 }
 
 Result<std::optional<AiModel>> default_model_for_kind(db::Connection& connection, std::string const& kind)
 {
     return db::query_optional<AiModel>(
-        connection,
-        fmt::format("SELECT {} FROM ai_model WHERE kind = ?1 AND is_default = 1 AND enabled = 1 LIMIT 1",
-                    MODEL_COLUMNS),
-        {kind}, read_ai_model_row);
+        connection, fmt::format("{} WHERE kind = ?1 AND is_default = 1 AND enabled = 1 LIMIT 1", SELECT_MODELS), {kind},
+        read_ai_model_row);
 }
 
 Result<std::vector<AiModel>> list_ai_models(db::Connection& connection, std::optional<std::string> const& account_id)
 {
     if (account_id)
-        return db::query<AiModel>(
-            connection,
-            fmt::format("SELECT {} FROM ai_model WHERE account_id = ?1 ORDER BY kind, created_at", MODEL_COLUMNS),
-            {*account_id}, read_ai_model_row);
-    return db::query<AiModel>(connection,
-                              fmt::format("SELECT {} FROM ai_model ORDER BY kind, created_at", MODEL_COLUMNS), {},
+        return db::query<AiModel>(connection,
+                                  fmt::format("{} WHERE account_id = ?1 ORDER BY kind, created_at", SELECT_MODELS),
+                                  {*account_id}, read_ai_model_row);
+    return db::query<AiModel>(connection, fmt::format("{} ORDER BY kind, created_at", SELECT_MODELS), {},
                               read_ai_model_row);
 }
 
@@ -85,11 +66,12 @@ Result<std::string> save_ai_model(db::Connection& connection, AiModelInput const
             "updated_at = datetime('now','localtime') WHERE id = ?1",
             {id, input.kind, input.model, db::opt(input.display_name), db::opt(input.params), db::opt(input.extra)}));
     } else {
-        TRY_VOID(db::execute(connection,
-                             "INSERT INTO ai_model (id, account_id, kind, model, display_name, params, extra) "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                             {id, input.account_id, input.kind, input.model, db::opt(input.display_name),
-                              db::opt(input.params), db::opt(input.extra)}));
+        static std::string const insert =
+            fmt::format("INSERT INTO ai_model ({}) VALUES ({})", db::insert_columns<AiModelInput>(),
+                        db::placeholders(db::column_names<AiModelInput>().size()));
+        AiModelInput stored = input;
+        stored.id = id;
+        TRY_VOID(db::execute(connection, insert, db::record_params(stored)));
     }
     return id;
 }

@@ -47,7 +47,7 @@ struct AiModelInput {
     std::optional<std::string> extra;
 };
 
-// Reads the 11 model columns in declared order; enabled and is_default must be integers.
+// Reads the model's columns by name; enabled and is_default must be integers.
 Result<AiModel> read_ai_model_row(db::Row const& row);
 
 Result<std::optional<AiModel>> get_ai_model(db::Connection& connection, std::string const& id);
