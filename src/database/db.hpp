@@ -67,15 +67,16 @@ public:
     Result<bool> boolean(std::string_view name) const;
     Result<std::vector<uint8_t>> blob(std::string_view name) const;
 
-    // TRANSITIONAL: reads by position, removed once every reader reads by name.
-    Result<std::string> text(int index) const { return text_at(index); }
-    Result<std::optional<std::string>> opt_text(int index) const { return opt_text_at(index); }
-    Result<int64_t> integer(int index) const { return integer_at(index); }
-    Result<std::optional<int64_t>> opt_integer(int index) const { return opt_integer_at(index); }
-    Result<double> real(int index) const { return real_at(index); }
-    Result<std::optional<double>> opt_real(int index) const { return opt_real_at(index); }
-    Result<bool> boolean(int index) const { return boolean_at(index); }
-    Result<std::vector<uint8_t>> blob(int index) const { return blob_at(index); }
+    // A column is never read by its position: a 0 would otherwise pass as a
+    // null name.
+    void text(int) const = delete;
+    void opt_text(int) const = delete;
+    void integer(int) const = delete;
+    void opt_integer(int) const = delete;
+    void real(int) const = delete;
+    void opt_real(int) const = delete;
+    void boolean(int) const = delete;
+    void blob(int) const = delete;
 
 private:
     // By position: for the record reader, once it has found a column by
