@@ -31,7 +31,7 @@
 
 #include "commands/dispatch.hpp"
 #include "paths.hpp"
-#include "random.hpp"
+#include "util/random.hpp"
 #include "scale_data.hpp"
 #include "services/backup/restore.hpp"
 #include "setup.hpp"

@@ -1,5 +1,5 @@
 # The desktop program: the shell (src/shell), the entry (src/main.cpp,
-# src/lib.cpp), the generated configuration and the embedded UI.
+# src/startup.cpp), the generated configuration and the embedded UI.
 
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
@@ -68,7 +68,7 @@ target_link_libraries(orvanta_shell_logic PUBLIC orvanta_core PkgConfig::BROTLID
 
 # ---- The program ------------------------------------------------------------
 file(GLOB_RECURSE ORVANTA_SHELL_GTK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/gtk/*.cpp)
-add_executable(orvanta src/main.cpp src/lib.cpp ${ORVANTA_SHELL_GTK_SOURCES})
+add_executable(orvanta src/main.cpp src/startup.cpp ${ORVANTA_SHELL_GTK_SOURCES})
 target_link_libraries(orvanta PRIVATE orvanta_shell_logic
   PkgConfig::GTK3 PkgConfig::WEBKITGTK PkgConfig::APPINDICATOR)
 

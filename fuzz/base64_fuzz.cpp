@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "services/cost_csv.hpp"
-#include "services/csv.hpp"
+#include "util/cost_csv.hpp"
+#include "util/csv.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {

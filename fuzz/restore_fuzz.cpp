@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "crypto.hpp"
 #include "services/backup/restore.hpp"
 #include "support/temp_dir.hpp"

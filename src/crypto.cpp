@@ -18,11 +18,11 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
-#include "clock.hpp"
-#include "codec.hpp"
+#include "util/clock.hpp"
+#include "util/codec.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
-#include "random.hpp"
+#include "util/random.hpp"
 #include "util/file_io.hpp"
 #include "util/user_account.hpp"
 #include "util/utf8.hpp"

@@ -6,7 +6,7 @@
 
 #include <fmt/core.h>
 
-#include "lib.hpp"
+#include "startup.hpp"
 #include "setup.hpp"
 
 namespace {

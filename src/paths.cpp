@@ -10,7 +10,7 @@
 
 #include <fmt/core.h>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "crypto.hpp"
 #include "util/file_io.hpp"
 #include "util/user_account.hpp"

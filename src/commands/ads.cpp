@@ -1,7 +1,7 @@
 #include "commands/ads.hpp"
 
-#include "clock.hpp"
-#include "random.hpp"
+#include "util/clock.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
 
 namespace orvanta::commands {

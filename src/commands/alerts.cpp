@@ -1,6 +1,6 @@
 #include "commands/alerts.hpp"
 
-#include "random.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
 
 namespace orvanta::commands {

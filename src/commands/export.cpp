@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "paths.hpp"
-#include "services/csv_export.hpp"
+#include "util/csv_export.hpp"
 #include "util/text.hpp"
 
 namespace orvanta::commands {

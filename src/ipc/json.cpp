@@ -6,9 +6,16 @@
 
 #include <fmt/core.h>
 
-#include "ipc/json_depth.hpp"
+#include "util/json_nesting.hpp"
 
 namespace orvanta::ipc {
+
+Result<void> check_json_depth(std::string_view text)
+{
+    if (json_nests_deeper_than(text, MAX_JSON_DEPTH))
+        return fail(AppError::json(fmt::format("JSON nested more than {} levels deep", MAX_JSON_DEPTH)));
+    return {};
+}
 
 namespace {
 

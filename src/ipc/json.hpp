@@ -15,6 +15,16 @@ namespace orvanta::ipc {
 
 using Json = nlohmann::ordered_json;
 
+// A bound on how deeply JSON text may nest, checked on the text before any
+// value is built (json_nests_deeper_than): the JSON library's parser, copies
+// and writers recurse once per level, so a deep enough text would overflow
+// the stack. Deeper than any record, argument or stored value of this program.
+inline constexpr size_t MAX_JSON_DEPTH = 256;
+
+// Success when `text` stays within MAX_JSON_DEPTH, else the Json error
+// "JSON nested more than 256 levels deep".
+Result<void> check_json_depth(std::string_view text);
+
 // Parses a command payload; text nested deeper than MAX_JSON_DEPTH is refused
 // before anything is built. Objects that named a key more than once carry
 // the repeated keys under a hidden member that the record decoder reports.

@@ -7,9 +7,9 @@
 #include <fmt/core.h>
 
 #include "database/record_columns.hpp"
-#include "random.hpp"
-#include "services/store_filter.hpp"
-#include "services/workflow.hpp"
+#include "util/random.hpp"
+#include "database/store_filter.hpp"
+#include "util/workflow.hpp"
 
 namespace orvanta {
 

@@ -7,9 +7,9 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "clock.hpp"
+#include "util/clock.hpp"
 #include "ipc/json.hpp"
-#include "random.hpp"
+#include "util/random.hpp"
 #include "services/ads.hpp"
 #include "services/alerts.hpp"
 #include "services/claims.hpp"

@@ -11,7 +11,7 @@
 #include "database/db.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
-#include "services/store_filter.hpp"
+#include "database/store_filter.hpp"
 
 namespace orvanta {
 

@@ -6,11 +6,11 @@
 
 #include <fmt/core.h>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "crypto.hpp"
 #include "database/record_columns.hpp"
 #include "ipc/json.hpp"
-#include "random.hpp"
+#include "util/random.hpp"
 
 namespace orvanta {
 

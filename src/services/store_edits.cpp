@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "random.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
 
 namespace orvanta {

@@ -4,7 +4,7 @@
 
 #include "database/record_columns.hpp"
 #include "ipc/json.hpp"
-#include "services/workflow.hpp"
+#include "util/workflow.hpp"
 #include "util/text.hpp"
 
 namespace orvanta {

@@ -6,7 +6,7 @@
 #include <fmt/core.h>
 
 #include "database/record_columns.hpp"
-#include "services/store_filter.hpp"
+#include "database/store_filter.hpp"
 
 namespace orvanta {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 
 namespace orvanta::shell {
 

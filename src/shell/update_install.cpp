@@ -10,7 +10,7 @@
 
 #include <fmt/core.h>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "shell/minisign.hpp"
 #include "util/file_io.hpp"
 #include "util/http_transfer.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "clock.hpp"
+#include "util/clock.hpp"
 #include "support/app_fixture.hpp"
 
 namespace orvanta::test {

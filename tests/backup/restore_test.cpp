@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/backup_fixture.hpp"
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "services/backup/restore.hpp"
 #include "support/files.hpp"
 #include "support/origin_db.hpp"

@@ -7,7 +7,7 @@
 #include <openssl/evp.h>
 
 #include "backup/backup_fixture.hpp"
-#include "codec.hpp"
+#include "util/codec.hpp"
 
 namespace orvanta::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "backup/backup_fixture.hpp"
-#include "clock.hpp"
-#include "codec.hpp"
+#include "util/clock.hpp"
+#include "util/codec.hpp"
 #include "services/backup/leftovers.hpp"
 
 namespace orvanta::test {

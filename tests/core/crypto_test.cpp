@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "clock.hpp"
-#include "codec.hpp"
+#include "util/clock.hpp"
+#include "util/codec.hpp"
 #include "support/files.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"

@@ -5,8 +5,8 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "clock.hpp"
-#include "random.hpp"
+#include "util/clock.hpp"
+#include "util/random.hpp"
 #include "services/alerts.hpp"
 #include "services/config.hpp"
 #include "services/products.hpp"

@@ -9,7 +9,7 @@
 
 #include <fmt/core.h>
 
-#include "clock.hpp"
+#include "util/clock.hpp"
 #include "support/app_fixture.hpp"
 
 namespace orvanta::test {

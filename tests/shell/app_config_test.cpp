@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "shell/minisign.hpp"
 
 namespace orvanta::shell {

@@ -6,7 +6,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <fmt/core.h>
 
-#include "random.hpp"
+#include "util/random.hpp"
 #include "services/stores.hpp"
 #include "support/app_fixture.hpp"
 

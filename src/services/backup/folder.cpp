@@ -10,7 +10,7 @@
 
 #include <fmt/core.h>
 
-#include "clock.hpp"
+#include "util/clock.hpp"
 #include "paths.hpp"
 #include "services/config.hpp"
 #include "util/text.hpp"

@@ -11,9 +11,9 @@
 
 #include <fmt/core.h>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "crypto.hpp"
-#include "random.hpp"
+#include "util/random.hpp"
 #include "services/backup/descriptor.hpp"
 #include "services/backup/folder.hpp"
 

@@ -14,7 +14,7 @@
 
 #include <fmt/core.h>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "util/file_io.hpp"
 
 namespace orvanta {

@@ -4,9 +4,9 @@
 
 #include "database/record_columns.hpp"
 #include "ipc/encode.hpp"
-#include "random.hpp"
+#include "util/random.hpp"
 #include "services/listing/compliance.hpp"
-#include "services/workflow.hpp"
+#include "util/workflow.hpp"
 #include "util/text.hpp"
 
 namespace orvanta::listing {

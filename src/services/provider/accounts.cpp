@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 
 #include "database/record_columns.hpp"
-#include "random.hpp"
+#include "util/random.hpp"
 #include "services/provider/chat_config.hpp"
 #include "util/text.hpp"
 

@@ -5,7 +5,8 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "ipc/json_depth.hpp"
+#include "ipc/json.hpp"
+#include "util/json_nesting.hpp"
 #include "services/provider/accounts.hpp"
 #include "services/provider/models.hpp"
 
@@ -14,7 +15,7 @@ namespace orvanta::provider {
 ModelParams parse_model_params(std::optional<std::string> const& params)
 {
     ModelParams out;
-    if (!params || ipc::nests_deeper_than(*params)) return out;
+    if (!params || json_nests_deeper_than(*params, ipc::MAX_JSON_DEPTH)) return out;
     auto json = nlohmann::json::parse(*params, nullptr, /*allow_exceptions=*/false);
     if (!json.is_object()) return out;  // also covers text that is not JSON (discarded)
     if (auto it = json.find("temperature"); it != json.end() && it->is_number()) out.temperature = it->get<double>();

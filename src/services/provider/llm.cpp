@@ -6,7 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <unicode/utf8.h>
 
-#include "ipc/json_depth.hpp"
+#include "ipc/json.hpp"
+#include "util/json_nesting.hpp"
 #include "services/provider/http_client.hpp"
 #include "util/text.hpp"
 

@@ -5,7 +5,7 @@
 #include <fmt/core.h>
 
 #include "database/record_columns.hpp"
-#include "random.hpp"
+#include "util/random.hpp"
 #include "services/provider/accounts.hpp"
 #include "util/text.hpp"
 

@@ -9,11 +9,11 @@
 
 #include <fmt/core.h>
 
-#include "codec.hpp"
+#include "util/codec.hpp"
 #include "commands/dispatch.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
-#include "random.hpp"
+#include "util/random.hpp"
 #include "shell/gtk/core_plugins.hpp"
 #include "shell/gtk/scheme.hpp"
 #include "shell/gtk/tray.hpp"

@@ -4,7 +4,7 @@
 
 #include "shell/gtk/app.hpp"
 #include "shell/gtk/plugins/plugins.hpp"
-#include "shell/store_registry.hpp"
+#include "shell/key_value_files.hpp"
 
 namespace orvanta::shell {
 namespace {
@@ -99,9 +99,9 @@ protected:
 
 private:
     // Every command is refused while there is no registry, so the bodies always find it.
-    StoreRegistry& stores() { return *m_registry; }
+    KeyValueFiles& stores() { return *m_registry; }
 
-    std::optional<StoreRegistry> m_registry;
+    std::optional<KeyValueFiles> m_registry;
 };
 
 }  // namespace

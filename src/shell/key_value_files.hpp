@@ -18,12 +18,12 @@ namespace orvanta::shell {
 // plain name, so it stays inside `base`, and that names none of the
 // program's own files (hidden ones, "app.db*", "restore-staging*",
 // "backups", "exports", "logs"). Anything else is refused with the text.
-std::expected<std::filesystem::path, std::string> store_file_path(std::filesystem::path const& base,
+std::expected<std::filesystem::path, std::string> key_value_file_path(std::filesystem::path const& base,
                                                                   std::string_view name);
 
-class StoreRegistry {
+class KeyValueFiles {
 public:
-    explicit StoreRegistry(std::filesystem::path base) : m_base(std::move(base)) {}
+    explicit KeyValueFiles(std::filesystem::path base) : m_base(std::move(base)) {}
 
     // Opens (or returns the already open) store for `name`, reading its file
     // when it exists. `defaults` are the values `reset` goes back to.

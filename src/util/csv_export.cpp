@@ -1,4 +1,4 @@
-#include "services/csv_export.hpp"
+#include "util/csv_export.hpp"
 
 #include <string_view>
 

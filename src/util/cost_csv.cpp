@@ -1,4 +1,4 @@
-#include "services/cost_csv.hpp"
+#include "util/cost_csv.hpp"
 
 #include <array>
 #include <charconv>

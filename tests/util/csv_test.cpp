@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "services/cost_csv.hpp"
-#include "services/csv.hpp"
+#include "util/cost_csv.hpp"
+#include "util/csv.hpp"
 
 namespace orvanta::test {
 namespace {

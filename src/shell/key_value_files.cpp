@@ -1,4 +1,4 @@
-#include "shell/store_registry.hpp"
+#include "shell/key_value_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,9 @@
 #include <fmt/core.h>
 
 #include "error.hpp"
-#include "ipc/json_depth.hpp"
-#include "random.hpp"
+#include "ipc/json.hpp"
+#include "util/json_nesting.hpp"
+#include "util/random.hpp"
 #include "util/file_io.hpp"
 
 namespace orvanta::shell {
@@ -35,7 +36,7 @@ bool is_reserved(std::string_view first)
 
 }  // namespace
 
-std::expected<fs::path, std::string> store_file_path(fs::path const& base, std::string_view name)
+std::expected<fs::path, std::string> key_value_file_path(fs::path const& base, std::string_view name)
 {
     auto refuse = [&](std::string_view why) {
         return std::unexpected(fmt::format("store name `{}` refused: {}", name, why));
@@ -155,7 +156,7 @@ std::expected<ipc::Json, std::string> read_store_file(fs::path const& base, fs::
         return std::unexpected(fmt::format("cannot read store file {}", file.string()));
     auto text = read_to_end(fd.get());
     if (!text) return std::unexpected(fmt::format("cannot read store file {}", file.string()));
-    if (ipc::nests_deeper_than(*text))
+    if (json_nests_deeper_than(*text, ipc::MAX_JSON_DEPTH))
         return std::unexpected(fmt::format("store file {} does not hold a JSON object", file.string()));
     auto parsed = ipc::Json::parse(*text, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
@@ -165,10 +166,10 @@ std::expected<ipc::Json, std::string> read_store_file(fs::path const& base, fs::
 
 }  // namespace
 
-std::expected<int64_t, std::string> StoreRegistry::load(std::string_view name, ipc::Json defaults)
+std::expected<int64_t, std::string> KeyValueFiles::load(std::string_view name, ipc::Json defaults)
 {
     if (auto existing = find(name)) return *existing;
-    auto file = store_file_path(m_base, name);
+    auto file = key_value_file_path(m_base, name);
     if (!file) return std::unexpected(file.error());
     if (!defaults.is_object()) defaults = ipc::Json::object();
     auto data = read_store_file(m_base, *file);
@@ -180,68 +181,68 @@ std::expected<int64_t, std::string> StoreRegistry::load(std::string_view name, i
     return rid;
 }
 
-std::optional<int64_t> StoreRegistry::find(std::string_view name) const
+std::optional<int64_t> KeyValueFiles::find(std::string_view name) const
 {
     for (auto const& [rid, store] : m_stores)
         if (store.name == name) return rid;
     return std::nullopt;
 }
 
-std::expected<StoreRegistry::Store*, std::string> StoreRegistry::open_store(int64_t rid)
+std::expected<KeyValueFiles::Store*, std::string> KeyValueFiles::open_store(int64_t rid)
 {
     auto it = m_stores.find(rid);
     if (it == m_stores.end()) return std::unexpected(fmt::format("store resource {} is not open", rid));
     return &it->second;
 }
 
-std::expected<StoreRegistry::Store const*, std::string> StoreRegistry::open_store(int64_t rid) const
+std::expected<KeyValueFiles::Store const*, std::string> KeyValueFiles::open_store(int64_t rid) const
 {
     auto it = m_stores.find(rid);
     if (it == m_stores.end()) return std::unexpected(fmt::format("store resource {} is not open", rid));
     return &it->second;
 }
 
-std::expected<ipc::Json, std::string> StoreRegistry::get(int64_t rid, std::string const& key) const
+std::expected<ipc::Json, std::string> KeyValueFiles::get(int64_t rid, std::string const& key) const
 {
     auto* store = TRY(open_store(rid));
     auto it = store->data.find(key);
     return it == store->data.end() ? ipc::Json(nullptr) : *it;
 }
 
-std::expected<void, std::string> StoreRegistry::set(int64_t rid, std::string const& key, ipc::Json value)
+std::expected<void, std::string> KeyValueFiles::set(int64_t rid, std::string const& key, ipc::Json value)
 {
     auto* store = TRY(open_store(rid));
     store->data[key] = std::move(value);
     return {};
 }
 
-std::expected<bool, std::string> StoreRegistry::has(int64_t rid, std::string const& key) const
+std::expected<bool, std::string> KeyValueFiles::has(int64_t rid, std::string const& key) const
 {
     auto* store = TRY(open_store(rid));
     return store->data.contains(key);
 }
 
-std::expected<bool, std::string> StoreRegistry::remove(int64_t rid, std::string const& key)
+std::expected<bool, std::string> KeyValueFiles::remove(int64_t rid, std::string const& key)
 {
     auto* store = TRY(open_store(rid));
     return store->data.erase(key) > 0;
 }
 
-std::expected<void, std::string> StoreRegistry::clear(int64_t rid)
+std::expected<void, std::string> KeyValueFiles::clear(int64_t rid)
 {
     auto* store = TRY(open_store(rid));
     store->data = ipc::Json::object();
     return {};
 }
 
-std::expected<void, std::string> StoreRegistry::reset(int64_t rid)
+std::expected<void, std::string> KeyValueFiles::reset(int64_t rid)
 {
     auto* store = TRY(open_store(rid));
     store->data = store->defaults;
     return {};
 }
 
-std::expected<ipc::Json, std::string> StoreRegistry::keys(int64_t rid) const
+std::expected<ipc::Json, std::string> KeyValueFiles::keys(int64_t rid) const
 {
     auto* store = TRY(open_store(rid));
     ipc::Json result = ipc::Json::array();
@@ -249,7 +250,7 @@ std::expected<ipc::Json, std::string> StoreRegistry::keys(int64_t rid) const
     return result;
 }
 
-std::expected<ipc::Json, std::string> StoreRegistry::values(int64_t rid) const
+std::expected<ipc::Json, std::string> KeyValueFiles::values(int64_t rid) const
 {
     auto* store = TRY(open_store(rid));
     ipc::Json result = ipc::Json::array();
@@ -257,7 +258,7 @@ std::expected<ipc::Json, std::string> StoreRegistry::values(int64_t rid) const
     return result;
 }
 
-std::expected<ipc::Json, std::string> StoreRegistry::entries(int64_t rid) const
+std::expected<ipc::Json, std::string> KeyValueFiles::entries(int64_t rid) const
 {
     auto* store = TRY(open_store(rid));
     ipc::Json result = ipc::Json::array();
@@ -265,13 +266,13 @@ std::expected<ipc::Json, std::string> StoreRegistry::entries(int64_t rid) const
     return result;
 }
 
-std::expected<size_t, std::string> StoreRegistry::length(int64_t rid) const
+std::expected<size_t, std::string> KeyValueFiles::length(int64_t rid) const
 {
     auto* store = TRY(open_store(rid));
     return store->data.size();
 }
 
-std::expected<void, std::string> StoreRegistry::reload(int64_t rid)
+std::expected<void, std::string> KeyValueFiles::reload(int64_t rid)
 {
     auto* store = TRY(open_store(rid));
     auto data = read_store_file(m_base, store->file);
@@ -280,7 +281,7 @@ std::expected<void, std::string> StoreRegistry::reload(int64_t rid)
     return {};
 }
 
-std::expected<void, std::string> StoreRegistry::save(int64_t rid) const
+std::expected<void, std::string> KeyValueFiles::save(int64_t rid) const
 {
     auto* store = TRY(open_store(rid));
     auto place = open_place(m_base, store->file, MissingFolders::Create);

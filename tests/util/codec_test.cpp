@@ -1,4 +1,4 @@
-#include "codec.hpp"
+#include "util/codec.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/csv.hpp"
+#include "util/csv.hpp"
 
 #include "util/text.hpp"
 

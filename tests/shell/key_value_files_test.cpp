@@ -1,4 +1,4 @@
-#include "shell/store_registry.hpp"
+#include "shell/key_value_files.hpp"
 
 #include <fstream>
 
@@ -20,12 +20,12 @@ using test::read_file;
 TEST(StoreFiles, NamesStayInsideTheDataDirectory)
 {
     fs::path base = "/data/app";
-    EXPECT_EQ(store_file_path(base, "settings.json"), base / "settings.json");
-    EXPECT_EQ(store_file_path(base, "ui/prefs.json"), base / "ui/prefs.json");
+    EXPECT_EQ(key_value_file_path(base, "settings.json"), base / "settings.json");
+    EXPECT_EQ(key_value_file_path(base, "ui/prefs.json"), base / "ui/prefs.json");
     for (auto const* name :
          {"", "/etc/passwd", "../outside.json", "a/../../b.json", "a/./b.json", "./a.json", "a/", "..", "a/.."})
-        EXPECT_FALSE(store_file_path(base, name)) << name;
-    EXPECT_FALSE(store_file_path(base, std::string_view("a\0b", 3)));
+        EXPECT_FALSE(key_value_file_path(base, name)) << name;
+    EXPECT_FALSE(key_value_file_path(base, std::string_view("a\0b", 3)));
 }
 
 TEST(StoreFiles, TheProgramsOwnFilesAreNotStores)
@@ -34,25 +34,25 @@ TEST(StoreFiles, TheProgramsOwnFilesAreNotStores)
     for (auto const* name :
          {"app.db", "app.db-wal", "app.db-shm", "restore-staging.db", "restore-staging.db.partial", ".vault_key",
           ".vault_key.bad", ".hidden/x.json", "backups", "backups/x.ovbak", "exports/x.csv", "logs/orvanta.log"}) {
-        auto refused = store_file_path(base, name);
+        auto refused = key_value_file_path(base, name);
         ASSERT_FALSE(refused) << name;
         EXPECT_EQ(refused.error(),
                   fmt::format("store name `{}` refused: it names one of the program's own files", name));
     }
     // Only the top level is the program's; alike names deeper down are ordinary stores.
     for (auto const* name : {"my-app.db.json", "prefs/app.db", "prefs/backups", "ui/.theme.json", "logs.json"})
-        EXPECT_TRUE(store_file_path(base, name)) << name;
+        EXPECT_TRUE(key_value_file_path(base, name)) << name;
 }
 
-class StoreRegistryTest : public ::testing::Test {
+class KeyValueFilesTest : public ::testing::Test {
 protected:
     test::TempDir m_dir;
 };
 
-TEST_F(StoreRegistryTest, SavesAndReadsBack)
+TEST_F(KeyValueFilesTest, SavesAndReadsBack)
 {
     {
-        StoreRegistry stores(m_dir.path());
+        KeyValueFiles stores(m_dir.path());
         auto rid = stores.load("prefs/ui.json");
         ASSERT_TRUE(rid);
         EXPECT_EQ(stores.load("prefs/ui.json"), *rid);  // loading again gives the open store
@@ -69,7 +69,7 @@ TEST_F(StoreRegistryTest, SavesAndReadsBack)
     for (auto const& entry : fs::directory_iterator(m_dir.path() / "prefs"))
         EXPECT_EQ(entry.path().filename(), "ui.json") << "no temporary file left behind";
 
-    StoreRegistry again(m_dir.path());
+    KeyValueFiles again(m_dir.path());
     auto rid = again.load("prefs/ui.json");
     ASSERT_TRUE(rid);
     EXPECT_EQ(again.keys(*rid), (ipc::Json{"theme", "count"}));
@@ -81,9 +81,9 @@ TEST_F(StoreRegistryTest, SavesAndReadsBack)
     EXPECT_EQ(again.values(*rid), (ipc::Json{"dark"}));
 }
 
-TEST_F(StoreRegistryTest, ResetGoesBackToDefaultsAndReloadToTheFile)
+TEST_F(KeyValueFilesTest, ResetGoesBackToDefaultsAndReloadToTheFile)
 {
-    StoreRegistry stores(m_dir.path());
+    KeyValueFiles stores(m_dir.path());
     auto rid = stores.load("s.json", {{"lang", "zh-CN"}});
     ASSERT_TRUE(rid);
     EXPECT_EQ(stores.get(*rid, "lang"), ipc::Json("zh-CN"));
@@ -99,7 +99,7 @@ TEST_F(StoreRegistryTest, ResetGoesBackToDefaultsAndReloadToTheFile)
     EXPECT_EQ(stores.length(*rid), 0u);
 }
 
-TEST_F(StoreRegistryTest, SymbolicLinksAreNeverFollowed)
+TEST_F(KeyValueFilesTest, SymbolicLinksAreNeverFollowed)
 {
     test::TempDir outside;
     auto data = m_dir.path();
@@ -110,7 +110,7 @@ TEST_F(StoreRegistryTest, SymbolicLinksAreNeverFollowed)
     fs::create_directories(data / "real");
     fs::create_directory_symlink(outside.path(), data / "real" / "deeper");
 
-    StoreRegistry stores(data);
+    KeyValueFiles stores(data);
     for (auto const* name : {"linked/secret.json", "file.json", "real/deeper/secret.json"}) {
         auto loaded = stores.load(name);
         ASSERT_FALSE(loaded) << name;
@@ -137,17 +137,17 @@ TEST_F(StoreRegistryTest, SymbolicLinksAreNeverFollowed)
 
     // The data directory itself may be a link of the user's.
     fs::create_directory_symlink(data / "real", m_dir.path() / "data-link");
-    StoreRegistry through(m_dir.path() / "data-link");
+    KeyValueFiles through(m_dir.path() / "data-link");
     auto rid = through.load("ok.json");
     ASSERT_TRUE(rid);
     ASSERT_TRUE(through.save(*rid));
     EXPECT_TRUE(fs::exists(data / "real" / "ok.json"));
 }
 
-TEST_F(StoreRegistryTest, FilesAreOwnerOnlyAndFifosDoNotHang)
+TEST_F(KeyValueFilesTest, FilesAreOwnerOnlyAndFifosDoNotHang)
 {
     ::mkfifo((m_dir.path() / "pipe.json").c_str(), 0600);
-    StoreRegistry stores(m_dir.path());
+    KeyValueFiles stores(m_dir.path());
     EXPECT_FALSE(stores.load("pipe.json"));
 
     auto rid = stores.load("sub/dir/s.json");
@@ -159,10 +159,10 @@ TEST_F(StoreRegistryTest, FilesAreOwnerOnlyAndFifosDoNotHang)
               fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST_F(StoreRegistryTest, ReportsBadFilesAndUnknownResources)
+TEST_F(KeyValueFilesTest, ReportsBadFilesAndUnknownResources)
 {
     std::ofstream(m_dir.path() / "broken.json") << "{not json";
-    StoreRegistry stores(m_dir.path());
+    KeyValueFiles stores(m_dir.path());
     auto broken = stores.load("broken.json");
     ASSERT_FALSE(broken);
     EXPECT_NE(broken.error().find("does not hold a JSON object"), std::string::npos);

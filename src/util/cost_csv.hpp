@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/csv.hpp"
+#include "util/csv.hpp"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "services/workflow.hpp"
+#include "util/workflow.hpp"
 
 #include <fmt/args.h>
 #include <fmt/core.h>

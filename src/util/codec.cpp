@@ -1,4 +1,4 @@
-#include "codec.hpp"
+#include "util/codec.hpp"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "services/store_filter.hpp"
+#include "database/store_filter.hpp"
 
 #include <fmt/core.h>
 
