@@ -123,6 +123,8 @@ Result<std::optional<Update>> select_update(std::string_view manifest_text, std:
 
     Update update{.current_version = std::string(current_version),
                   .version = version_text,
+                  .body = {},
+                  .date = std::nullopt,
                   .url = std::move(url),
                   .signature = std::move(signature)};
     if (auto notes = manifest.find("notes"); notes != manifest.end() && notes->is_string()) update.body = *notes;

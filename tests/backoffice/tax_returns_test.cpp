@@ -298,6 +298,7 @@ TEST_F(TaxReturns, ReturnStatsMatchTheStatisticsOfTheListedRows)
             .sellable = quantities[(i + 1) % 5],
             .unsellable = quantities[(i + 2) % 5],
             .units_sold = i % 4 == 0 ? 0 : i,
+            .report_date = std::nullopt,
         };
         upsert_return_record(db, fmt::format("id-{:02}", (i * 13) % 60), input).value();
     }
