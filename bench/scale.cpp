@@ -31,11 +31,11 @@
 
 #include "commands/dispatch.hpp"
 #include "paths.hpp"
-#include "util/random.hpp"
 #include "scale_data.hpp"
 #include "services/backup/restore.hpp"
 #include "setup.hpp"
 #include "shell/bridge_protocol.hpp"
+#include "util/random.hpp"
 
 namespace fs = std::filesystem;
 using orvanta::ipc::Json;

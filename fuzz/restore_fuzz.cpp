@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "util/codec.hpp"
 #include "crypto.hpp"
 #include "services/backup/restore.hpp"
 #include "support/temp_dir.hpp"
+#include "util/codec.hpp"
 
 namespace {
 

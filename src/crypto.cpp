@@ -18,12 +18,12 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
-#include "util/clock.hpp"
-#include "util/codec.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
-#include "util/random.hpp"
+#include "util/clock.hpp"
+#include "util/codec.hpp"
 #include "util/file_io.hpp"
+#include "util/random.hpp"
 #include "util/user_account.hpp"
 #include "util/utf8.hpp"
 

@@ -6,8 +6,8 @@
 
 #include <fmt/core.h>
 
-#include "startup.hpp"
 #include "setup.hpp"
+#include "startup.hpp"
 
 namespace {
 

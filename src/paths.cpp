@@ -10,8 +10,8 @@
 
 #include <fmt/core.h>
 
-#include "util/codec.hpp"
 #include "crypto.hpp"
+#include "util/codec.hpp"
 #include "util/file_io.hpp"
 #include "util/user_account.hpp"
 

@@ -35,7 +35,6 @@ std::string_view type_name(int sqlite_type)
     }
 }
 
-
 }  // namespace
 
 void bind_param(SQLite::Statement& statement, int index, Param const& param)

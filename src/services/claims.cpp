@@ -6,12 +6,12 @@
 
 #include <fmt/core.h>
 
-#include "util/clock.hpp"
 #include "database/record_columns.hpp"
-#include "util/random.hpp"
 #include "database/store_filter.hpp"
-#include "util/workflow.hpp"
+#include "util/clock.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
+#include "util/workflow.hpp"
 
 namespace orvanta {
 

@@ -3,9 +3,9 @@
 #include <fmt/core.h>
 
 #include "logging.hpp"
-#include "util/random.hpp"
 #include "util/cost_csv.hpp"
 #include "util/csv.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
 
 namespace orvanta {

@@ -7,10 +7,10 @@
 #include <fmt/core.h>
 
 #include "database/record_columns.hpp"
-#include "util/random.hpp"
 #include "database/store_filter.hpp"
-#include "util/workflow.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
+#include "util/workflow.hpp"
 
 namespace orvanta {
 

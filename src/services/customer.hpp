@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "database/db.hpp"
+#include "database/store_filter.hpp"
 #include "error.hpp"
 #include "ipc/record.hpp"
-#include "database/store_filter.hpp"
 
 namespace orvanta {
 

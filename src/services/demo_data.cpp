@@ -7,9 +7,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
-#include "util/clock.hpp"
 #include "ipc/json.hpp"
-#include "util/random.hpp"
 #include "services/ads.hpp"
 #include "services/alerts.hpp"
 #include "services/claims.hpp"
@@ -22,6 +20,8 @@
 #include "services/returns.hpp"
 #include "services/stores.hpp"
 #include "services/tax.hpp"
+#include "util/clock.hpp"
+#include "util/random.hpp"
 
 namespace orvanta {
 

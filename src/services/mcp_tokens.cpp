@@ -6,10 +6,10 @@
 
 #include <fmt/core.h>
 
-#include "util/codec.hpp"
 #include "crypto.hpp"
 #include "database/record_columns.hpp"
 #include "ipc/json.hpp"
+#include "util/codec.hpp"
 #include "util/random.hpp"
 
 namespace orvanta {

@@ -6,8 +6,8 @@
 #include <fmt/core.h>
 
 #include "database/record_columns.hpp"
-#include "util/random.hpp"
 #include "database/store_filter.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
 
 namespace orvanta {

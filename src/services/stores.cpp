@@ -4,8 +4,8 @@
 
 #include "database/record_columns.hpp"
 #include "ipc/json.hpp"
-#include "util/workflow.hpp"
 #include "util/text.hpp"
+#include "util/workflow.hpp"
 
 namespace orvanta {
 

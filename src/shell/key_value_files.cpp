@@ -14,9 +14,9 @@
 
 #include "error.hpp"
 #include "ipc/json.hpp"
+#include "util/file_io.hpp"
 #include "util/json_nesting.hpp"
 #include "util/random.hpp"
-#include "util/file_io.hpp"
 
 namespace orvanta::shell {
 

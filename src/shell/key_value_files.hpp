@@ -19,7 +19,7 @@ namespace orvanta::shell {
 // program's own files (hidden ones, "app.db*", "restore-staging*",
 // "backups", "exports", "logs"). Anything else is refused with the text.
 std::expected<std::filesystem::path, std::string> key_value_file_path(std::filesystem::path const& base,
-                                                                  std::string_view name);
+                                                                      std::string_view name);
 
 class KeyValueFiles {
 public:

@@ -10,8 +10,8 @@
 
 #include <fmt/core.h>
 
-#include "util/codec.hpp"
 #include "shell/minisign.hpp"
+#include "util/codec.hpp"
 #include "util/file_io.hpp"
 #include "util/http_transfer.hpp"
 

@@ -5,7 +5,6 @@
 #include <fmt/core.h>
 
 #include "ipc/json.hpp"
-#include "ipc/json.hpp"
 #include "util/json_nesting.hpp"
 
 namespace orvanta::shell {
@@ -98,7 +97,8 @@ std::optional<Version> parse_version(std::string_view text)
 Result<std::optional<Update>> select_update(std::string_view manifest_text, std::string_view current_version,
                                             std::string_view target)
 {
-    if (json_nests_deeper_than(manifest_text, ipc::MAX_JSON_DEPTH)) return fail(AppError::json("update manifest: not a JSON object"));
+    if (json_nests_deeper_than(manifest_text, ipc::MAX_JSON_DEPTH))
+        return fail(AppError::json("update manifest: not a JSON object"));
     auto manifest = ipc::Json::parse(manifest_text, nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object())
         return fail(AppError::json("update manifest: not a JSON object"));

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "util/clock.hpp"
 #include "support/app_fixture.hpp"
+#include "util/clock.hpp"
 
 namespace orvanta::test {
 

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "backup/backup_fixture.hpp"
-#include "util/codec.hpp"
 #include "services/backup/restore.hpp"
 #include "support/files.hpp"
 #include "support/origin_db.hpp"
 #include "support/temp_dir.hpp"
+#include "util/codec.hpp"
 
 namespace orvanta::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "backup/backup_fixture.hpp"
+#include "services/backup/leftovers.hpp"
 #include "util/clock.hpp"
 #include "util/codec.hpp"
-#include "services/backup/leftovers.hpp"
 
 namespace orvanta::test {
 namespace {

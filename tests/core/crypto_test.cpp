@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "util/clock.hpp"
-#include "util/codec.hpp"
 #include "support/files.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "util/clock.hpp"
+#include "util/codec.hpp"
 
 namespace orvanta {
 namespace {

@@ -5,14 +5,14 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "util/clock.hpp"
-#include "util/random.hpp"
 #include "services/alerts.hpp"
 #include "services/config.hpp"
 #include "services/products.hpp"
 #include "services/research.hpp"
 #include "services/stores.hpp"
 #include "support/app_fixture.hpp"
+#include "util/clock.hpp"
+#include "util/random.hpp"
 
 namespace orvanta::test {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <fmt/core.h>
 
-#include "util/clock.hpp"
 #include "support/app_fixture.hpp"
+#include "util/clock.hpp"
 
 namespace orvanta::test {
 

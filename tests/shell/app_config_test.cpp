@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "util/codec.hpp"
 #include "shell/minisign.hpp"
+#include "util/codec.hpp"
 
 namespace orvanta::shell {
 namespace {

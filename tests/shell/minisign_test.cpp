@@ -6,9 +6,9 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "util/codec.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
+#include "util/codec.hpp"
 
 namespace orvanta::shell {
 namespace {

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "util/codec.hpp"
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
+#include "util/codec.hpp"
 
 namespace orvanta::shell {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <fmt/core.h>
 
-#include "util/random.hpp"
 #include "services/stores.hpp"
 #include "support/app_fixture.hpp"
+#include "util/random.hpp"
 
 namespace orvanta::test {
 

@@ -34,7 +34,8 @@ TEST(JsonDepth, CountsBracketsAndBracesOutsideStrings)
         {"[\"\\\\\"," + nested(MAX_JSON_DEPTH) + "]", true},
         {std::string(100'000, ']') + nested(MAX_JSON_DEPTH), false},  // stray closers never go below zero
     };
-    for (auto const& c : cases) EXPECT_EQ(json_nests_deeper_than(c.text, MAX_JSON_DEPTH), c.too_deep) << c.text.substr(0, 40);
+    for (auto const& c : cases)
+        EXPECT_EQ(json_nests_deeper_than(c.text, MAX_JSON_DEPTH), c.too_deep) << c.text.substr(0, 40);
 }
 
 TEST(JsonDepth, PayloadsAreRefusedBeforeAnyValueIsBuilt)

@@ -10,9 +10,9 @@
 
 #include <fmt/core.h>
 
-#include "util/clock.hpp"
 #include "paths.hpp"
 #include "services/config.hpp"
+#include "util/clock.hpp"
 #include "util/text.hpp"
 
 namespace orvanta {

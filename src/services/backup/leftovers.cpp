@@ -11,11 +11,11 @@
 
 #include <fmt/core.h>
 
-#include "util/codec.hpp"
 #include "crypto.hpp"
-#include "util/random.hpp"
 #include "services/backup/descriptor.hpp"
 #include "services/backup/folder.hpp"
+#include "util/codec.hpp"
+#include "util/random.hpp"
 
 namespace orvanta {
 

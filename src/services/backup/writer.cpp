@@ -10,13 +10,13 @@
 
 #include <fmt/core.h>
 
-#include "util/clock.hpp"
 #include "paths.hpp"
 #include "services/backup/descriptor.hpp"
 #include "services/backup/folder.hpp"
 #include "services/backup/leftovers.hpp"
 #include "services/backup/sealed_file.hpp"
 #include "services/backup/workspace.hpp"
+#include "util/clock.hpp"
 #include "util/text.hpp"
 
 namespace orvanta {

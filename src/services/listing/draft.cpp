@@ -4,10 +4,10 @@
 
 #include "database/record_columns.hpp"
 #include "ipc/encode.hpp"
-#include "util/random.hpp"
 #include "services/listing/compliance.hpp"
-#include "util/workflow.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
+#include "util/workflow.hpp"
 
 namespace orvanta::listing {
 

@@ -3,8 +3,8 @@
 #include <fmt/core.h>
 
 #include "database/record_columns.hpp"
-#include "util/random.hpp"
 #include "services/provider/chat_config.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
 
 namespace orvanta::provider {

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ipc/json.hpp"
-#include "util/json_nesting.hpp"
 #include "services/provider/accounts.hpp"
 #include "services/provider/models.hpp"
+#include "util/json_nesting.hpp"
 
 namespace orvanta::provider {
 

@@ -7,8 +7,8 @@
 #include <unicode/utf8.h>
 
 #include "ipc/json.hpp"
-#include "util/json_nesting.hpp"
 #include "services/provider/http_client.hpp"
+#include "util/json_nesting.hpp"
 #include "util/text.hpp"
 
 namespace orvanta::provider::llm {

@@ -5,8 +5,8 @@
 #include <fmt/core.h>
 
 #include "database/record_columns.hpp"
-#include "util/random.hpp"
 #include "services/provider/accounts.hpp"
+#include "util/random.hpp"
 #include "util/text.hpp"
 
 namespace orvanta::provider {

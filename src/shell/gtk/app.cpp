@@ -9,14 +9,14 @@
 
 #include <fmt/core.h>
 
-#include "util/codec.hpp"
 #include "commands/dispatch.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
-#include "util/random.hpp"
 #include "shell/gtk/core_plugins.hpp"
 #include "shell/gtk/scheme.hpp"
 #include "shell/gtk/tray.hpp"
+#include "util/codec.hpp"
+#include "util/random.hpp"
 
 namespace orvanta::shell {
 
