@@ -95,18 +95,4 @@ Result<std::string> reset_backup_dir(AppState& state, AppHandle const& app)
     return backup_dir_text(state, data);
 }
 
-std::vector<Command> backup_commands()
-{
-    return {
-        command<&backup_database>("backup_database", {"name"}),
-        command<&list_backups>("list_backups"),
-        command<&db_integrity_check>("db_integrity_check"),
-        command<&restore_database>("restore_database", {"backupPath"}),
-        command<&delete_backup>("delete_backup", {"name"}),
-        command<&get_backup_dir>("get_backup_dir"),
-        command<&set_backup_dir>("set_backup_dir", {"dir"}),
-        command<&reset_backup_dir>("reset_backup_dir"),
-    };
-}
-
 }  // namespace orvanta::commands

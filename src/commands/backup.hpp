@@ -19,6 +19,4 @@ Result<std::string> get_backup_dir(AppState& state, AppHandle const& app);
 Result<std::string> set_backup_dir(AppState& state, std::string dir);
 Result<std::string> reset_backup_dir(AppState& state, AppHandle const& app);
 
-std::vector<Command> backup_commands();
-
 }  // namespace orvanta::commands

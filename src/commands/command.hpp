@@ -362,15 +362,4 @@ constexpr Row<Body, 0> row(std::string_view name, Mode mode = Mode::Sync)
     return Row<Body, 0>{name, {}, mode};
 }
 
-// A standalone row for `Body` built at run time, for a domain that still
-// lists its own rows; the command table lists every row it serves itself.
-template <auto Body>
-Command command(std::string_view name, std::vector<std::string_view> keys = {}, Mode mode = Mode::Sync)
-{
-    if (keys.size() != detail::named_count<Body>()) must_not_happen("command keys do not match its parameters");
-    return Command{name, mode, [name, keys](Context const& context, Payload const& payload) {
-                       return detail::run<Body>(context, payload, name, keys);
-                   }};
-}
-
 }  // namespace orvanta::commands
