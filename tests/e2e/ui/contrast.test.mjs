@@ -37,6 +37,12 @@ async function setTheme(theme) {
      return document.documentElement.dataset.theme;`,
     (t) => t === theme,
   );
+  // Colours are read once the theme's transitions have run: a busy machine can
+  // otherwise catch a colour half-way between the two themes.
+  await waitPage(
+    'return document.getAnimations().filter((a) => a.playState === "running").length;',
+    (n) => n === 0,
+  );
 }
 
 before(async () => {
