@@ -21,12 +21,12 @@
 #include "commands/finance.hpp"
 #include "commands/inventory.hpp"
 #include "commands/listing.hpp"
-#include "commands/mcp.hpp"
 #include "commands/profit.hpp"
 #include "commands/provider.hpp"
 #include "commands/research.hpp"
 #include "services/cost_import.hpp"
 #include "services/demo_seeding.hpp"
+#include "services/mcp_tokens.hpp"
 #include "services/listing/compliance.hpp"
 #include "services/products.hpp"
 #include "services/profit.hpp"
@@ -40,9 +40,9 @@ inline constexpr auto ROWS = std::make_tuple(
     row<&greet>("greet", {"name"}),
     row<&get_system_info>("get_system_info"),
     row<&orvanta::list_config>("get_all_config"),
-    row<&get_config>("get_config", {"key"}),
-    row<&set_config>("set_config", {"key", "value"}),
-    row<&delete_config>("delete_config", {"key"}),
+    row<&orvanta::read_config_value>("get_config", {"key"}),
+    row<&orvanta::write_config_value>("set_config", {"key", "value"}),
+    row<&orvanta::remove_config_value>("delete_config", {"key"}),
     row<&orvanta::query_stores>("list_stores", {"groupId"}),
     row<&orvanta::find_store>("get_store", {"id"}),
     row<&orvanta::add_store>("create_store", {"input"}),
@@ -63,8 +63,8 @@ inline constexpr auto ROWS = std::make_tuple(
     row<&orvanta::read_sync_freshness>("get_sync_freshness", {"jobType"}),
     row<&orvanta::mcp_capabilities>("list_mcp_capabilities"),
     row<&orvanta::list_mcp_tokens>("list_mcp_tokens"),
-    row<&issue_mcp_token>("issue_mcp_token", {"name", "capabilities", "storeScope"}),
-    row<&revoke_mcp_token>("revoke_mcp_token", {"id"}),
+    row<&orvanta::insert_mcp_token>("issue_mcp_token", {"name", "capabilities", "storeScope"}),
+    row<&orvanta::revoke_issued_mcp_token>("revoke_mcp_token", {"id"}),
     row<&orvanta::count_mcp_audit_entries>("mcp_audit_count"),
     row<&get_current_role>("get_current_role"),
     row<&set_current_role>("set_current_role", {"role"}),
