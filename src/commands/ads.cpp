@@ -1,30 +1,14 @@
 #include "commands/ads.hpp"
 
 #include "util/clock.hpp"
-#include "util/random.hpp"
-#include "util/text.hpp"
 
 namespace orvanta::commands {
-
-Result<std::string> upsert_ad_search_term(db::Connection& connection, AdSearchTermInput input)
-{
-    if (text::is_blank(input.store_id) || text::is_blank(input.search_term))
-        return fail(AppError::invalid_input("store_id / search_term 不能为空"));
-    return upsert_ad_search_term_row(connection, new_uuid(), input);
-}
 
 Result<std::vector<AdSuggestion>> ppc_suggestions(db::Connection& connection, std::optional<std::string> store_id,
                                                   double acos_target)
 {
     auto rows = TRY(query_ad_search_terms(connection, std::move(store_id)).collect());
     return suggest_for_search_terms(rows, acos_target);
-}
-
-Result<std::string> create_ad_change_plan(db::Connection& connection, AdChangePlanInput input)
-{
-    if (text::is_blank(input.store_id) || text::is_blank(input.target))
-        return fail(AppError::invalid_input("store_id / target 不能为空"));
-    return insert_ad_change_plan(connection, input);
 }
 
 db::Rows<AdChangePlan> list_ad_change_plans(db::Connection& connection, std::optional<std::string> store_id,

@@ -1,18 +1,6 @@
 #include "commands/alerts.hpp"
 
-#include "util/random.hpp"
-#include "util/text.hpp"
-
 namespace orvanta::commands {
-
-Result<std::string> create_alert(db::Connection& connection, MonitorAlertInput input)
-{
-    if (text::is_blank(input.store_id) || text::is_blank(input.title))
-        return fail(AppError::invalid_input("store_id / title 不能为空"));
-    auto id = new_uuid();
-    TRY_VOID(insert_monitor_alert(connection, id, input));
-    return id;
-}
 
 db::Rows<MonitorAlert> list_alerts(db::Connection& connection, std::optional<std::string> store_id,
                                    std::optional<std::string> status)

@@ -1,6 +1,6 @@
 #pragma once
-// Monitor alert command bodies: the checks and filters the service functions
-// do not take themselves.
+// Monitor alert command bodies: the filters and case notes the service
+// functions take as records.
 
 #include <optional>
 #include <string>
@@ -10,7 +10,6 @@
 
 namespace orvanta::commands {
 
-Result<std::string> create_alert(db::Connection& connection, MonitorAlertInput input);
 db::Rows<MonitorAlert> list_alerts(db::Connection& connection, std::optional<std::string> store_id,
                                    std::optional<std::string> status);
 Result<std::string> advance_alert_case(db::Connection& connection, std::string id, std::optional<std::string> evidence,

@@ -21,13 +21,13 @@
 #include "commands/finance.hpp"
 #include "commands/inventory.hpp"
 #include "commands/listing.hpp"
-#include "commands/mcp.hpp"
 #include "commands/profit.hpp"
 #include "commands/provider.hpp"
 #include "commands/research.hpp"
 #include "services/cost_import.hpp"
 #include "services/demo_seeding.hpp"
 #include "services/listing/compliance.hpp"
+#include "services/mcp_tokens.hpp"
 #include "services/products.hpp"
 #include "services/profit.hpp"
 #include "services/provider/connection_test.hpp"
@@ -40,9 +40,9 @@ inline constexpr auto ROWS = std::make_tuple(
     row<&greet>("greet", {"name"}),
     row<&get_system_info>("get_system_info"),
     row<&orvanta::list_config>("get_all_config"),
-    row<&get_config>("get_config", {"key"}),
-    row<&set_config>("set_config", {"key", "value"}),
-    row<&delete_config>("delete_config", {"key"}),
+    row<&orvanta::read_config_value>("get_config", {"key"}),
+    row<&orvanta::write_config_value>("set_config", {"key", "value"}),
+    row<&orvanta::remove_config_value>("delete_config", {"key"}),
     row<&orvanta::query_stores>("list_stores", {"groupId"}),
     row<&orvanta::find_store>("get_store", {"id"}),
     row<&orvanta::add_store>("create_store", {"input"}),
@@ -63,8 +63,8 @@ inline constexpr auto ROWS = std::make_tuple(
     row<&orvanta::read_sync_freshness>("get_sync_freshness", {"jobType"}),
     row<&orvanta::mcp_capabilities>("list_mcp_capabilities"),
     row<&orvanta::list_mcp_tokens>("list_mcp_tokens"),
-    row<&issue_mcp_token>("issue_mcp_token", {"name", "capabilities", "storeScope"}),
-    row<&revoke_mcp_token>("revoke_mcp_token", {"id"}),
+    row<&orvanta::insert_mcp_token>("issue_mcp_token", {"name", "capabilities", "storeScope"}),
+    row<&orvanta::revoke_issued_mcp_token>("revoke_mcp_token", {"id"}),
     row<&orvanta::count_mcp_audit_entries>("mcp_audit_count"),
     row<&get_current_role>("get_current_role"),
     row<&set_current_role>("set_current_role", {"role"}),
@@ -96,30 +96,30 @@ inline constexpr auto ROWS = std::make_tuple(
     row<&listing::confirm_listing_draft>("confirm_listing_draft", {"id"}),
     row<&listing::apply_listing_draft>("apply_listing_draft", {"id"}),
     row<&generate_listing>("generate_listing", {"input"}, Mode::Async),
-    row<&upsert_keyword>("upsert_keyword", {"input"}),
+    row<&orvanta::save_keyword>("upsert_keyword", {"input"}),
     row<&rank_keywords>("rank_keywords", {"storeId"}),
-    row<&save_product_candidate>("save_product_candidate", {"input"}),
+    row<&orvanta::save_product_candidate>("save_product_candidate", {"input"}),
     row<&rank_product_candidates>("rank_product_candidates", {"storeId"}),
-    row<&set_candidate_status>("set_candidate_status", {"id", "status"}),
+    row<&orvanta::set_product_candidate_status>("set_candidate_status", {"id", "status"}),
     row<&orvanta::read_demo_seeded>("is_demo_seeded"),
     row<&orvanta::seed_demo_data>("seed_demo_data"),
     row<&orvanta::clear_demo_data>("clear_demo_data"),
-    row<&add_review>("add_review", {"input"}),
+    row<&orvanta::insert_review_alert>("add_review", {"input"}),
     row<&orvanta::query_review_alerts>("list_reviews", {"storeId"}),
-    row<&set_review_status>("set_review_status", {"id", "status"}),
-    row<&save_buyer_message>("save_buyer_message", {"input"}),
+    row<&orvanta::set_review_alert_status>("set_review_status", {"id", "status"}),
+    row<&orvanta::upsert_buyer_message>("save_buyer_message", {"input"}),
     row<&orvanta::query_buyer_messages>("list_buyer_messages", {"storeId"}),
-    row<&set_message_draft>("set_message_draft", {"id", "draft"}),
-    row<&send_message_reply>("send_message_reply", {"id", "reply"}),
+    row<&orvanta::set_buyer_message_draft>("set_message_draft", {"id", "draft"}),
+    row<&orvanta::set_buyer_message_reply>("send_message_reply", {"id", "reply"}),
     row<&generate_message_reply>("generate_message_reply", {"id"}),
     row<&orvanta::count_customer_stats>("customer_stats", {"storeId"}),
     row<&orvanta::query_products>("list_products", {"storeId"}),
     row<&orvanta::find_product>("get_product", {"storeId", "asin"}),
     row<&orvanta::save_product>("upsert_product", {"input"}),
     row<&orvanta::query_ad_search_terms>("list_ad_search_terms", {"storeId"}),
-    row<&upsert_ad_search_term>("upsert_ad_search_term", {"input"}),
+    row<&orvanta::save_ad_search_term>("upsert_ad_search_term", {"input"}),
     row<&ppc_suggestions>("ppc_suggestions", {"storeId", "acosTarget"}),
-    row<&create_ad_change_plan>("create_ad_change_plan", {"input"}),
+    row<&orvanta::insert_ad_change_plan>("create_ad_change_plan", {"input"}),
     row<&list_ad_change_plans>("list_ad_change_plans", {"storeId", "status"}),
     row<&orvanta::approve_ad_change_plan_row>("approve_ad_change_plan", {"id", "approver"}),
     row<&orvanta::reject_ad_change_plan_row>("reject_ad_change_plan", {"id", "approver"}),
@@ -127,10 +127,10 @@ inline constexpr auto ROWS = std::make_tuple(
     row<&orvanta::rollback_ad_change_plan_row>("rollback_ad_change_plan", {"id"}),
     row<&orvanta::query_tax_records>("list_tax", {"storeId"}),
     row<&tax_summary>("tax_summary", {"storeId", "basis"}),
-    row<&upsert_tax>("upsert_tax", {"input"}),
+    row<&orvanta::save_tax_record>("upsert_tax", {"input"}),
     row<&orvanta::query_return_records>("list_returns", {"storeId"}),
     row<&return_stats>("return_stats", {"storeId", "threshold"}),
-    row<&upsert_return>("upsert_return", {"input"}),
+    row<&orvanta::save_return_record>("upsert_return", {"input"}),
     row<&orvanta::insert_reimbursement_claim>("create_claim", {"input"}),
     row<&list_claims>("list_claims", {"storeId", "status"}),
     row<&file_claim>("file_claim", {"id", "caseNumber"}),
@@ -139,8 +139,8 @@ inline constexpr auto ROWS = std::make_tuple(
     row<&orvanta::reject_reimbursement_claim>("reject_claim", {"id"}),
     row<&orvanta::query_inventory_items>("list_inventory", {"storeId"}),
     row<&replenishment_plans>("replenishment_plans", {"storeId"}),
-    row<&upsert_inventory>("upsert_inventory", {"input"}),
-    row<&create_alert>("create_alert", {"input"}),
+    row<&orvanta::save_inventory_item>("upsert_inventory", {"input"}),
+    row<&orvanta::create_monitor_alert>("create_alert", {"input"}),
     row<&list_alerts>("list_alerts", {"storeId", "status"}),
     row<&orvanta::change_alert_status>("set_alert_status", {"id", "status"}),
     row<&orvanta::open_case_for_alert>("open_alert_case", {"alertId", "assignee", "dueDate"}),

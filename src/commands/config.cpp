@@ -22,25 +22,6 @@ Result<SystemInfo> get_system_info(AppHandle const& app)
     };
 }
 
-Result<std::string> get_config(db::Connection& connection, std::string key)
-{
-    auto value = TRY(config_get(connection, key));
-    if (!value) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
-    return std::move(*value);
-}
-
-Result<void> set_config(db::Connection& connection, std::string key, std::string value)
-{
-    if (key.empty()) return fail(AppError::invalid_input("配置键不能为空"));
-    return config_set(connection, key, value);
-}
-
-Result<void> delete_config(db::Connection& connection, std::string key)
-{
-    if (!TRY(config_delete(connection, key))) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
-    return {};
-}
-
 Result<Role> get_current_role(db::Connection& connection)
 {
     return role_from_stored(TRY(config_get(connection, config_keys::CURRENT_ROLE)));

@@ -18,9 +18,6 @@ struct SystemInfo {
 
 Result<std::string> greet(std::string name);
 Result<SystemInfo> get_system_info(AppHandle const& app);
-Result<std::string> get_config(db::Connection& connection, std::string key);
-Result<void> set_config(db::Connection& connection, std::string key, std::string value);
-Result<void> delete_config(db::Connection& connection, std::string key);
 Result<Role> get_current_role(db::Connection& connection);
 Result<void> set_current_role(db::Connection& connection, Role role);
 

@@ -1,6 +1,6 @@
 #pragma once
-// Tax, return and reimbursement claim command bodies: the checks, defaults,
-// filters and dates the service functions do not take themselves.
+// Tax, return and reimbursement claim command bodies: the summaries,
+// defaults, filters and dates the service functions do not take themselves.
 
 #include <optional>
 #include <string>
@@ -15,10 +15,8 @@ namespace orvanta::commands {
 
 Result<TaxSummary> tax_summary(db::Connection& connection, std::optional<std::string> store_id,
                                std::optional<std::string> basis);
-Result<std::string> upsert_tax(db::Connection& connection, TaxRecordInput input);
 Result<std::vector<ReturnStats>> return_stats(db::Connection& connection, std::optional<std::string> store_id,
                                               std::optional<double> threshold);
-Result<std::string> upsert_return(db::Connection& connection, ReturnRecordInput input);
 db::Rows<ReimbursementClaim> list_claims(db::Connection& connection, std::optional<std::string> store_id,
                                          std::optional<std::string> status);
 Result<void> file_claim(db::Connection& connection, std::string id, std::optional<std::string> case_number);

@@ -1,5 +1,5 @@
 #pragma once
-// Inventory command bodies: the plans over the read items and the check of a write.
+// Inventory command bodies: the plans over the read items.
 
 #include <optional>
 #include <string>
@@ -12,6 +12,5 @@ namespace orvanta::commands {
 
 Result<std::vector<ReplenishmentPlan>> replenishment_plans(db::Connection& connection,
                                                            std::optional<std::string> store_id);
-Result<std::string> upsert_inventory(db::Connection& connection, InventoryItemInput input);
 
 }  // namespace orvanta::commands

@@ -5,6 +5,7 @@
 #include "database/record_columns.hpp"
 #include "database/store_filter.hpp"
 #include "util/random.hpp"
+#include "util/text.hpp"
 #include "util/workflow.hpp"
 
 namespace orvanta {
@@ -70,6 +71,13 @@ Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::s
     return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 
+Result<std::string> save_ad_search_term(db::Connection& connection, AdSearchTermInput const& input)
+{
+    if (text::is_blank(input.store_id) || text::is_blank(input.search_term))
+        return fail(AppError::invalid_input("store_id / search_term 不能为空"));
+    return upsert_ad_search_term_row(connection, new_uuid(), input);
+}
+
 db::Rows<AdSearchTerm> query_ad_search_terms(db::Connection& connection, std::optional<std::string> store_id)
 {
     return store_filter::rows<AdSearchTerm>(connection, SEARCH_TERM_LIST, {std::move(store_id), std::nullopt},
@@ -89,6 +97,8 @@ std::vector<AdSuggestion> suggest_for_search_terms(std::vector<AdSearchTerm> con
 
 Result<std::string> insert_ad_change_plan(db::Connection& connection, AdChangePlanInput const& input)
 {
+    if (text::is_blank(input.store_id) || text::is_blank(input.target))
+        return fail(AppError::invalid_input("store_id / target 不能为空"));
     static std::string const sql = fmt::format("INSERT INTO ad_change_plan (id, {}, status) VALUES (?1, {}, 'draft')",
                                                db::insert_columns<AdChangePlanInput>(),
                                                db::placeholders(db::column_names<AdChangePlanInput>().size(), 2));

@@ -92,6 +92,8 @@ inline constexpr int64_t DAILY_APPLIED_PLAN_CAP = 50;
 // date (rows missing one of them never merge). Answers the id of the row written.
 Result<std::string> upsert_ad_search_term_row(db::Connection& connection, std::string_view id,
                                               AdSearchTermInput const& input);
+// The same under a new id, once the store id and search term are not blank.
+Result<std::string> save_ad_search_term(db::Connection& connection, AdSearchTermInput const& input);
 
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const SEARCH_TERM_LIST;
@@ -101,7 +103,8 @@ db::Rows<AdSearchTerm> query_ad_search_terms(db::Connection& connection, std::op
 // At most one suggestion per row, in row order; `acos_target` is a fraction.
 std::vector<AdSuggestion> suggest_for_search_terms(std::vector<AdSearchTerm> const& rows, double acos_target);
 
-// Inserts a plan in status "draft"; answers its new id.
+// Inserts a plan in status "draft" once the store id and target are not
+// blank; answers its new id.
 Result<std::string> insert_ad_change_plan(db::Connection& connection, AdChangePlanInput const& input);
 
 // The read of the function below, before its filters.

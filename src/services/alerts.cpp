@@ -9,6 +9,7 @@
 #include "database/record_columns.hpp"
 #include "database/store_filter.hpp"
 #include "util/random.hpp"
+#include "util/text.hpp"
 #include "util/workflow.hpp"
 
 namespace orvanta {
@@ -53,6 +54,15 @@ Result<void> insert_monitor_alert(db::Connection& connection, std::string_view i
     std::ranges::move(db::record_params(stored), std::back_inserter(params));
     TRY_VOID(db::execute(connection, sql, params));
     return {};
+}
+
+Result<std::string> create_monitor_alert(db::Connection& connection, MonitorAlertInput const& input)
+{
+    if (text::is_blank(input.store_id) || text::is_blank(input.title))
+        return fail(AppError::invalid_input("store_id / title 不能为空"));
+    auto id = new_uuid();
+    TRY_VOID(insert_monitor_alert(connection, id, input));
+    return id;
 }
 
 db::Rows<MonitorAlert> query_monitor_alerts(db::Connection& connection, store_filter::Filters const& filters)

@@ -59,6 +59,8 @@ struct CaseNotes {
 
 // Inserts a new alert in status "open" (no validation here).
 Result<void> insert_monitor_alert(db::Connection& connection, std::string_view id, MonitorAlertInput const& input);
+// The same under a new id, once the store id and title are not blank. Answers the id.
+Result<std::string> create_monitor_alert(db::Connection& connection, MonitorAlertInput const& input);
 
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const ALERT_LIST;

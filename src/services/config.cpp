@@ -48,6 +48,25 @@ Result<bool> config_delete(db::Connection& connection, std::string_view key)
     return changed != 0;
 }
 
+Result<std::string> read_config_value(db::Connection& connection, std::string_view key)
+{
+    auto value = TRY(config_get(connection, key));
+    if (!value) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
+    return std::move(*value);
+}
+
+Result<void> write_config_value(db::Connection& connection, std::string_view key, std::string_view value)
+{
+    if (key.empty()) return fail(AppError::invalid_input("配置键不能为空"));
+    return config_set(connection, key, value);
+}
+
+Result<void> remove_config_value(db::Connection& connection, std::string_view key)
+{
+    if (!TRY(config_delete(connection, key))) return fail(AppError::not_found(fmt::format("配置项 '{}' 不存在", key)));
+    return {};
+}
+
 Result<AppConfig> read_app_config_row(db::Row const& row) { return db::read_record<AppConfig>(row); }
 
 Role role_from_stored(std::optional<std::string> const& stored)

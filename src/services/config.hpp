@@ -38,6 +38,12 @@ Result<std::vector<AppConfig>> list_config(db::Connection& connection);
 // Marks the live entry deleted; false when there was none.
 Result<bool> config_delete(db::Connection& connection, std::string_view key);
 
+// The page's view of the entries: NotFound for a key that has no entry, and
+// InvalidInput, writing nothing, for an empty key.
+Result<std::string> read_config_value(db::Connection& connection, std::string_view key);
+Result<void> write_config_value(db::Connection& connection, std::string_view key, std::string_view value);
+Result<void> remove_config_value(db::Connection& connection, std::string_view key);
+
 Result<AppConfig> read_app_config_row(db::Row const& row);
 
 // A stored role text: the exact name of a role, anything else is Boss.

@@ -133,12 +133,14 @@ bool is_review_status(std::string_view status)
 
 Result<void> set_review_alert_status(db::Connection& connection, std::string_view id, std::string_view status)
 {
+    if (!is_review_status(status)) return fail(AppError::invalid_input(fmt::format("非法评价状态: {}", status)));
     auto changed = TRY(db::execute(connection, "UPDATE review_alert SET status=?1 WHERE id=?2", {status, id}));
     return workflow::require_changed(changed, "差评不存在: {}", id);
 }
 
 Result<void> set_buyer_message_draft(db::Connection& connection, std::string_view id, std::string_view draft)
 {
+    if (text::is_blank(draft)) return fail(AppError::invalid_input("草稿不能为空"));
     auto changed = TRY(db::execute(connection,
                                    "UPDATE buyer_message SET ai_draft=?1, status='drafted', "
                                    "updated_at=datetime('now','localtime') WHERE id=?2",
@@ -148,6 +150,7 @@ Result<void> set_buyer_message_draft(db::Connection& connection, std::string_vie
 
 Result<void> set_buyer_message_reply(db::Connection& connection, std::string_view id, std::string_view reply)
 {
+    if (text::is_blank(reply)) return fail(AppError::invalid_input("回复内容不能为空"));
     auto changed = TRY(db::execute(connection,
                                    "UPDATE buyer_message SET reply=?1, status='sent', "
                                    "sent_at=datetime('now','localtime'), updated_at=datetime('now','localtime') "

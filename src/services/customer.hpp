@@ -116,7 +116,9 @@ db::Rows<BuyerMessage> query_buyer_messages(db::Connection& connection, std::opt
 Result<std::optional<BuyerMessage>> get_buyer_message(db::Connection& connection, std::string_view id);
 
 bool is_review_status(std::string_view status);
-// NotFound when no such review alert or message.
+// InvalidInput for a status that is not a review status or a blank draft or
+// reply, checked before anything is written; NotFound when no such review
+// alert or message.
 Result<void> set_review_alert_status(db::Connection& connection, std::string_view id, std::string_view status);
 Result<void> set_buyer_message_draft(db::Connection& connection, std::string_view id, std::string_view draft);
 Result<void> set_buyer_message_reply(db::Connection& connection, std::string_view id, std::string_view reply);

@@ -8,7 +8,9 @@
 
 #include "database/record_columns.hpp"
 #include "database/store_filter.hpp"
+#include "util/random.hpp"
 #include "util/saturating.hpp"
+#include "util/text.hpp"
 
 namespace orvanta {
 
@@ -42,6 +44,13 @@ Result<std::string> upsert_inventory_item(db::Connection& connection, std::strin
     std::vector<db::Param> params{id};
     std::ranges::move(db::record_params(stored), std::back_inserter(params));
     return db::query_one<std::string>(connection, sql, params, db::read_text0);
+}
+
+Result<std::string> save_inventory_item(db::Connection& connection, InventoryItemInput const& input)
+{
+    if (text::is_blank(input.store_id) || text::is_blank(input.sku))
+        return fail(AppError::invalid_input("store_id / sku 不能为空"));
+    return upsert_inventory_item(connection, new_uuid(), input);
 }
 
 db::Rows<InventoryItem> query_inventory_items(db::Connection& connection, std::optional<std::string> store_id)

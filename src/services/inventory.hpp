@@ -56,6 +56,8 @@ inline constexpr int64_t DEFAULT_SAFETY_STOCK_DAYS = 14;
 // and keeps the row's id). Answers the id of the written row.
 Result<std::string> upsert_inventory_item(db::Connection& connection, std::string_view id,
                                           InventoryItemInput const& input);
+// The same under a new id, once the store id and SKU are not blank.
+Result<std::string> save_inventory_item(db::Connection& connection, InventoryItemInput const& input);
 
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const INVENTORY_LIST;

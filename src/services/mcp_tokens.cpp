@@ -11,6 +11,7 @@
 #include "ipc/json.hpp"
 #include "util/codec.hpp"
 #include "util/random.hpp"
+#include "util/text.hpp"
 
 namespace orvanta {
 
@@ -65,6 +66,12 @@ Result<IssuedToken> insert_mcp_token(db::Connection& connection, std::string nam
                                      std::vector<std::string> const& capabilities,
                                      std::optional<std::vector<std::string>> const& store_scope)
 {
+    if (text::is_blank(name)) return fail(AppError::invalid_input("token 名称不能为空"));
+    if (capabilities.empty()) return fail(AppError::invalid_input("至少授予一项能力"));
+    for (auto const& capability : capabilities)
+        if (!is_mcp_capability(capability))
+            return fail(AppError::invalid_input(fmt::format("未知能力: {}", capability)));
+    name = text::trim(name);
     auto token = new_mcp_token_text();
     auto id = new_uuid();
     std::optional<std::string> scope;
@@ -80,6 +87,13 @@ Result<bool> revoke_mcp_token(db::Connection& connection, std::string_view id)
 {
     auto changed = TRY(db::execute(connection, "UPDATE mcp_token SET revoked = 1 WHERE id = ?1 AND revoked = 0", {id}));
     return changed != 0;
+}
+
+Result<void> revoke_issued_mcp_token(db::Connection& connection, std::string_view id)
+{
+    if (!TRY(revoke_mcp_token(connection, id)))
+        return fail(AppError::not_found(fmt::format("token '{}' 不存在或已吊销", id)));
+    return {};
 }
 
 Result<int64_t> count_mcp_audit_entries(db::Connection& connection)

@@ -50,14 +50,17 @@ Result<McpToken> read_mcp_token_row(db::Row const& row);
 // Every token, newest first.
 Result<std::vector<McpToken>> list_mcp_tokens(db::Connection& connection);
 
-// Stores a new token for `name` (already trimmed) and answers it with its text;
-// only its digest is kept.
+// Stores a new token for `name`, trimmed, and answers it with its text; only
+// its digest is kept. InvalidInput, storing nothing, for a blank name, no
+// capability or one that is not a capability key.
 Result<IssuedToken> insert_mcp_token(db::Connection& connection, std::string name,
                                      std::vector<std::string> const& capabilities,
                                      std::optional<std::vector<std::string>> const& store_scope);
 
 // Revokes a live token; false when there is no such token or it was revoked already.
 Result<bool> revoke_mcp_token(db::Connection& connection, std::string_view id);
+// The same, with NotFound when there is no such live token.
+Result<void> revoke_issued_mcp_token(db::Connection& connection, std::string_view id);
 
 // How many audit entries the MCP bridge has written.
 Result<int64_t> count_mcp_audit_entries(db::Connection& connection);

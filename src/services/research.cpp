@@ -8,6 +8,8 @@
 
 #include "database/record_columns.hpp"
 #include "database/store_filter.hpp"
+#include "util/random.hpp"
+#include "util/text.hpp"
 #include "util/workflow.hpp"
 
 namespace orvanta {
@@ -65,6 +67,13 @@ Result<std::string> upsert_keyword_research(db::Connection& connection, std::str
     return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 
+Result<std::string> save_keyword(db::Connection& connection, KeywordInput const& input)
+{
+    if (text::is_blank(input.store_id) || text::is_blank(input.keyword))
+        return fail(AppError::invalid_input("store_id / keyword 不能为空"));
+    return upsert_keyword_research(connection, new_uuid(), input);
+}
+
 db::Rows<KeywordRecord> query_keywords(db::Connection& connection, std::optional<std::string> store_id)
 {
     return store_filter::rows<KeywordRecord>(connection, KEYWORD_LIST, {std::move(store_id), std::nullopt},
@@ -87,6 +96,13 @@ Result<std::string> upsert_product_candidate(db::Connection& connection, std::st
     return db::query_one<std::string>(connection, sql, db::record_params(stored), db::read_text0);
 }
 
+Result<std::string> save_product_candidate(db::Connection& connection, ProductCandidateInput const& input)
+{
+    if (text::is_blank(input.store_id) || text::is_blank(input.title))
+        return fail(AppError::invalid_input("store_id / title 不能为空"));
+    return upsert_product_candidate(connection, input.id ? *input.id : new_uuid(), input);
+}
+
 db::Rows<ProductCandidate> query_product_candidates(db::Connection& connection, std::optional<std::string> store_id)
 {
     return store_filter::rows<ProductCandidate>(connection, CANDIDATE_LIST, {std::move(store_id), std::nullopt},
@@ -100,6 +116,7 @@ bool is_candidate_status(std::string_view status)
 
 Result<void> set_product_candidate_status(db::Connection& connection, std::string_view id, std::string_view status)
 {
+    if (!is_candidate_status(status)) return fail(AppError::invalid_input(fmt::format("非法选品状态: {}", status)));
     auto changed = TRY(db::execute(
         connection, "UPDATE product_candidate SET status=?1, updated_at=datetime('now','localtime') WHERE id=?2",
         {status, id}));

@@ -97,6 +97,9 @@ inline constexpr std::string_view REJECTED = "rejected";
 // existing one keeps its id and takes the new figures. Answers the row's id.
 Result<std::string> upsert_keyword_research(db::Connection& connection, std::string_view id, KeywordInput const& input);
 
+// The same under a new id, once the store id and keyword are not blank.
+Result<std::string> save_keyword(db::Connection& connection, KeywordInput const& input);
+
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const KEYWORD_LIST;
 // Keywords of one store or of all, highest search volume first.
@@ -106,6 +109,9 @@ db::Rows<KeywordRecord> query_keywords(db::Connection& connection, std::optional
 // creation time. Answers the row's id.
 Result<std::string> upsert_product_candidate(db::Connection& connection, std::string_view id,
                                              ProductCandidateInput const& input);
+// The same under the input's id (a new one when absent), once the store id
+// and title are not blank.
+Result<std::string> save_product_candidate(db::Connection& connection, ProductCandidateInput const& input);
 
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const CANDIDATE_LIST;
@@ -113,6 +119,7 @@ extern store_filter::ListQuery const CANDIDATE_LIST;
 db::Rows<ProductCandidate> query_product_candidates(db::Connection& connection, std::optional<std::string> store_id);
 
 // Sets a candidate's status; NotFound when there is no such candidate.
+// InvalidInput, writing nothing, for a status that is not a candidate status.
 Result<void> set_product_candidate_status(db::Connection& connection, std::string_view id, std::string_view status);
 
 bool is_candidate_status(std::string_view status);

@@ -10,7 +10,9 @@
 
 #include "database/record_columns.hpp"
 #include "database/store_filter.hpp"
+#include "util/random.hpp"
 #include "util/saturating.hpp"
+#include "util/text.hpp"
 
 namespace orvanta {
 
@@ -39,6 +41,12 @@ Result<std::string> upsert_return_record(db::Connection& connection, std::string
     std::vector<db::Param> params{id};
     std::ranges::move(db::record_params(input), std::back_inserter(params));
     return db::query_one<std::string>(connection, sql, params, db::read_text0);
+}
+
+Result<std::string> save_return_record(db::Connection& connection, ReturnRecordInput const& input)
+{
+    if (text::is_blank(input.store_id)) return fail(AppError::invalid_input("store_id 不能为空"));
+    return upsert_return_record(connection, new_uuid(), input);
 }
 
 db::Rows<ReturnRecord> query_return_records(db::Connection& connection, std::optional<std::string> store_id)

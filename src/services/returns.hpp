@@ -59,6 +59,8 @@ inline constexpr double DEFAULT_RETURN_THRESHOLD = 0.08;
 // takes the new figures and keeps its id. Answers the id of the written row.
 Result<std::string> upsert_return_record(db::Connection& connection, std::string_view id,
                                          ReturnRecordInput const& input);
+// The same under a new id, once the store id is not blank.
+Result<std::string> save_return_record(db::Connection& connection, ReturnRecordInput const& input);
 
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const RETURN_LIST;

@@ -7,6 +7,8 @@
 
 #include "database/record_columns.hpp"
 #include "database/store_filter.hpp"
+#include "util/random.hpp"
+#include "util/text.hpp"
 
 namespace orvanta {
 
@@ -30,6 +32,13 @@ Result<std::string> upsert_tax_record(db::Connection& connection, std::string_vi
     std::vector<db::Param> params{id};
     std::ranges::move(db::record_params(stored), std::back_inserter(params));
     return db::query_one<std::string>(connection, sql, params, db::read_text0);
+}
+
+Result<std::string> save_tax_record(db::Connection& connection, TaxRecordInput const& input)
+{
+    if (text::is_blank(input.store_id) || text::is_blank(input.country_code))
+        return fail(AppError::invalid_input("store_id / country_code 不能为空"));
+    return upsert_tax_record(connection, new_uuid(), input);
 }
 
 db::Rows<TaxRecord> query_tax_records(db::Connection& connection, std::optional<std::string> store_id)

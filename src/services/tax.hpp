@@ -64,6 +64,8 @@ enum class TaxBasis { Gross, Net };
 // Writes one row; a row with the same store, country, tax type and period
 // takes the new figures and keeps its id. Answers the id of the written row.
 Result<std::string> upsert_tax_record(db::Connection& connection, std::string_view id, TaxRecordInput const& input);
+// The same under a new id, once the store id and country code are not blank.
+Result<std::string> save_tax_record(db::Connection& connection, TaxRecordInput const& input);
 
 // The read of the function below, before its filters.
 extern store_filter::ListQuery const TAX_LIST;
