@@ -208,13 +208,14 @@ std::string assignments(size_t first)
     return list;
 }
 
-// The values of a record's stored fields, in the order of insert_columns<T>().
+// The values of a record's stored fields, in the order of insert_columns<T>(),
+// after `leading` (say an id bound as ?1 ahead of the record's columns).
 // Texts are bound as views: the record must outlive the statement's run.
 template <typename T>
-std::vector<Param> record_params(T const& record)
+std::vector<Param> record_params(T const& record, std::vector<Param> leading = {})
 {
-    std::vector<Param> params;
-    params.reserve(column_names<T>().size());
+    std::vector<Param> params = std::move(leading);
+    params.reserve(params.size() + column_names<T>().size());
     each_stored_field<T>([&](auto const& field) {
         params.push_back(RecordAccess::param(record.*(field.member)));
         return true;

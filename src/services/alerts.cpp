@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 
 #include <fmt/core.h>
 
@@ -50,8 +49,7 @@ Result<void> insert_monitor_alert(db::Connection& connection, std::string_view i
                     db::placeholders(db::column_names<MonitorAlertInput>().size(), 2));
     MonitorAlertInput stored = input;
     if (!stored.severity) stored.severity = "warning";
-    std::vector<db::Param> params{id};
-    std::ranges::move(db::record_params(stored), std::back_inserter(params));
+    auto params = db::record_params(stored, {id});
     TRY_VOID(db::execute(connection, sql, params));
     return {};
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 
 #include <fmt/core.h>
 
@@ -75,8 +74,7 @@ Result<std::string> insert_reimbursement_claim(db::Connection& connection, Reimb
     }();
     double claim_amount = static_cast<double>(input.quantity) * input.unit_cost;
     auto id = new_uuid();
-    std::vector<db::Param> params{id};
-    std::ranges::move(db::record_params(input), std::back_inserter(params));
+    auto params = db::record_params(input, {id});
     params.emplace_back(claim_amount);
     TRY_VOID(db::execute(connection, sql, params));
     return id;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 
 #include <fmt/core.h>
 
@@ -89,8 +88,7 @@ Result<std::string> insert_review_alert(db::Connection& connection, ReviewAlertI
     auto id = new_uuid();
     ReviewAlertInput stored = input;
     stored.reviewer = mask_identity(input.reviewer);
-    std::vector<db::Param> params{id};
-    std::ranges::move(db::record_params(stored), std::back_inserter(params));
+    auto params = db::record_params(stored, {id});
     TRY_VOID(db::execute(connection, sql, params));
     return id;
 }

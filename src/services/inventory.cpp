@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include <fmt/core.h>
 
@@ -41,8 +40,7 @@ Result<std::string> upsert_inventory_item(db::Connection& connection, std::strin
     InventoryItemInput stored = input;
     if (!stored.lead_time_days) stored.lead_time_days = DEFAULT_LEAD_TIME_DAYS;
     if (!stored.safety_stock_days) stored.safety_stock_days = DEFAULT_SAFETY_STOCK_DAYS;
-    std::vector<db::Param> params{id};
-    std::ranges::move(db::record_params(stored), std::back_inserter(params));
+    auto params = db::record_params(stored, {id});
     return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 

@@ -1,7 +1,6 @@
 #include "services/products.hpp"
 
 #include <algorithm>
-#include <iterator>
 
 #include <fmt/core.h>
 
@@ -29,8 +28,7 @@ Result<std::string> upsert_product_row(db::Connection& connection, std::string_v
         db::excluded_assignments<ProductInput>({"store_id", "sku"}));
     ProductInput stored = input;
     if (!stored.listing_health) stored.listing_health = std::string(DEFAULT_LISTING_HEALTH);
-    std::vector<db::Param> params{id};
-    std::ranges::move(db::record_params(stored), std::back_inserter(params));
+    auto params = db::record_params(stored, {id});
     return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -38,8 +37,7 @@ Result<std::string> upsert_return_record(db::Connection& connection, std::string
         "ON CONFLICT(store_id, sku, reason, report_date) DO UPDATE SET {} RETURNING id",
         db::insert_columns<ReturnRecordInput>(), db::placeholders(db::column_names<ReturnRecordInput>().size(), 2),
         db::excluded_assignments<ReturnRecordInput>({"store_id", "sku", "reason", "report_date"}));
-    std::vector<db::Param> params{id};
-    std::ranges::move(db::record_params(input), std::back_inserter(params));
+    auto params = db::record_params(input, {id});
     return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 

@@ -1,7 +1,6 @@
 #include "services/tax.hpp"
 
 #include <algorithm>
-#include <iterator>
 
 #include <fmt/core.h>
 
@@ -29,8 +28,7 @@ Result<std::string> upsert_tax_record(db::Connection& connection, std::string_vi
         db::excluded_assignments<TaxRecordInput>({"store_id", "country_code", "tax_type", "period"}));
     TaxRecordInput stored = input;
     if (!stored.currency) stored.currency = "EUR";
-    std::vector<db::Param> params{id};
-    std::ranges::move(db::record_params(stored), std::back_inserter(params));
+    auto params = db::record_params(stored, {id});
     return db::query_one<std::string>(connection, sql, params, db::read_text0);
 }
 
