@@ -136,11 +136,10 @@ std::vector<std::string> const& column_names()
 {
     static std::vector<std::string> const names = [] {
         std::vector<std::string> list;
-        std::apply(
-            [&](auto const&... field) {
-                ((field.stored ? list.push_back(column_name(field.key, field.column_name)) : void()), ...);
-            },
-            ipc::Record<T>::fields);
+        each_stored_field<T>([&](auto const& field) {
+            list.push_back(column_name(field.key, field.column_name));
+            return true;
+        });
         return list;
     }();
     return names;
@@ -155,15 +154,14 @@ std::string select_list(std::string_view table = {})
     auto const& names = column_names<T>();
     std::string list;
     size_t index = 0;
-    auto one = [&](auto const& field) {
-        if (!field.stored) return;
+    each_stored_field<T>([&](auto const& field) {
         std::string const& name = names[index++];
         if (!list.empty()) list += ", ";
         if (!field.column_sql.empty()) list += fmt::format("{} AS {}", field.column_sql, name);
         else if (!table.empty()) list += fmt::format("{}.{} AS {}", table, name, name);
         else list += name;
-    };
-    std::apply([&](auto const&... field) { (one(field), ...); }, ipc::Record<T>::fields);
+        return true;
+    });
     return list;
 }
 
