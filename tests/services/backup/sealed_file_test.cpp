@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "backup/backup_fixture.hpp"
+#include "services/backup/backup_fixture.hpp"
 #include "util/codec.hpp"
 
 namespace orvanta::test {
@@ -63,7 +63,8 @@ std::string marker_in(std::filesystem::path const& database)
 TEST_F(SealedBackup, PreviousVersionsBackupStillRestores)
 {
     // Written by the version before backups were streamed.
-    auto const fixture = fs::path(ORVANTA_SOURCE_DIR) / "tests" / "backup" / "fixtures" / "previous_build.ovbak";
+    auto const fixture =
+        fs::path(ORVANTA_SOURCE_DIR) / "tests" / "services" / "backup" / "fixtures" / "previous_build.ovbak";
     auto const staging = data() / "restore-staging.db";
     EXPECT_EQ(ok("restore_database", {{"backupPath", text(fixture)}}), text(staging));
     EXPECT_EQ(content(staging), reference_open(content(fixture)));

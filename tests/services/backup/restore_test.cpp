@@ -6,7 +6,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "backup/backup_fixture.hpp"
+#include "services/backup/backup_fixture.hpp"
 #include "services/backup/restore.hpp"
 #include "support/files.hpp"
 #include "support/origin_db.hpp"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "backup/backup_fixture.hpp"
+#include "services/backup/backup_fixture.hpp"
 #include "services/backup/leftovers.hpp"
 #include "util/clock.hpp"
 #include "util/codec.hpp"

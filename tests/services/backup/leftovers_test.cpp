@@ -8,7 +8,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "backup/backup_fixture.hpp"
+#include "services/backup/backup_fixture.hpp"
 #include "services/backup/leftovers.hpp"
 #include "services/backup/writer.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backup/backup_fixture.hpp"
+#include "services/backup/backup_fixture.hpp"
 
 namespace orvanta::test {
 namespace {
