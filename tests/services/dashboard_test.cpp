@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/profit.hpp"
-#include "stores/store_fixture.hpp"
+#include "services/store_fixture.hpp"
 
 namespace orvanta::test {
 namespace {

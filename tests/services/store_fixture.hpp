@@ -1,6 +1,7 @@
 #pragma once
-// Set-up shared by the store-domain tests: seller accounts written through
-// the domain writer, store inputs and row counts.
+// Seller accounts written through the domain writer, stores made through the
+// command, store inputs and row counts. Used by the stores, store edits, cost
+// import and dashboard tests.
 
 #include <string>
 #include <string_view>
