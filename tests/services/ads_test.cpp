@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "operations_fixture.hpp"
+#include "services/store_records_fixture.hpp"
 
 namespace orvanta::test {
 namespace {
 
-class Ads : public OperationsFixture {
+class Ads : public StoreRecordsFixture {
 protected:
     std::string term(Json input) { return save("upsert_ad_search_term", std::move(input)); }
 

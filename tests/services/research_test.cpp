@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "operations_fixture.hpp"
+#include "services/store_records_fixture.hpp"
 
 namespace orvanta::test {
 namespace {
 
-class Research : public OperationsFixture {
+class Research : public StoreRecordsFixture {
 protected:
     std::string keyword(std::string_view store, std::string_view word, int64_t volume, double competition,
                         double relevance, std::string_view marketplace = "US")

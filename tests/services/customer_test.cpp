@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "operations_fixture.hpp"
 #include "services/config.hpp"
 #include "services/customer.hpp"
+#include "services/store_records_fixture.hpp"
 
 namespace orvanta::test {
 namespace {
 
-class Customer : public OperationsFixture {
+class Customer : public StoreRecordsFixture {
 protected:
     std::string review(Json input) { return save("add_review", std::move(input)); }
     std::string message(Json input) { return save("save_buyer_message", std::move(input)); }

@@ -1,7 +1,8 @@
 #pragma once
-// Set-up shared by the operations tests (products, research, customer
-// service, advertising): direct SQL for states no command produces, and the
-// ids of rows answered by list commands.
+// Records of a store saved through their commands (in store "s1" unless the
+// record names another), direct SQL for states no command produces, and
+// readers of list answers. Used by the products, research, customer service
+// and advertising tests.
 
 #include <string>
 #include <string_view>
@@ -16,9 +17,9 @@ namespace orvanta::test {
 
 using commands::Json;
 
-class OperationsFixture : public AppFixture {
+class StoreRecordsFixture : public AppFixture {
 protected:
-    ~OperationsFixture() override { set_clock_override(std::nullopt); }
+    ~StoreRecordsFixture() override { set_clock_override(std::nullopt); }
 
     void sql(std::string_view statement, std::vector<db::Param> const& params = {})
     {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "operations_fixture.hpp"
+#include "services/store_records_fixture.hpp"
 
 namespace orvanta::test {
 namespace {
 
-class Products : public OperationsFixture {
+class Products : public StoreRecordsFixture {
 protected:
     std::string upsert(Json input) { return ok("upsert_product", {{"input", std::move(input)}}).get<std::string>(); }
 
