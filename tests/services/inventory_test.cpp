@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "backoffice_fixture.hpp"
+#include "services/fixed_today_fixture.hpp"
 
 namespace orvanta::test {
 namespace {
 
 using commands::Json;
 
-class Inventory : public Backoffice {
+class Inventory : public FixedTodayFixture {
 protected:
     std::string upsert(Json input) { return ok("upsert_inventory", {{"input", std::move(input)}}).get<std::string>(); }
     Json plan_of(std::string const& sku)

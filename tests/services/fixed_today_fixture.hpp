@@ -1,6 +1,7 @@
 #pragma once
-// The back-office tests: a migrated application whose "today" is fixed at
-// 2026-05-01, with helpers for direct set-up SQL and single-value reads.
+// A migrated application whose "today" is fixed at 2026-05-01, with helpers
+// for direct set-up SQL and single-value reads. Used by the tax, returns,
+// claims, inventory and alerts tests.
 
 #include <string>
 #include <string_view>
@@ -11,10 +12,10 @@
 
 namespace orvanta::test {
 
-class Backoffice : public AppFixture {
+class FixedTodayFixture : public AppFixture {
 protected:
-    Backoffice() { set_clock_override(LocalTime{2026, 5, 1, 9, 30, 0}); }
-    ~Backoffice() override { set_clock_override(std::nullopt); }
+    FixedTodayFixture() { set_clock_override(LocalTime{2026, 5, 1, 9, 30, 0}); }
+    ~FixedTodayFixture() override { set_clock_override(std::nullopt); }
 
     int sql(std::string_view statement, std::vector<db::Param> const& params = {})
     {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "backoffice_fixture.hpp"
 #include "services/claims.hpp"
+#include "services/fixed_today_fixture.hpp"
 
 namespace orvanta::test {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 using commands::Json;
 using namespace std::string_literals;
 
-class Claims : public Backoffice {
+class Claims : public FixedTodayFixture {
 protected:
     std::string create(Json event_date = nullptr, Json extra = Json::object())
     {

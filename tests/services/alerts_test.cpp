@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "backoffice_fixture.hpp"
+#include "services/fixed_today_fixture.hpp"
 
 namespace orvanta::test {
 namespace {
 
 using commands::Json;
 
-class Alerts : public Backoffice {
+class Alerts : public FixedTodayFixture {
 protected:
     std::string create(std::string store = "s", std::string type = "hijack", Json extra = Json::object())
     {
