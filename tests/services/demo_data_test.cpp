@@ -1,86 +1,21 @@
+// What the demonstration set writes, which rows clearing it picks, and when
+// it counts as seeded.
+
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <fmt/core.h>
 #include <gtest/gtest.h>
 
-#include "services/alerts.hpp"
-#include "services/config.hpp"
-#include "services/products.hpp"
-#include "services/research.hpp"
-#include "services/stores.hpp"
-#include "support/app_fixture.hpp"
+#include "services/demo_set_fixture.hpp"
 #include "util/clock.hpp"
-#include "util/random.hpp"
 
 namespace orvanta::test {
 namespace {
 
 using commands::Json;
-
-// Every table the demonstration set writes or the clear deletes from.
-std::vector<std::string> const TABLES = {
-    "seller_account",    "store",         "product",       "product_cost",        "inventory_item", "keyword_research",
-    "product_candidate", "review_alert",  "buyer_message", "listing_draft",       "ad_search_term", "ad_change_plan",
-    "alert_case",        "monitor_alert", "return_record", "reimbursement_claim", "tax_record",     "settlement",
-    "sync_job",
-};
-
-Json const FULL_SUMMARY = {{"stores", 3}, {"products", 9}, {"reviews", 3}, {"messages", 3}};
-
-class Demo : public AppFixture {
-protected:
-    int64_t count(std::string_view table)
-    {
-        return db::query_one<int64_t>(connection(), fmt::format("SELECT COUNT(*) FROM {}", table), {},
-                                      db::read_integer0)
-            .value();
-    }
-
-    std::map<std::string, int64_t> counts()
-    {
-        std::map<std::string, int64_t> out;
-        for (auto const& table : TABLES) out[table] = count(table);
-        return out;
-    }
-
-    std::optional<std::string> key(std::string_view name) { return config_get(connection(), name).value(); }
-
-    // The demo stores by country code.
-    std::map<std::string, std::string> demo_stores()
-    {
-        std::map<std::string, std::string> out;
-        for (auto const& store : ok("list_stores"))
-            if (store["displayName"].get<std::string>().starts_with("【演示】"))
-                out[store["countryCode"].get<std::string>()] = store["id"].get<std::string>();
-        return out;
-    }
-
-    // An operator's own store with a product and an alert, made before any seeding.
-    std::string add_own_store()
-    {
-        SellerAccountRow seller{new_uuid(), "own", "NA", std::nullopt, "sealed"};
-        insert_seller_account(connection(), seller).value();
-        auto store = ok("create_store", {{"input",
-                                          {{"sellerId", seller.id},
-                                           {"marketplaceId", "ATVPDKIKX0DER"},
-                                           {"displayName", "own store"},
-                                           {"currency", "USD"}}}})
-                         .get<std::string>();
-        ProductInput product;
-        product.store_id = store;
-        product.asin = "B0OWN";
-        product.sku = "OWN-1";
-        upsert_product_row(connection(), new_uuid(), product).value();
-        MonitorAlertInput alert;
-        alert.store_id = store;
-        alert.alert_type = "hijack";
-        alert.title = "own";
-        insert_monitor_alert(connection(), new_uuid(), alert).value();
-        return store;
-    }
-};
+using Demo = DemoSetFixture;
 
 TEST_F(Demo, SeedIsVisibleThroughEveryDomain)
 {
@@ -248,56 +183,6 @@ TEST_F(Demo, SeedsUseKnownValuesAndADatedClaim)
     }
 }
 
-TEST_F(Demo, SeedingTwiceWritesNothing)
-{
-    ok("seed_demo_data");
-    auto before = counts();
-    auto ids = key(config_keys::DEMO_STORE_IDS);
-    EXPECT_EQ(ok("seed_demo_data").dump(), FULL_SUMMARY.dump());
-    EXPECT_EQ(counts(), before);
-    EXPECT_EQ(key(config_keys::DEMO_STORE_IDS), ids);
-
-    // The answer counts the stored ids.
-    config_set(connection(), config_keys::DEMO_STORE_IDS, R"(["a"])").value();
-    EXPECT_EQ(ok("seed_demo_data"), (Json{{"stores", 1}, {"products", 3}, {"reviews", 1}, {"messages", 1}}));
-    EXPECT_EQ(counts(), before);
-}
-
-TEST_F(Demo, ClearRemovesTheSetAndKeepsOwnStores)
-{
-    auto own = add_own_store();
-    auto before = counts();
-    ok("seed_demo_data");
-    auto us = demo_stores().at("US");
-
-    // Rows the operator adds to a demo store later go too, a case before its alert.
-    auto alert = ok("list_alerts", {{"storeId", us}})[0]["id"].get<std::string>();
-    ok("open_alert_case", {{"alertId", alert}});
-    ProductCandidateInput candidate;
-    candidate.store_id = us;
-    candidate.title = "later";
-    candidate.marketplace = "US";
-    upsert_product_candidate(connection(), new_uuid(), candidate).value();
-    ASSERT_EQ(count("alert_case"), 1);
-
-    EXPECT_EQ(ok("clear_demo_data"), Json(nullptr));
-    EXPECT_EQ(counts(), before);
-    EXPECT_EQ(ok("is_demo_seeded"), false);
-    EXPECT_EQ(key(config_keys::DEMO_SEEDED), "0");
-    EXPECT_EQ(key(config_keys::DEMO_STORE_IDS), "[]");
-    EXPECT_EQ(key(config_keys::DEMO_SELLER_ID), "");
-    auto stores = ok("list_stores");
-    ASSERT_EQ(stores.size(), 1u);
-    EXPECT_EQ(stores[0]["id"], own);
-    EXPECT_EQ(ok("list_products", {{"storeId", own}}).size(), 1u);
-
-    // A second clear changes nothing; a new seeding starts a fresh set.
-    EXPECT_EQ(ok("clear_demo_data"), Json(nullptr));
-    EXPECT_EQ(counts(), before);
-    EXPECT_EQ(ok("seed_demo_data").dump(), FULL_SUMMARY.dump());
-    EXPECT_EQ(count("store"), 4);
-}
-
 TEST_F(Demo, ClearDeletesOnlyWhatBelongsToTheDemoSeller)
 {
     auto own = add_own_store();
@@ -350,17 +235,6 @@ TEST_F(Demo, ClearKeepsTheDemoSellerOfAStoreMadeOutsideTheSet)
     EXPECT_EQ(ok("get_store", {{"id", extra}})["sellerId"], demo_seller);
 }
 
-TEST_F(Demo, ClearWithoutSeedChangesNothing)
-{
-    add_own_store();
-    auto before = counts();
-    EXPECT_EQ(ok("clear_demo_data"), Json(nullptr));
-    EXPECT_EQ(counts(), before);
-    EXPECT_EQ(key(config_keys::DEMO_SEEDED), std::nullopt);
-    EXPECT_EQ(key(config_keys::DEMO_STORE_IDS), std::nullopt);
-    EXPECT_EQ(key(config_keys::DEMO_SELLER_ID), std::nullopt);
-}
-
 TEST_F(Demo, OnlyExactlyOneMeansSeeded)
 {
     for (auto [value, seeded] : std::vector<std::pair<std::string, bool>>{
@@ -368,69 +242,6 @@ TEST_F(Demo, OnlyExactlyOneMeansSeeded)
         config_set(connection(), config_keys::DEMO_SEEDED, value).value();
         EXPECT_EQ(ok("is_demo_seeded"), seeded) << value;
     }
-}
-
-TEST_F(Demo, MalformedStoreIdsStopBothCommands)
-{
-    for (auto text : {"not json", R"({"a":1})", R"([1,2])"}) {
-        config_set(connection(), config_keys::DEMO_SEEDED, "1").value();
-        config_set(connection(), config_keys::DEMO_STORE_IDS, text).value();
-        auto before = counts();
-        EXPECT_EQ(err("seed_demo_data")["code"], "JSON_ERROR") << text;
-        EXPECT_EQ(err("clear_demo_data")["code"], "JSON_ERROR") << text;
-        EXPECT_EQ(counts(), before);
-        EXPECT_EQ(key(config_keys::DEMO_SEEDED), "1");
-    }
-}
-
-TEST_F(Demo, FailedSeedingLeavesNothing)
-{
-    add_own_store();
-    auto before = counts();
-    // The tax row is the last write of each store: the first store is complete when it fails.
-    db::execute_batch(connection(), "CREATE TRIGGER fail_tax BEFORE INSERT ON tax_record "
-                                    "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
-        .value();
-    auto rejected = err("seed_demo_data");
-    EXPECT_EQ(rejected["code"], "DATABASE_ERROR");
-    EXPECT_NE(rejected["message"].get<std::string>().find("injected failure"), std::string::npos);
-    EXPECT_EQ(counts(), before);
-    EXPECT_EQ(ok("is_demo_seeded"), false);
-    EXPECT_EQ(key(config_keys::DEMO_SEEDED), std::nullopt);
-    EXPECT_EQ(key(config_keys::DEMO_STORE_IDS), std::nullopt);
-    EXPECT_EQ(key(config_keys::DEMO_SELLER_ID), std::nullopt);
-
-    // A failing key write is part of the same all-or-nothing.
-    db::execute_batch(connection(), "DROP TRIGGER fail_tax; CREATE TRIGGER fail_key BEFORE INSERT ON app_config "
-                                    "WHEN NEW.key = 'demo_seeded' BEGIN SELECT RAISE(ABORT, 'no flag'); END")
-        .value();
-    EXPECT_EQ(err("seed_demo_data")["code"], "DATABASE_ERROR");
-    EXPECT_EQ(counts(), before);
-    EXPECT_EQ(key(config_keys::DEMO_STORE_IDS), std::nullopt);
-
-    db::execute_batch(connection(), "DROP TRIGGER fail_key").value();
-    EXPECT_EQ(ok("seed_demo_data").dump(), FULL_SUMMARY.dump());
-    EXPECT_EQ(count("store"), before["store"] + 3);
-    EXPECT_EQ(count("seller_account"), before["seller_account"] + 1);
-}
-
-TEST_F(Demo, FailedClearRemovesNothing)
-{
-    ok("seed_demo_data");
-    auto seeded = counts();
-    auto ids = key(config_keys::DEMO_STORE_IDS);
-    // Fails on the first store's tax rows, after its other rows were deleted.
-    db::execute_batch(connection(), "CREATE TRIGGER keep_tax BEFORE DELETE ON tax_record "
-                                    "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
-        .value();
-    EXPECT_EQ(err("clear_demo_data")["code"], "DATABASE_ERROR");
-    EXPECT_EQ(counts(), seeded);
-    EXPECT_EQ(key(config_keys::DEMO_SEEDED), "1");
-    EXPECT_EQ(key(config_keys::DEMO_STORE_IDS), ids);
-
-    db::execute_batch(connection(), "DROP TRIGGER keep_tax").value();
-    EXPECT_EQ(ok("clear_demo_data"), Json(nullptr));
-    EXPECT_EQ(count("store"), 0);
 }
 
 }  // namespace
