@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "provider/local_server.hpp"
+#include "services/provider/local_server.hpp"
 
 namespace orvanta {
 namespace {

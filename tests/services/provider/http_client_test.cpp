@@ -8,8 +8,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include "provider/local_server.hpp"
 #include "services/provider/llm.hpp"
+#include "services/provider/local_server.hpp"
 
 namespace orvanta::provider {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "provider/local_server.hpp"
 #include "services/listing/draft.hpp"
 #include "services/listing/generation.hpp"
+#include "services/provider/local_server.hpp"
 #include "support/app_fixture.hpp"
 
 namespace orvanta::test {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "provider/local_server.hpp"
 #include "services/provider/llm.hpp"
+#include "services/provider/local_server.hpp"
 
 namespace orvanta::provider {
 namespace {
