@@ -20,7 +20,7 @@
 
 namespace {
 
-orvanta::CredentialVault const& vault()
+orvanta::CredentialVault const& sealing_key()
 {
     static orvanta::CredentialVault const key = [] {
         std::array<uint8_t, 32> bytes{};
@@ -42,15 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     std::string file;
     switch (data[0] % 3) {
     case 0: file = rest_text; break;
-    case 1: file = vault().encrypt(rest_text).value_or(""); break;
-    default: file = vault().encrypt(orvanta::base64_encode(rest)).value_or(""); break;
+    case 1: file = sealing_key().encrypt(rest_text).value_or(""); break;
+    default: file = sealing_key().encrypt(orvanta::base64_encode(rest)).value_or(""); break;
     }
     auto const backup = dir.path() / "fuzz.ovbak";
     std::ofstream(backup, std::ios::binary | std::ios::trunc) << file;
 
     auto const data_dir = dir.path() / "data";
     std::filesystem::create_directories(data_dir);
-    auto const staged = orvanta::stage_restore(vault(), data_dir, backup);
+    auto const staged = orvanta::stage_restore(sealing_key(), data_dir, backup);
     auto const staging = data_dir / "restore-staging.db";
     if (!staged && std::filesystem::exists(staging)) std::abort();
     std::filesystem::remove_all(data_dir);

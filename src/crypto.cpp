@@ -19,7 +19,6 @@
 #include <openssl/evp.h>
 
 #include "logging.hpp"
-#include "paths.hpp"
 #include "util/clock.hpp"
 #include "util/codec.hpp"
 #include "util/file_io.hpp"

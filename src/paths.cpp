@@ -1,10 +1,5 @@
 #include "paths.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -12,7 +7,6 @@
 
 #include "crypto.hpp"
 #include "util/codec.hpp"
-#include "util/file_io.hpp"
 #include "util/user_account.hpp"
 
 namespace orvanta {
@@ -121,58 +115,6 @@ std::optional<std::string_view> file_extension(std::string_view file_name)
     size_t dot = file_name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     return file_name.substr(dot + 1);
-}
-
-Result<std::string> read_file(std::filesystem::path const& path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(AppError::from_errno(errno));
-    auto content = read_to_end(fd);
-    ::close(fd);
-    return content;
-}
-
-Result<void> write_file(std::filesystem::path const& path, std::string_view bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(AppError::from_errno(errno));
-    // A file that existed keeps its mode through O_TRUNC: the content is ours now.
-    if (::fchmod(fd, 0600) != 0) {
-        int err = errno;
-        ::close(fd);
-        return fail(AppError::from_errno(err));
-    }
-    if (auto written = write_all(fd, bytes); !written) {
-        ::close(fd);
-        return written;
-    }
-    if (::close(fd) != 0) return fail(AppError::from_errno(errno));
-    return {};
-}
-
-std::filesystem::path with_suffix(std::filesystem::path path, std::string_view suffix)
-{
-    path += suffix;
-    return path;
-}
-
-Result<bool> rename_no_replace(std::filesystem::path const& from, std::filesystem::path const& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return fail(AppError::from_errno(errno));
-    // A file system without the flag: a hard link cannot replace either.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return true;
-    }
-    if (errno == EEXIST) return false;
-    // Nor links (FAT and the like): check, then rename.
-    struct stat info {};
-    if (::lstat(to.c_str(), &info) == 0) return false;
-    if (errno != ENOENT) return fail(AppError::from_errno(errno));
-    if (::rename(from.c_str(), to.c_str()) != 0) return fail(AppError::from_errno(errno));
-    return true;
 }
 
 }  // namespace orvanta

@@ -45,16 +45,4 @@ bool has_control_character(std::string_view name);
 // only dot leads the name (".ovbak") and for "..".
 std::optional<std::string_view> file_extension(std::string_view file_name);
 
-// `path` with `suffix` appended to its last component ("app.db" + "-wal").
-std::filesystem::path with_suffix(std::filesystem::path path, std::string_view suffix);
-
-// The whole content of a file; a failure is Io with the system's text.
-Result<std::string> read_file(std::filesystem::path const& path);
-// Renames `from` to `to` only when nothing is at `to`: false when it is taken.
-// Atomic where the file system allows it.
-Result<bool> rename_no_replace(std::filesystem::path const& from, std::filesystem::path const& to);
-
-// Creates or replaces the file with `bytes`, owner-only (0600); a failure is Io with the system's text.
-Result<void> write_file(std::filesystem::path const& path, std::string_view bytes);
-
 }  // namespace orvanta

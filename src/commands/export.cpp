@@ -4,6 +4,7 @@
 
 #include "paths.hpp"
 #include "util/csv_export.hpp"
+#include "util/file_io.hpp"
 #include "util/text.hpp"
 
 namespace orvanta::commands {

@@ -7,10 +7,10 @@
 
 #include "database/record_columns.hpp"
 #include "database/store_filter.hpp"
+#include "database/workflow.hpp"
 #include "util/clock.hpp"
 #include "util/random.hpp"
 #include "util/text.hpp"
-#include "util/workflow.hpp"
 
 namespace orvanta {
 

@@ -3,9 +3,9 @@
 #include <fmt/core.h>
 
 #include "database/record_columns.hpp"
+#include "database/workflow.hpp"
 #include "ipc/json.hpp"
 #include "util/text.hpp"
-#include "util/workflow.hpp"
 
 namespace orvanta {
 

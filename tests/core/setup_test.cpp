@@ -16,6 +16,7 @@
 #include "support/origin_db.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "util/file_io.hpp"
 
 namespace orvanta {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "paths.hpp"
 #include "support/app_fixture.hpp"
+#include "util/file_io.hpp"
 #include "util/text.hpp"
 
 namespace orvanta::test {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "paths.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvanta {

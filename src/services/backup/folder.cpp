@@ -13,6 +13,7 @@
 #include "paths.hpp"
 #include "services/config.hpp"
 #include "util/clock.hpp"
+#include "util/file_io.hpp"
 #include "util/text.hpp"
 
 namespace orvanta {

@@ -17,6 +17,7 @@
 #include "services/backup/descriptor.hpp"
 #include "services/backup/sealed_file.hpp"
 #include "services/backup/workspace.hpp"
+#include "util/file_io.hpp"
 
 namespace orvanta {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "paths.hpp"
+#include "util/file_io.hpp"
 
 namespace orvanta {
 

@@ -17,6 +17,7 @@
 #include "services/backup/sealed_file.hpp"
 #include "services/backup/workspace.hpp"
 #include "util/clock.hpp"
+#include "util/file_io.hpp"
 #include "util/text.hpp"
 
 namespace orvanta {

@@ -3,11 +3,11 @@
 #include <fmt/core.h>
 
 #include "database/record_columns.hpp"
+#include "database/workflow.hpp"
 #include "ipc/encode.hpp"
 #include "services/listing/compliance.hpp"
 #include "util/random.hpp"
 #include "util/text.hpp"
-#include "util/workflow.hpp"
 
 namespace orvanta::listing {
 

@@ -12,6 +12,7 @@
 #include "paths.hpp"
 #include "setup.hpp"
 #include "support/app_fixture.hpp"
+#include "util/file_io.hpp"
 #include "util/text.hpp"
 
 namespace orvanta::test {

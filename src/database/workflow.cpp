@@ -1,4 +1,4 @@
-#include "util/workflow.hpp"
+#include "database/workflow.hpp"
 
 #include <fmt/args.h>
 #include <fmt/core.h>
