@@ -15,6 +15,7 @@ namespace orvanta::test {
 namespace {
 
 using commands::Json;
+// The suite is shared with demo_seeding_test.cpp: all its tests must use one fixture type.
 using Demo = DemoSetFixture;
 
 TEST_F(Demo, SeedIsVisibleThroughEveryDomain)

@@ -10,6 +10,7 @@ namespace orvanta::test {
 namespace {
 
 using commands::Json;
+// The suite is shared with demo_data_test.cpp: all its tests must use one fixture type.
 using Demo = DemoSetFixture;
 
 TEST_F(Demo, SeedingTwiceWritesNothing)

@@ -1,3 +1,6 @@
+// Stores, store groups and seller authorizations created and edited through
+// the dispatcher: argument forms, checks in order, and what a refusal leaves.
+
 #include <gtest/gtest.h>
 
 #include "services/store_fixture.hpp"
@@ -7,6 +10,7 @@ namespace {
 
 using commands::Json;
 
+// The suite is shared with stores_test.cpp: all its tests must use one fixture type.
 using Stores = StoreFixture;
 
 class StoreArgs : public StoreFixture {};

@@ -7,6 +7,7 @@ namespace {
 
 using commands::Json;
 
+// The suite is shared with store_edits_test.cpp: all its tests must use one fixture type.
 using Stores = StoreFixture;
 
 TEST_F(Stores, CreateListGetUpdateDelete)

@@ -9,6 +9,7 @@ namespace orvanta::test {
 namespace {
 
 using commands::Json;
+// The suite is shared with accounts_test.cpp: all its tests must use one fixture type.
 using ProviderCommands = ProviderAccountsFixture;
 
 TEST_F(ProviderCommands, SavingModels)
