@@ -7,8 +7,8 @@
 
 #include "services/listing/draft.hpp"
 #include "services/listing/generation.hpp"
-#include "services/provider/local_server.hpp"
 #include "support/app_fixture.hpp"
+#include "support/local_server.hpp"
 
 namespace orvanta::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "services/provider/llm.hpp"
-#include "services/provider/local_server.hpp"
 #include "services/provider/provider_accounts_fixture.hpp"
+#include "support/local_server.hpp"
 
 namespace orvanta::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <openssl/x509v3.h>
 
 #include "services/provider/llm.hpp"
-#include "services/provider/local_server.hpp"
+#include "support/local_server.hpp"
 
 namespace orvanta::provider {
 namespace {

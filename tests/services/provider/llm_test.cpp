@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "services/provider/llm.hpp"
-#include "services/provider/local_server.hpp"
+#include "support/local_server.hpp"
 
 namespace orvanta::provider {
 namespace {

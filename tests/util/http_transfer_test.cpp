@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/provider/local_server.hpp"
+#include "support/local_server.hpp"
 
 namespace orvanta {
 namespace {
