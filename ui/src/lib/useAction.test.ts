@@ -3,18 +3,9 @@ import { act, renderHook } from '@testing-library/react';
 import type { MessageInstance } from 'antd/es/message/interface';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { CommandFailure } from '../services/errors';
+import { deferred } from './deferred';
 import { setToastApi } from './toast';
 import { useAction } from './useAction';
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 const shown = { success: vi.fn(), error: vi.fn(), warning: vi.fn(), loading: vi.fn() };
 const closeLoading = vi.fn();

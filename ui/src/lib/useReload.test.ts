@@ -2,18 +2,9 @@
 import { act, renderHook } from '@testing-library/react';
 import type { MessageInstance } from 'antd/es/message/interface';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { deferred } from './deferred';
 import { setToastApi } from './toast';
 import { useReload, type Loader, type LoadOptions } from './useReload';
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 // A loader whose every call waits until the test settles it.
 function pendingLoader<T, R = never>() {
