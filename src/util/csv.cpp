@@ -34,6 +34,15 @@ public:
             char c = m_text[m_at];
             consume();
             switch (state) {
+            case State::AfterQuote:
+                if (c == '"') {
+                    field += '"';
+                    state = State::InQuoted;
+                    break;
+                }
+                // Anything else ends the quoted part as an unquoted character
+                // would; text after a closing quote is kept as it stands.
+                [[fallthrough]];
             case State::StartField:
             case State::InField:
                 if (state == State::StartField && c == '"') {
@@ -52,22 +61,6 @@ public:
             case State::InQuoted:
                 if (c == '"') state = State::AfterQuote;
                 else field += c;
-                break;
-            case State::AfterQuote:
-                if (c == '"') {
-                    field += '"';
-                    state = State::InQuoted;
-                } else if (c == ',') {
-                    record.fields.push_back(std::move(field));
-                    field.clear();
-                    state = State::StartField;
-                } else if (is_terminator(c)) {
-                    return finish(record, field);
-                } else {
-                    // Text after a closing quote is kept as it stands.
-                    field += c;
-                    state = State::InField;
-                }
                 break;
             }
         }
