@@ -151,6 +151,7 @@ Call call(orvanta::commands::Context const& context, std::string const& name, Js
         [tally](std::string piece) {
             if (tally->count++ == 0) tally->first_ms = ms_since(tally->start);
             tally->bytes += piece.size();
+            return true;
         });
     if (!found) die(fmt::format("no command {}", name));
     Answer answer = future.get();

@@ -85,6 +85,10 @@ struct Context {
     ipc::PieceSink pieces;
 };
 
+// The rejection of a list answer whose page no longer wants it (the page
+// went away, or dropped the request for a newer one); nobody reads it.
+inline constexpr std::string_view ABANDONED_ANSWER = "请求已取消";
+
 enum class Mode { Sync, Async };
 
 struct Command {
@@ -233,6 +237,8 @@ Answer answer_list(Context const& context, Each&& each)
         first = false;
         ipc::encode_to(out, record);
         writer.record_end();
+        // Nobody waits for the rest: stop reading rows.
+        if (!writer.wanted()) return fail(AppError::custom(std::string(ABANDONED_ANSWER)));
         return {};
     });
     if (!written) return {false, serialize_error_payload(written.error())};

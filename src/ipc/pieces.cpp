@@ -16,7 +16,10 @@ constexpr size_t SLACK = size_t{16} * 1024;
 size_t send_in_pieces(std::string text, PieceSink const& sink, PieceSizes sizes)
 {
     size_t count = 0;
-    for (size_t at = 0; at < text.size(); at += sizes.rest, ++count) sink(text.substr(at, sizes.rest));
+    for (size_t at = 0; at < text.size(); at += sizes.rest) {
+        ++count;
+        if (!sink(text.substr(at, sizes.rest))) break;
+    }
     return count;
 }
 
@@ -31,13 +34,13 @@ void PieceWriter::send(size_t length)
     rest.reserve(m_sizes.rest + SLACK);
     rest.append(m_text, length);
     m_text.resize(length);
-    m_sink(std::exchange(m_text, std::move(rest)));
     ++m_pieces;
+    if (!m_sink(std::exchange(m_text, std::move(rest)))) m_wanted = false;
 }
 
 void PieceWriter::record_end()
 {
-    if (!m_sink) return;
+    if (!m_sink || !m_wanted) return;
     size_t const size = m_text.size();
     if (m_pieces == 0) {
         // Until a whole piece's worth is known the answer may still fit one
@@ -52,7 +55,7 @@ void PieceWriter::record_end()
 std::optional<std::string> PieceWriter::finish()
 {
     if (m_pieces == 0) return std::move(m_text);
-    send(m_text.size());
+    if (m_wanted) send(m_text.size());
     return std::nullopt;
 }
 

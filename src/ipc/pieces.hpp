@@ -15,8 +15,10 @@
 
 namespace orvanta::ipc {
 
-// Receives each piece as it is cut, in order (from the thread that encodes).
-using PieceSink = std::function<void(std::string piece)>;
+// Receives each piece as it is cut, in order (from the thread that encodes);
+// answers false once nobody wants the rest of the answer (its page went away
+// or dropped the request): the writer then stops.
+using PieceSink = std::function<bool(std::string piece)>;
 
 struct PieceSizes {
     size_t first = size_t{32} * 1024;  // small, so the first rows arrive early
@@ -24,7 +26,7 @@ struct PieceSizes {
 };
 
 // Sends a text of at least one piece's length as pieces of that length;
-// answers how many.
+// answers how many went out (fewer when the sink stopped wanting them).
 size_t send_in_pieces(std::string text, PieceSink const& sink, PieceSizes sizes = {});
 
 class PieceWriter {
@@ -45,6 +47,9 @@ public:
     // How many pieces went out.
     size_t pieces() const { return m_pieces; }
 
+    // False once the sink wanted no more: stop writing, the answer is abandoned.
+    bool wanted() const { return m_wanted; }
+
 private:
     void send(size_t length);
 
@@ -53,6 +58,7 @@ private:
     std::string m_text;
     size_t m_first_cut = 0;  // end of the first record past the first piece's size, while nothing was sent
     size_t m_pieces = 0;
+    bool m_wanted = true;
 };
 
 }  // namespace orvanta::ipc

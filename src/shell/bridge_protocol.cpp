@@ -39,6 +39,14 @@ std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view 
     return request;
 }
 
+std::optional<std::string> cancelled_request(BridgeRequest const& request)
+{
+    if (request.cmd != CANCEL_COMMAND || !request.args.is_object()) return std::nullopt;
+    auto id = request.args.find("id");
+    if (id == request.args.end() || !id->is_string()) return std::nullopt;
+    return id->get<std::string>();
+}
+
 std::string bridge_reply(commands::Answer answer)
 {
     if (auto const* pieces = std::get_if<commands::Pieces>(&answer.value))
@@ -85,8 +93,9 @@ bool is_of_origin(std::string_view url, std::string_view origin)
 std::string bridge_script(std::string_view invoke_key, std::string_view origin,
                           std::vector<std::string_view> const& plugin_scripts)
 {
-    ipc::Json config = {
-        {"key", invoke_key}, {"origin", origin}, {"handler", MESSAGE_HANDLER}, {"maxMessage", MAX_MESSAGE_BYTES}};
+    ipc::Json config = {{"key", invoke_key},          {"origin", origin},
+                        {"handler", MESSAGE_HANDLER}, {"maxMessage", MAX_MESSAGE_BYTES},
+                        {"cancel", CANCEL_COMMAND},   {"cancelled", commands::ABANDONED_ANSWER}};
     std::string script = fmt::format("({})({});\n", CORE_BRIDGE_SCRIPT, json_text(config));
     for (auto plugin_script : plugin_scripts) {
         script += plugin_script;

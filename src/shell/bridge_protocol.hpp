@@ -7,6 +7,9 @@
 // addressed to the request's id (see ipc::PieceWriter); the reply then says
 // how many: {"ok": true, "pieces": n}, and the script resolves with the list
 // the pieces make.
+// The page drops a request it no longer wants (a newer request took its
+// place, or the page that asked left) with {"key", "cmd": CANCEL_COMMAND,
+// "args": {"id": request id}}: the rest of its answer is not sent.
 // Native-to-page messages are {"kind": "event"|"channel", ...}, handed to the
 // page as function arguments, never pasted into script text.
 
@@ -29,6 +32,9 @@ inline constexpr size_t MAX_MESSAGE_BYTES = size_t{64} * 1024 * 1024;
 // Request ids are the page's own short texts.
 inline constexpr size_t MAX_REQUEST_ID_BYTES = 64;
 
+// No command has this name: the page's request to drop a request.
+inline constexpr std::string_view CANCEL_COMMAND = "__cancel";
+
 struct BridgeRequest {
     std::string key;
     std::string cmd;
@@ -41,6 +47,10 @@ std::string oversized_message(size_t bytes);
 
 // Decodes one posted message; the error is the rejection text.
 std::expected<BridgeRequest, std::string> parse_bridge_request(std::string_view text);
+
+// The id of the request that `request` drops, when it is the page's request
+// to drop one; nothing for every other request.
+std::optional<std::string> cancelled_request(BridgeRequest const& request);
 
 // The reply text for one answer. Invalid UTF-8 in texts is replaced, never thrown.
 std::string bridge_reply(commands::Answer answer);

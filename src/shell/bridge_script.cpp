@@ -33,7 +33,7 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
   }
 
   function finish(stream) {
-    if (stream.expected === undefined || stream.received < stream.expected) return;
+    if (stream.dropped || stream.expected === undefined || stream.received < stream.expected) return;
     streams.delete(stream.id);
     if (stream.failure === undefined && stream.texts) {
       try {
@@ -78,10 +78,25 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
         ' bytes, more than the ' + maxMessage + ' bytes a command takes');
     }
     const onRecords = options && typeof options.onRecords === 'function' ? options.onRecords : undefined;
+    // A signal that aborts drops the request: its promise rejects with
+    // config.cancelled, and the native side sends nothing more of its answer.
+    const signal = options && options.signal;
+    if (signal && signal.aborted) return Promise.reject(config.cancelled);
     return new Promise(function (resolve, reject) {
       const stream = { id: id, records: [], received: 0, expected: undefined, failure: undefined,
-        onRecords: onRecords, resolve: resolve, reject: reject };
+        onRecords: onRecords, resolve: resolve, reject: reject, dropped: false };
       streams.set(id, stream);
+      if (signal) {
+        signal.addEventListener('abort', function () {
+          if (streams.get(id) !== stream) return;
+          streams.delete(id);
+          stream.dropped = true;
+          stream.records = [];
+          stream.texts = undefined;
+          handler.postMessage(JSON.stringify({ key: key, cmd: config.cancel, args: { id: id } })).catch(function () {});
+          reject(config.cancelled);
+        }, { once: true });
+      }
       handler.postMessage(message).then(function (reply) {
         const answer = JSON.parse(reply);
         if (answer.ok && typeof answer.pieces === 'number') {

@@ -39,14 +39,18 @@ protected:
         std::vector<std::string> pieces;
     };
 
-    Pieced call_in_pieces(std::string_view name, Json args = Json::object())
+    // The sink wants `wanted` pieces, then no more.
+    Pieced call_in_pieces(std::string_view name, Json args = Json::object(), size_t wanted = SIZE_MAX)
     {
         Pieced result{{false, Json()}, {}};
         std::promise<commands::Answer> answered;
         auto future = answered.get_future();
         EXPECT_TRUE(commands::dispatch(
             m_context, name, std::move(args), [&](commands::Answer answer) { answered.set_value(std::move(answer)); },
-            [&](std::string piece) { result.pieces.push_back(std::move(piece)); }));
+            [&](std::string piece) {
+                result.pieces.push_back(std::move(piece));
+                return result.pieces.size() < wanted;
+            }));
         result.answer = future.get();
         return result;
     }
@@ -94,6 +98,18 @@ TEST_F(AnswerPieces, AFailedReadAfterPiecesLeftRejectsTheAnswer)
     EXPECT_FALSE(pieced.answer.ok);
     EXPECT_EQ(pieced.answer.json()["code"], "DATABASE_ERROR");
     EXPECT_EQ(pieced.answer.json(), call("list_products").json());
+}
+
+// Once the page no longer wants an answer, no further piece leaves and its
+// rows are no longer read: the bad row far down the list is never reached.
+TEST_F(AnswerPieces, AnAnswerNobodyWantsStopsReadingRows)
+{
+    seed_products(4000);
+    db::execute(connection(), "UPDATE product SET bsr = 1.5 WHERE id = 'p3500'").value();
+    auto pieced = call_in_pieces("list_products", Json::object(), 1);
+    EXPECT_EQ(pieced.pieces.size(), 1U);
+    EXPECT_FALSE(pieced.answer.ok);
+    EXPECT_EQ(pieced.answer.json()["message"], std::string(commands::ABANDONED_ANSWER));
 }
 
 // An object holding a long list (the tax summary's regions) is no list: it

@@ -200,6 +200,29 @@ test('a large list reaches the page in pieces while shell calls answer and page 
       window.__ORVANTA__.invoke('list_products', {}).then((list) => done([list.length, list[0].sku, list[list.length - 1].sku]));`);
     assert.deepEqual(whole, [ROWS, 'FLOW-00000', `FLOW-${ROWS - 1}`]);
 
+    // A request dropped after its first rows gets no more of them and rejects
+    // as cancelled; the answers after it still come whole.
+    const dropped = await session.executeAsync(`const done = arguments[arguments.length - 1];
+      const bridge = window.__ORVANTA__;
+      const controller = new AbortController();
+      const seen = { pieces: 0, afterAbort: 0, aborted: false };
+      bridge.invoke('list_products', {}, {
+        signal: controller.signal,
+        onRecords: () => {
+          seen.pieces += 1;
+          if (seen.aborted) seen.afterAbort += 1;
+          seen.aborted = true;
+          controller.abort();
+        },
+      }).then(() => { seen.outcome = 'resolved'; }, (error) => { seen.outcome = error; })
+        .then(() => bridge.invoke('list_products', {}))
+        .then((list) => {
+          seen.next = list.length;
+          // Pieces of the dropped request still on their way would show here.
+          setTimeout(() => done(seen), 500);
+        });`);
+    assert.deepEqual(dropped, { pieces: 1, afterAbort: 0, aborted: true, outcome: '请求已取消', next: ROWS });
+
     // A large answer that is no list arrives whole too (as plain pieces of its text).
     execFileSync('sqlite3', ['-cmd', '.timeout 10000', db, `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)
       INSERT INTO tax_record (id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, period)

@@ -20,7 +20,11 @@ Written write_list(size_t count, size_t size, bool with_sink, PieceSizes sizes =
 {
     Written written;
     PieceSink sink;
-    if (with_sink) sink = [&](std::string piece) { written.pieces.push_back(std::move(piece)); };
+    if (with_sink)
+        sink = [&](std::string piece) {
+            written.pieces.push_back(std::move(piece));
+            return true;
+        };
     PieceWriter writer(sink, sizes);
     writer.text() += '[';
     for (size_t i = 0; i < count; ++i) {
@@ -95,6 +99,35 @@ TEST(Pieces, AListEndingAtACutEndsWithTheClosingBracketAlone)
     std::string joined;
     for (auto const& piece : written.pieces) joined += piece;
     EXPECT_EQ(joined, expected_text(3, 100));
+}
+
+// A sink that stops wanting pieces gets no further one, from a list or from
+// a plain text, and the writer says so, so its caller stops reading rows.
+TEST(Pieces, NothingMoreIsSentOnceTheSinkStopsWanting)
+{
+    PieceSizes const sizes{.first = 100, .rest = 100};
+    std::vector<std::string> got;
+    PieceSink two = [&](std::string piece) {
+        got.push_back(std::move(piece));
+        return got.size() < 2;
+    };
+
+    PieceWriter writer(two, sizes);
+    writer.text() += '[';
+    for (int i = 0; i < 10 && writer.wanted(); ++i) {
+        if (i > 0) writer.text() += ',';
+        writer.text() += '"' + std::string(150, 'x') + '"';
+        writer.record_end();
+    }
+    EXPECT_FALSE(writer.wanted());
+    writer.text() += ']';
+    EXPECT_FALSE(writer.finish());
+    EXPECT_EQ(got.size(), 2U);
+    EXPECT_EQ(writer.pieces(), 2U);
+
+    got.clear();
+    EXPECT_EQ(send_in_pieces(std::string(1000, 'y'), two, sizes), 2U);
+    EXPECT_EQ(got.size(), 2U);
 }
 
 }  // namespace

@@ -37,6 +37,26 @@ TEST(BridgeProtocol, RequestIdsAreShortTexts)
 }
 
 // A message no command needs is refused before it is parsed.
+// Only the page's drop message names a request to drop; a command of
+// another name, or one without a text id, drops nothing.
+TEST(BridgeProtocol, DropMessagesNameTheRequestTheyDrop)
+{
+    struct Case {
+        char const* message;
+        std::optional<std::string> dropped;
+    };
+    for (auto const& [message, dropped] : std::initializer_list<Case>{
+             {R"({"key":"k","cmd":"__cancel","args":{"id":"s1:7"}})", "s1:7"},
+             {R"({"key":"k","cmd":"list_products","args":{"id":"s1:7"}})", std::nullopt},
+             {R"({"key":"k","cmd":"__cancel","args":{"id":7}})", std::nullopt},
+             {R"({"key":"k","cmd":"__cancel"})", std::nullopt},
+         }) {
+        auto request = parse_bridge_request(message);
+        ASSERT_TRUE(request) << message;
+        EXPECT_EQ(cancelled_request(*request), dropped) << message;
+    }
+}
+
 TEST(BridgeProtocol, OversizedMessagesAreRefusedUnread)
 {
     std::string const head = R"({"key":"k","cmd":"import_product_costs","args":{"storeId":"s","csvText":")";
@@ -175,8 +195,9 @@ TEST(BridgeProtocol, ScriptValuesAreData)
 {
     std::string hostile = "\"});alert(1);//</script>\u2028";
     auto script = bridge_script(hostile, "orvanta://localhost", {"/* plugin */"});
-    ipc::Json config = {
-        {"key", hostile}, {"origin", "orvanta://localhost"}, {"handler", "orvanta"}, {"maxMessage", MAX_MESSAGE_BYTES}};
+    ipc::Json config = {{"key", hostile},       {"origin", "orvanta://localhost"},
+                        {"handler", "orvanta"}, {"maxMessage", MAX_MESSAGE_BYTES},
+                        {"cancel", "__cancel"}, {"cancelled", "请求已取消"}};
     auto expected_call = ")(" + json_text(config) + ");\n/* plugin */\n";
     ASSERT_TRUE(script.ends_with(expected_call)) << script.substr(script.size() - 200);
     // The hostile text appears once, inside the JSON argument of the call.

@@ -22,6 +22,7 @@
 #include "commands/command.hpp"
 #include "shell/app_config.hpp"
 #include "shell/gtk/color_scheme.hpp"
+#include "shell/gtk/courier.hpp"
 #include "shell/gtk/gobject.hpp"
 #include "shell/gtk/plugin.hpp"
 #include "shell/gtk/restart.hpp"
@@ -128,12 +129,19 @@ private:
     void route_plugin(PluginCommand const& command, ipc::Json const& args, Reply respond);
     void deliver(ipc::Json const& message);
     void deliver_piece(std::string const& id, std::string piece, std::function<void()> done);
+    // The requests of the page whose answers may come in pieces, by request id.
+    std::shared_ptr<Delivery> start_delivery(std::string const& id);
+    void end_delivery(std::string const& id, std::shared_ptr<Delivery> const& delivery);
+    // The page dropped the request, or the page itself is gone.
+    void abandon_delivery(std::string const& id);
+    void abandon_deliveries();
 
     // Navigation of the web view (navigation.cpp).
     void watch_navigation();
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      App* self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, App* self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, App* self);
     static gboolean on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, App* self);
 
     // WebDriver automation (automation.cpp).
@@ -168,6 +176,7 @@ private:
     std::unique_ptr<ColorSchemeWatcher> m_color_scheme;
     std::unique_ptr<AppState> m_state;
     std::vector<SignalConnection> m_signals;
+    std::map<std::string, std::shared_ptr<Delivery>> m_deliveries;  // main thread only
 };
 
 }  // namespace orvanta::shell

@@ -1,14 +1,12 @@
 // The page bridge of App: the injected script, the messages the page posts
 // (checked, then routed to a plugin or to the application's commands) and
 // the events and channel messages sent back to the page.
-#include <deque>
-#include <mutex>
-
 #include <fmt/core.h>
 
 #include "logging.hpp"
 #include "shell/bridge_protocol.hpp"
 #include "shell/gtk/app.hpp"
+#include "shell/gtk/courier.hpp"
 #include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/scheme.hpp"
 
@@ -20,75 +18,6 @@ namespace {
 constexpr char const* DELIVER_BODY = "if (window.__ORVANTA__) window.__ORVANTA__.__deliver(message);";
 // Hands one piece of a large answer to the request waiting for it.
 constexpr char const* PIECE_BODY = "if (window.__ORVANTA__) window.__ORVANTA__.__piece(id, piece);";
-
-// The pieces of large answers, and the replies that end them, reach the page
-// one per main-loop turn in the order they were written: no turn carries more
-// than one piece, and input, timers and other answers run in between. The
-// next piece leaves once the page has taken the one before, so pieces never
-// queue up in front of the page's other messages. They go at idle priority:
-// WebKit's own message sources rank below the default priority, and a
-// courier ranked above them would hold up every message of the page until
-// the last piece had gone.
-class Courier {
-public:
-    // A step calls `done` (at once or later, on the main thread) when the next may run.
-    using Step = std::function<void(std::function<void()> done)>;
-
-    // From any thread.
-    void post(Step step)
-    {
-        std::lock_guard lock(m_mutex);
-        m_steps.push_back(std::move(step));
-        schedule();
-    }
-
-private:
-    // With the mutex held.
-    void schedule()
-    {
-        if (m_busy || m_scheduled || m_steps.empty()) return;
-        m_scheduled = true;
-        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_one, this, nullptr);
-    }
-
-    void finished()
-    {
-        std::lock_guard lock(m_mutex);
-        m_busy = false;
-        schedule();
-    }
-
-    static gboolean run_one(gpointer data)
-    {
-        auto* self = static_cast<Courier*>(data);
-        Step step;
-        {
-            std::lock_guard lock(self->m_mutex);
-            self->m_scheduled = false;
-            step = std::move(self->m_steps.front());
-            self->m_steps.pop_front();
-            self->m_busy = true;
-        }
-        try {
-            step([self] { self->finished(); });
-        } catch (std::exception const& e) {
-            log::target(log::TARGET_LIB).error("answer piece not delivered: {}", e.what());
-            self->finished();
-        }
-        return G_SOURCE_REMOVE;
-    }
-
-    std::mutex m_mutex;
-    std::deque<Step> m_steps;
-    bool m_scheduled = false;
-    bool m_busy = false;
-};
-
-Courier& courier()
-{
-    static auto* instance = new Courier();  // never destroyed: steps may still be posted at exit
-    return *instance;
-}
 
 // A GVariant string over the text's own bytes (the encoder escapes every
 // control character, so it holds no NUL), freed with the variant.
@@ -154,15 +83,22 @@ void App::install_bridge()
 gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, App* self)
 {
     auto pending = std::make_shared<PendingReply>(reply, GRef<JSCContext>::retain(jsc_value_get_context(value)));
-    Reply respond = [pending](commands::Answer answer) {
-        // A reply that ends pieces follows them through the courier.
+    // Set once the request is known to be one whose answer may come in pieces.
+    auto delivery = std::make_shared<std::pair<std::string, std::shared_ptr<Delivery>>>();
+    Reply respond = [self, pending, delivery](commands::Answer answer) {
+        auto answer_page = [self, pending, delivery](commands::Answer answer) {
+            if (delivery->second) self->end_delivery(delivery->first, delivery->second);
+            send_reply(pending, std::move(answer));
+        };
+        // A reply that ends pieces follows them through the courier; it is
+        // sent even when the pieces were dropped, so that no reply is left open.
         if (std::holds_alternative<commands::Pieces>(answer.value))
-            courier().post([pending, answer = std::move(answer)](auto const& done) mutable {
-                send_reply(pending, std::move(answer));
+            Courier::instance().post([answer_page, answer = std::move(answer)](auto const& done) mutable {
+                answer_page(std::move(answer));
                 done();
             });
-        else if (on_main_thread()) send_reply(pending, std::move(answer));
-        else post_to_main([pending, answer = std::move(answer)]() mutable { send_reply(pending, std::move(answer)); });
+        else if (on_main_thread()) answer_page(std::move(answer));
+        else post_to_main([answer_page, answer = std::move(answer)]() mutable { answer_page(std::move(answer)); });
     };
     try {
         if (!self->m_view || !is_trusted_url(self->m_config, webkit_web_view_get_uri(self->m_view))) {
@@ -186,13 +122,25 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
             respond(rejected("IPC message refused: invalid invoke key"));
             return TRUE;
         }
+        if (auto dropped = cancelled_request(*request)) {
+            self->abandon_delivery(*dropped);
+            respond(commands::Answer{true, ipc::Json(nullptr)});
+            return TRUE;
+        }
         ipc::PieceSink pieces;
-        if (request->id)
-            pieces = [self, id = std::move(*request->id)](std::string piece) {
-                courier().post([self, id, piece = std::move(piece)](auto done) mutable {
-                    self->deliver_piece(id, std::move(piece), std::move(done));
-                });
+        if (request->id) {
+            delivery->first = *request->id;
+            delivery->second = self->start_delivery(*request->id);
+            pieces = [self, id = std::move(*request->id), owner = delivery->second](std::string piece) {
+                if (!owner->wanted()) return false;
+                Courier::instance().post(
+                    [self, id, piece = std::move(piece)](auto done) mutable {
+                        self->deliver_piece(id, std::move(piece), std::move(done));
+                    },
+                    owner);
+                return true;
             };
+        }
         self->route(request->cmd, std::move(request->args), respond, std::move(pieces));
     } catch (std::exception const& e) {
         respond(rejected(fmt::format("IPC failure: {}", e.what())));
@@ -200,6 +148,34 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
         respond(rejected("IPC failure"));
     }
     return TRUE;
+}
+
+std::shared_ptr<Delivery> App::start_delivery(std::string const& id)
+{
+    auto delivery = std::make_shared<Delivery>();
+    // A second request under one id takes the name; the first still ends on its own.
+    m_deliveries[id] = delivery;
+    return delivery;
+}
+
+void App::end_delivery(std::string const& id, std::shared_ptr<Delivery> const& delivery)
+{
+    auto found = m_deliveries.find(id);
+    if (found != m_deliveries.end() && found->second == delivery) m_deliveries.erase(found);
+}
+
+void App::abandon_delivery(std::string const& id)
+{
+    auto found = m_deliveries.find(id);
+    if (found == m_deliveries.end()) return;
+    found->second->abandon();
+    m_deliveries.erase(found);
+}
+
+void App::abandon_deliveries()
+{
+    for (auto& [id, delivery] : m_deliveries) delivery->abandon();
+    m_deliveries.clear();
 }
 
 void App::route(std::string const& cmd, ipc::Json args, Reply respond, ipc::PieceSink pieces)
@@ -228,10 +204,8 @@ void App::send_channel(int64_t channel, ipc::Json payload) { deliver(channel_mes
 void App::deliver_piece(std::string const& id, std::string piece, std::function<void()> done)
 {
     if (!m_view || !is_trusted_url(m_config, webkit_web_view_get_uri(m_view))) return done();
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_string(id.c_str()));
-    g_variant_builder_add(&builder, "{sv}", "piece", take_variant_string(std::move(piece)));
+    auto arguments =
+        variant_dict({{"id", g_variant_new_string(id.c_str())}, {"piece", take_variant_string(std::move(piece))}});
     // Finished (run or failed) once the page has taken the piece.
     auto taken = [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::function<void()>> next(static_cast<std::function<void()>*>(data));
@@ -241,19 +215,16 @@ void App::deliver_piece(std::string const& id, std::string piece, std::function<
         if (error) g_error_free(error);
         (*next)();
     };
-    webkit_web_view_call_async_javascript_function(m_view, PIECE_BODY, -1, g_variant_builder_end(&builder), nullptr,
-                                                   nullptr, nullptr, taken, new std::function<void()>(std::move(done)));
+    webkit_web_view_call_async_javascript_function(m_view, PIECE_BODY, -1, arguments.get(), nullptr, nullptr, nullptr,
+                                                   taken, new std::function<void()>(std::move(done)));
 }
 
 void App::deliver(ipc::Json const& message)
 {
     if (!m_view || !is_trusted_url(m_config, webkit_web_view_get_uri(m_view))) return;
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&builder, "{sv}", "message", g_variant_new_string(json_text(message).c_str()));
-    // The floating argument dictionary is consumed by the call.
-    webkit_web_view_call_async_javascript_function(m_view, DELIVER_BODY, -1, g_variant_builder_end(&builder), nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr);
+    auto arguments = variant_dict({{"message", take_variant_string(json_text(message))}});
+    webkit_web_view_call_async_javascript_function(m_view, DELIVER_BODY, -1, arguments.get(), nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr);
 }
 
 }  // namespace orvanta::shell

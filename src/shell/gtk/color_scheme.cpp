@@ -41,7 +41,7 @@ std::unique_ptr<ColorSchemeWatcher> ColorSchemeWatcher::start()
                                                                  PORTAL_PATH, APPEARANCE, G_DBUS_SIGNAL_FLAGS_NONE,
                                                                  &ColorSchemeWatcher::on_changed, nullptr, nullptr);
     g_dbus_connection_call(bus, PORTAL_NAME, PORTAL_PATH, SETTINGS_INTERFACE, "Read",
-                           g_variant_new("(ss)", APPEARANCE, COLOR_SCHEME), G_VARIANT_TYPE("(v)"),
+                           own_variant(g_variant_new("(ss)", APPEARANCE, COLOR_SCHEME)).get(), G_VARIANT_TYPE("(v)"),
                            G_DBUS_CALL_FLAGS_NONE, -1, watcher->m_cancel.get(), &ColorSchemeWatcher::on_read, nullptr);
     return watcher;
 }

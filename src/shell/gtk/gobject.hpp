@@ -5,6 +5,7 @@
 
 #include <glib-object.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,6 +68,20 @@ using GOwned = std::unique_ptr<T, GUnref<T, Unref>>;
 using GBytesPtr = GOwned<GBytes, g_bytes_unref>;
 // Holds a full reference: sink a floating GVariant with g_variant_ref_sink first.
 using GVariantPtr = GOwned<GVariant, g_variant_unref>;
+
+// A new GVariant, floating or not, in an owning handle. Hand callees its
+// get() and let the handle drop it after the call: some callees (WebKit's
+// page function calls) never sink a floating value, which then never goes.
+inline GVariantPtr own_variant(GVariant* value) { return GVariantPtr(g_variant_ref_sink(value)); }
+
+// An a{sv} dictionary of the entries (the values are sunk into it), owned.
+inline GVariantPtr variant_dict(std::initializer_list<std::pair<char const*, GVariant*>> entries)
+{
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    for (auto const& [key, value] : entries) g_variant_builder_add(&builder, "{sv}", key, value);
+    return own_variant(g_variant_builder_end(&builder));
+}
 
 // Bytes that own `text`: readers see it in place, without a copy, and the
 // last reference frees it.

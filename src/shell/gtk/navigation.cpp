@@ -28,7 +28,15 @@ void App::watch_navigation()
 {
     m_signals.push_back(connect_signal(m_view, "decide-policy", on_decide_policy, this));
     m_signals.push_back(connect_signal(m_view, "create", on_create, this));
+    m_signals.push_back(connect_signal(m_view, "load-changed", on_load_changed, this));
     m_signals.push_back(connect_signal(m_view, "web-process-terminated", on_web_process_terminated, this));
+}
+
+void App::on_load_changed(WebKitWebView*, WebKitLoadEvent event, App* self)
+{
+    // A new page load (a reload too) ends the page that asked for the answers
+    // still on their way: their pieces are dropped, their rows no longer read.
+    if (event == WEBKIT_LOAD_STARTED) self->abandon_deliveries();
 }
 
 gboolean App::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, App* self)
@@ -54,8 +62,9 @@ GtkWidget* App::on_create(WebKitWebView*, WebKitNavigationAction* action, App*)
     return nullptr;  // the program has one window
 }
 
-gboolean App::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, App*)
+gboolean App::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, App* self)
 {
+    self->abandon_deliveries();
     log::target(log::TARGET_LIB)
         .error("web process terminated (reason {}); reloading the page", static_cast<int>(reason));
     webkit_web_view_reload(view);

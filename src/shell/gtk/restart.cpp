@@ -54,10 +54,10 @@ std::string restart_program(LaunchCommand const& launch, GApplication* applicati
     // The program's name on the session bus goes first, so the new image
     // becomes the running instance instead of handing over to this one.
     if (auto* bus = g_application_get_dbus_connection(application)) {
-        GVariantPtr answer(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                       "org.freedesktop.DBus", "ReleaseName",
-                                                       g_variant_new("(s)", bus_name.c_str()), G_VARIANT_TYPE("(u)"),
-                                                       G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
+        GVariantPtr answer(
+            g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        "ReleaseName", own_variant(g_variant_new("(s)", bus_name.c_str())).get(),
+                                        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
     }
     std::fflush(stdout);
     std::fflush(stderr);

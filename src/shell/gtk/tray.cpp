@@ -89,7 +89,7 @@ bool TrayIcon::host_present()
     // Without the watcher, or with one that has no host, nothing shows the icon.
     GVariantPtr answer(g_dbus_connection_call_sync(
         bus.get(), WATCHER_NAME, WATCHER_PATH, "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", WATCHER_NAME, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
+        own_variant(g_variant_new("(ss)", WATCHER_NAME, "IsStatusNotifierHostRegistered")).get(), G_VARIANT_TYPE("(v)"),
         G_DBUS_CALL_FLAGS_NO_AUTO_START, WATCHER_TIMEOUT_MS, nullptr, nullptr));
     if (!answer) return false;
     GVariant* boxed = nullptr;

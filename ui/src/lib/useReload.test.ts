@@ -25,6 +25,25 @@ beforeEach(() => {
 });
 
 describe('useReload', () => {
+  it('aborts the signal of a request once a newer one takes its place or the page goes away, never of one that answered', async () => {
+    const first = pendingLoader<string>();
+    const second = pendingLoader<string>();
+    const { result, rerender, unmount } = renderHook(({ load }) => useReload('', load), {
+      initialProps: { load: first.load },
+    });
+    await act(async () => first.calls[0].answer.resolve('一'));
+    act(() => result.current.reload());
+    expect(first.calls[0].options.signal.aborted).toBe(false);
+    act(() => result.current.reload());
+    expect(first.calls[1].options.signal.aborted).toBe(true);
+    expect(first.calls[2].options.signal.aborted).toBe(false);
+
+    rerender({ load: second.load });
+    expect(first.calls[2].options.signal.aborted).toBe(true);
+    unmount();
+    expect(second.calls[0].options.signal.aborted).toBe(true);
+  });
+
   it('keeps the latest request of one loader when an earlier one answers last', async () => {
     const { load, calls } = pendingLoader<string>();
     const { result } = renderHook(() => useReload('', load));

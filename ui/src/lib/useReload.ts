@@ -22,8 +22,11 @@ export interface EarlyRecords<R> {
 }
 
 // What a loader hands on to the list command whose early records are kept.
+// `signal` aborts once the request is no longer the latest (a newer one took
+// its place, or the page went away), so the rest of its answer is not sent.
 export interface LoadOptions<R> extends EarlyRecords<R> {
   quiet: true;
+  signal: AbortSignal;
 }
 
 export type Loader<T, R> = (options: LoadOptions<R>) => Promise<T>;
@@ -56,19 +59,24 @@ export function useReload<T, R = never>(initial: T, load: Loader<T, R> | undefin
   // Busy from the first render when there is something to load, so no empty state flashes first.
   const [loading, setLoading] = useState(load !== undefined);
   const latest = useRef(0);
+  const inFlight = useRef<AbortController | undefined>(undefined);
   const earlyCount = options.earlyCount ?? 0;
   const reload = useCallback(() => {
+    inFlight.current?.abort();
+    inFlight.current = undefined;
     if (!load) {
       setLoading(false);
       return;
     }
     const request = ++latest.current;
+    const controller = new AbortController();
+    inFlight.current = controller;
     setLoading(true);
     setEarly(undefined);
     const collector = earlyCollector<R>(earlyCount, (records) => {
       if (request === latest.current) setEarly({ load, records });
     });
-    load({ quiet: true, onRecords: collector.onRecords })
+    load({ quiet: true, onRecords: collector.onRecords, signal: controller.signal })
       .then((next) => {
         if (request === latest.current) setAnswer({ load, data: next });
       })
@@ -78,6 +86,7 @@ export function useReload<T, R = never>(initial: T, load: Loader<T, R> | undefin
         toast.failure(error);
       })
       .finally(() => {
+        if (inFlight.current === controller) inFlight.current = undefined;
         if (request === latest.current) setLoading(false);
       });
   }, [load, earlyCount]);
@@ -86,6 +95,8 @@ export function useReload<T, R = never>(initial: T, load: Loader<T, R> | undefin
     // A request still running when the loader changes or the page goes away is ignored.
     return () => {
       latest.current += 1;
+      inFlight.current?.abort();
+      inFlight.current = undefined;
     };
   }, [reload]);
   const answered = load !== undefined && answer?.load === load;

@@ -8,7 +8,7 @@
 // passes `{ quiet: true }` as the wrapper's last argument; it then owns the
 // failure.
 import { toast } from '../lib/toast';
-import { invoke } from '../shell';
+import { CANCELLED, invoke } from '../shell';
 import { CommandFailure } from './errors';
 import type {
   AddStoreAuthInput,
@@ -62,20 +62,24 @@ export interface CallOptions {
 // A list's early records: a large list answer arrives in pieces, and a page
 // that draws its first rows at once is handed each piece's records in order
 // before the promise resolves with the whole list.
+// `signal` drops the request once it aborts (see shell's InvokeOptions).
 export interface ListOptions<R> extends CallOptions {
   onRecords?: (records: R[]) => void;
+  signal?: AbortSignal;
 }
 
 // A command without arguments is passed `{}`: the bridge sends the same
 // message for it as for no arguments at all.
 function call<T>(cmd: string, args: Record<string, unknown>, options?: ListOptions<unknown>): Promise<T> {
   const quiet = options?.quiet === true;
-  const pending = options?.onRecords
-    ? invoke<T>(cmd, compact(args), { onRecords: options.onRecords })
-    : invoke<T>(cmd, compact(args));
+  const pending =
+    options?.onRecords || options?.signal
+      ? invoke<T>(cmd, compact(args), { onRecords: options.onRecords, signal: options.signal })
+      : invoke<T>(cmd, compact(args));
   return pending.catch((rejection: unknown) => {
     const failure = new CommandFailure(cmd, rejection);
-    if (!quiet) toast.failure(failure);
+    // A request its caller dropped failed nothing worth a toast.
+    if (!quiet && rejection !== CANCELLED) toast.failure(failure);
     throw failure;
   });
 }

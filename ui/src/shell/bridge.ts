@@ -19,9 +19,15 @@ interface NativeChannel {
 // the records of each piece as it arrives, in the answer's order, before the
 // promise resolves with the whole list. Small answers arrive whole and call
 // nothing.
+// A caller that no longer wants the answer aborts `signal`: the promise
+// rejects with CANCELLED and the rest of the answer is not sent.
 export interface InvokeOptions {
   onRecords?: (records: unknown[]) => void;
+  signal?: AbortSignal;
 }
+
+// The rejection of a request its caller dropped.
+export const CANCELLED = '请求已取消';
 
 interface NativeBridge {
   invoke(cmd: string, args?: Record<string, unknown>, options?: InvokeOptions): Promise<unknown>;
