@@ -78,7 +78,7 @@ export function followRowAction(trigger: Element | null, scope: Element | null, 
         if (document.activeElement === trigger) return;
         return stop();
       }
-      // Rows still loading: wait for them, unless nothing of the list is left to wait for.
+      // No rows drawn while the list is busy: wait for them.
       if (scope.querySelector('[data-row-key]') === null && scope.querySelector('[aria-busy=true], .ant-spin-spinning')) return;
       for (const key of order) {
         const row = rowByKey(scope, key);

@@ -67,7 +67,7 @@ function FormulaButton({ definition }: { definition: string }) {
   const [open, setOpen] = useState(false);
   return (
     <Tooltip title={definition} trigger={['hover', 'focus']} open={open} onOpenChange={setOpen}>
-      <LinkButton data-testid="profit-formula-button" onClick={() => setOpen(true)}>
+      <LinkButton onClick={() => setOpen(true)}>
         查看公式
       </LinkButton>
     </Tooltip>
