@@ -1,6 +1,7 @@
 // Text contrast as the real window draws it, in both themes, against the
-// demonstration data: coloured texts and tags, the selected menu entry, the
-// version pill, the freshness chips and empty states.
+// demonstration data: coloured texts and tags, status figures and cells, the
+// selected menu entry and tab, links, the pager, primary buttons, the version
+// pill, the freshness chips and empty states.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { PageDriver } from './page.mjs';
@@ -54,7 +55,59 @@ after(async () => {
   await driver?.endSeeded();
 });
 
+// The cells of the column titled `title` in the table `testId`, measured on the elements `selector` inside them.
+const measureColumn = (testId, title, selector) => `${CONTRAST}
+  const table = document.querySelector("[data-testid=${testId}]");
+  const titles = [...table.querySelectorAll("thead th")].filter((th) => T.visible(th)).map((th) => th.textContent.trim());
+  const at = titles.indexOf(${JSON.stringify(title)});
+  return [...table.querySelectorAll("tbody tr.ant-table-row")].filter((row) => T.visible(row))
+    .flatMap((row) => [...row.cells[at].querySelectorAll(${JSON.stringify(selector)})])
+    .filter((el) => T.visible(el) && el.textContent.trim() !== "")
+    .map((el) => [el.textContent.trim().slice(0, 20), contrast(el)]);`;
+
 for (const theme of ['light', 'dark']) {
+  test(`${theme}: status figures and cells, links, tabs, the pager, primary buttons and empty tables reach 4.5:1`, async () => {
+    await setTheme(theme);
+    const found = [];
+    const record = (where, list) => {
+      assert.ok(list.length > 0, `${where}: nothing to measure`);
+      for (const [shown, ratio] of list) found.push([where, shown, ratio]);
+    };
+    const look = async (where, selector, text) => record(where, await page(measure(selector, text)));
+
+    await driver.navigate('#/');
+    await waitPage('return document.querySelectorAll("[data-testid=overview-table] tbody tr.ant-table-row").length;', (n) => n > 0);
+    await look('store health', '[data-testid=overview-table] td span', '良好');
+    await look('primary button', 'main .ant-btn-primary');
+
+    await driver.navigate('#/products');
+    await waitPage('return document.querySelectorAll("[data-testid=products-table] tbody tr.ant-table-row").length;', (n) => n > 0);
+    record('unit profit', await page(measureColumn('products-table', '单品利润', 'span')));
+    await look('current page', 'main .ant-pagination-item-active a');
+
+    await driver.navigate('#/profit');
+    await waitPage('return !!document.querySelector("[data-testid=profit-net]")?.textContent;', (v) => v === true);
+    await look('net profit figure', '[data-testid=profit-net]');
+    await look('empty table', 'main .ant-table-placeholder .ant-table-cell');
+
+    await driver.navigate('#/customer');
+    await waitPage('return document.querySelectorAll("[data-testid=customer-stat]:not([aria-busy])").length;', (n) => n === 3);
+    await look('customer figures', '[data-testid=customer-stat]');
+    await look('selected tab', 'main .ant-tabs-tab-active .ant-tabs-tab-btn');
+
+    await driver.navigate('#/mcp');
+    await waitPage('return document.querySelectorAll("[data-testid=mcp-capabilities] tbody tr.ant-table-row").length;', (n) => n === 7);
+    await look('read-only capability', '[data-testid=mcp-capabilities] td span', '只读');
+    await look('write capability', '[data-testid=mcp-capabilities] td span', '写·审批');
+
+    await driver.navigate('#/stores');
+    await waitPage('return document.querySelectorAll("[data-testid=store-table] tbody tr.ant-table-row").length;', (n) => n > 0);
+    await look('row link', '[data-testid=store-table] button', '编辑');
+
+    const low = found.filter(([, , ratio]) => ratio < 4.5);
+    assert.deepEqual(low, [], JSON.stringify(found));
+  });
+
   test(`${theme}: coloured texts, tags, the selected entry, the version pill, chips and empty states reach 4.5:1`, async () => {
     await setTheme(theme);
     await driver.navigate('#/');

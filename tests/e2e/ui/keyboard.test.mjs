@@ -4,29 +4,13 @@
 // address that stays inside the frame.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { PageDriver } from './page.mjs';
+import { KEY, PageDriver } from './page.mjs';
 
 let driver;
 const page = (body) => driver.page(body);
 const waitPage = (body, predicate, timeoutMs) => driver.waitPage(body, predicate, timeoutMs);
 
-const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C' };
-
-// Presses keys one after another (a string stands for its characters) as the keyboard would.
-async function press(...keys) {
-  const actions = keys.flatMap((key) =>
-    [...key].flatMap((value) => [
-      { type: 'keyDown', value },
-      { type: 'keyUp', value },
-    ]),
-  );
-  const response = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${driver.session.id}/actions`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ actions: [{ type: 'key', id: 'keyboard', actions }] }),
-  });
-  assert.ok(response.ok, `actions: ${await response.text()}`);
-}
+const press = (...keys) => driver.press(...keys);
 
 // What has the focus: its tag, its text (or its field id) and the dialog it is in.
 const FOCUSED = `const el = document.activeElement;

@@ -8,6 +8,9 @@ import { Session } from '../webdriver.mjs';
 
 export const ARTIFACTS = process.env.ORVANTA_E2E_ARTIFACTS ?? join(tmpdir(), 'orvanta-e2e-artifacts');
 
+// WebDriver's key values of the keys the tests press.
+export const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C' };
+
 const HELPERS = `
 window.__ovT = {
   visible(el) { return !!el && el.getClientRects().length > 0; },
@@ -111,6 +114,22 @@ export class PageDriver {
        if (!option) return false; option.click(); return true;`,
       (ok) => ok === true,
     );
+  }
+
+  // Presses keys one after another (a string stands for its characters) as the keyboard would.
+  async press(...keys) {
+    const actions = keys.flatMap((key) =>
+      [...key].flatMap((value) => [
+        { type: 'keyDown', value },
+        { type: 'keyUp', value },
+      ]),
+    );
+    const response = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${this.session.id}/actions`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ actions: [{ type: 'key', id: 'keyboard', actions }] }),
+    });
+    if (!response.ok) throw new Error(`actions: ${await response.text()}`);
   }
 
   // Resizes the program's window to `width` x `height` and waits until the page has that size.

@@ -1,24 +1,28 @@
 // A dialog holding a form. It opens with the focus in its first field, and
-// Enter in a one-line field submits it as its OK button does. Where a check
+// Enter in a one-line field submits it as its OK button does. The field takes
+// the focus as soon as it is drawn, not once the opening animation is over,
+// and nothing before it does (on the close button an early Enter would close
+// the dialog). Where a check
 // fails, the submit (lib/useFormSubmit) brings the first field in error into
 // view; the two helpers below serve forms that are not in a FormDialog.
 import { Modal, type ModalProps } from 'antd';
-import { useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 
 // One-line fields whose Enter means "done".
 const SUBMITTING_TYPES = new Set(['text', 'password', 'search', 'email', 'number', 'tel', 'url']);
 
 // Focuses the first visible field under `root` that takes input, unless a
-// field there has the focus already.
-export function focusFirstField(root: HTMLElement | null): void {
-  if (!root) return;
+// field there has the focus already; answers whether a field there has it.
+export function focusFirstField(root: HTMLElement | null): boolean {
+  if (!root) return false;
   const current = document.activeElement;
-  if (current && current !== root && root.contains(current) && current.matches('input, textarea')) return;
+  if (current && current !== root && root.contains(current) && current.matches('input, textarea')) return true;
   const fields = root.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>('input, textarea');
   const first = [...fields].find(
     (field) => !field.disabled && !field.readOnly && field.type !== 'hidden' && field.getClientRects().length > 0,
   );
   first?.focus({ preventScroll: false });
+  return !!first && document.activeElement === first;
 }
 
 // A key handler for the element around a form: Enter in a one-line field
@@ -45,6 +49,21 @@ type FormDialogProps = Omit<ModalProps, 'onOk' | 'children'> & {
 
 export function FormDialog({ onSubmit, afterOpenChange, children, ...props }: FormDialogProps) {
   const body = useRef<HTMLDivElement>(null);
+  const { open } = props;
+  // Whether this opening has put the focus in a field. Until it has, the kit's
+  // focus lock stays off: it would put the focus on the first thing it can,
+  // the close button.
+  const [placed, setPlaced] = useState(false);
+  if (!open && placed) setPlaced(false);
+  useEffect(() => {
+    if (!open || placed) return;
+    // The first frame that draws the fields gives the first one the focus.
+    let frame = requestAnimationFrame(function place() {
+      if (focusFirstField(body.current)) setPlaced(true);
+      else frame = requestAnimationFrame(place);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [open, placed]);
   // Enter does what the OK button would do, so nothing while that is busy or off.
   const enter = () => {
     if (!props.confirmLoading && !props.okButtonProps?.disabled) onSubmit();
@@ -53,9 +72,14 @@ export function FormDialog({ onSubmit, afterOpenChange, children, ...props }: Fo
     <Modal
       {...props}
       onOk={onSubmit}
-      afterOpenChange={(open) => {
-        if (open) focusFirstField(body.current);
-        afterOpenChange?.(open);
+      focusable={{ ...props.focusable, trap: placed && props.focusable?.trap !== false }}
+      afterOpenChange={(opened) => {
+        // A form without a field to focus gets its lock once it has opened.
+        if (opened) {
+          focusFirstField(body.current);
+          setPlaced(true);
+        }
+        afterOpenChange?.(opened);
       }}
     >
       <div ref={body} onKeyDown={submitOnEnter(enter)}>

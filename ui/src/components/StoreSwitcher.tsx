@@ -21,10 +21,12 @@ export function StoreSwitcher() {
       .then(([nextStores, nextGroups]) => {
         setStores(nextStores);
         setGroups(nextGroups);
-        const selected = useSelectionStore.getState().currentStoreId;
-        if (selected !== 'all' && !nextStores.some((store) => store.id === selected)) {
-          useSelectionStore.getState().setCurrentStore('all', ALL_STORES_LABEL);
-        }
+        const { currentStoreId: selected, currentStoreLabel: shown, setCurrentStore: select } = useSelectionStore.getState();
+        if (selected === 'all') return;
+        const store = nextStores.find((s) => s.id === selected);
+        // A store gone from the list gives way to all stores; a renamed one shows its new name.
+        if (!store) select('all', ALL_STORES_LABEL);
+        else if (storeLabel(store) !== shown) select(store.id, storeLabel(store));
       })
       // The header shows no failure: the lists stay as they were, so before
       // the first answer the switcher reads "未接入店铺".

@@ -31,17 +31,17 @@ export interface StatusView {
 
 const KNOWN: Record<string, StatusView> = {
   active: {
-    health: { text: '良好', color: 'var(--success)' },
+    health: { text: '良好', color: 'var(--success-text)' },
     dashboardTag: { text: '正常', tone: 'success' },
     centerTag: { text: '已授权', tone: 'success' },
   },
   paused: {
-    health: { text: '注意', color: 'var(--warning)' },
+    health: { text: '注意', color: 'var(--warning-text)' },
     dashboardTag: { text: '暂停', tone: 'warning' },
     centerTag: { text: '已暂停', tone: 'warning' },
   },
   error: {
-    health: { text: '异常', color: 'var(--danger)' },
+    health: { text: '异常', color: 'var(--danger-text)' },
     dashboardTag: { text: '异常', tone: 'error' },
     centerTag: { text: '授权异常', tone: 'error' },
   },

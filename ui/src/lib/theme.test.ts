@@ -143,6 +143,46 @@ describe('coloured text contrast', () => {
     expect(config.components?.Menu).toMatchObject({ itemSelectedColor: p.accentText });
   });
 
+  // Text the kit draws in colours of its own making: the dark algorithm derives
+  // its link and primary colours from the palette's, and the table's empty text
+  // takes the "disabled" grey unless told otherwise.
+  it.each(['light', 'dark'] as const)('%s: links, tabs, the pager, primary buttons and empty tables reach 4.5:1', (name) => {
+    const p = PALETTES[name];
+    const config = kitTheme(name);
+    const token = kit.getDesignToken(config);
+    // A component's tokens: the global ones under the component's own.
+    const component = (key: keyof NonNullable<typeof config.components>): Record<string, unknown> => ({
+      ...token,
+      ...config.components?.[key],
+    });
+    const button = component('Button');
+    const table = component('Table');
+    const tabs = component('Tabs');
+    const pager = component('Pagination');
+    // A colour as #rrggbb: #rgb spelled out, an rgba() one laid over its background as the page draws it.
+    const solid = (colour: string, under: string) => {
+      if (/^#[0-9a-f]{3}$/i.test(colour)) return `#${[...colour.slice(1)].map((c) => c + c).join('')}`;
+      const m = /^rgba?\((\d+),\s*(\d+),\s*(\d+)(?:,\s*([\d.]+))?\)$/.exec(colour);
+      if (!m) return colour;
+      const hex = `#${[m[1], m[2], m[3]].map((c) => Number(c).toString(16).padStart(2, '0')).join('')}`;
+      return over(hex, under, m[4] === undefined ? 1 : Number(m[4]));
+    };
+    const cases: [string, string, string][] = [
+      ['link on card', token.colorLink, p.container],
+      ['link on page', token.colorLink, p.layout],
+      ['selected tab', String(tabs.itemSelectedColor ?? tabs.colorPrimary), p.container],
+      ['current page', String(pager.itemActiveColor ?? pager.colorPrimary), p.container],
+      ['primary button', solid(token.colorTextLightSolid, p.container), String(button.colorPrimary)],
+      ['hovered primary button', solid(token.colorTextLightSolid, p.container), String(button.colorPrimaryHover)],
+      ['empty table text', solid(String(table.colorTextDisabled), p.container), p.container],
+    ];
+    const low = cases
+      .map(([where, text, background]) => [where, text, background, contrast(text, background)] as const)
+      .filter(([, , , ratio]) => ratio < 4.5)
+      .map(([where, text, background, ratio]) => `${where}: ${text} on ${background} ${ratio.toFixed(2)}`);
+    expect(low).toEqual([]);
+  });
+
   it('dark: secondary and muted text reach 4.5:1 on the chips and in empty states', () => {
     const p = PALETTES.dark;
     const chip = cssVariables('dark')['--bg-tertiary'];

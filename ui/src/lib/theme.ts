@@ -29,6 +29,8 @@ const KIT_COLOURS = {
   warning: '--warning',
   error: '--danger',
   accentText: '--accent-text',
+  accentStrong: '--accent-strong',
+  accentStrongHover: '--accent-strong-hover',
   successText: '--success-text',
   warningText: '--warning-text',
   errorText: '--danger-text',

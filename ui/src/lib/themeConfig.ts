@@ -16,6 +16,9 @@ export function kitTheme(effective: EffectiveTheme): ThemeConfig {
       colorSuccessText: p.successText,
       colorWarningText: p.warningText,
       colorErrorText: p.errorText,
+      // Links are text: the readable shade (the dark algorithm derives its
+      // link colour from this one, still at least 4.5:1 on the cards).
+      colorLink: p.accentText,
       colorBgContainer: p.container,
       colorBgElevated: p.elevated,
       colorBgLayout: p.layout,
@@ -33,10 +36,20 @@ export function kitTheme(effective: EffectiveTheme): ThemeConfig {
       controlHeightLG: 40,
     },
     components: {
-      Button: { borderRadius: 6 },
+      // The primary button's fill is the strong shade, under white text.
+      Button: {
+        borderRadius: 6,
+        colorPrimary: p.accentStrong,
+        colorPrimaryHover: p.accentStrongHover,
+        colorPrimaryActive: p.accentStrong,
+      },
       Input: { borderRadius: 6 },
       Select: { borderRadius: 6 },
-      Table: { borderRadius: 6 },
+      // The table's empty text is drawn in the "disabled" grey: the muted text colour instead.
+      Table: { borderRadius: 6, colorTextDisabled: p.textTertiary },
+      // The selected tab and the current page read as text in the accent's readable shade.
+      Tabs: { itemSelectedColor: p.accentText, itemActiveColor: p.accentText },
+      Pagination: { itemActiveColor: p.accentText, itemActiveColorHover: p.accentText },
       Modal: { borderRadiusLG: 12 },
       Tooltip: { colorBgSpotlight: p.tooltipBg, colorTextLightSolid: p.tooltipText },
       // The selected entry's text on its soft accent fill.

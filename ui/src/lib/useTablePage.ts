@@ -28,6 +28,18 @@ export interface TablePageOptions<T> {
 // While a large answer is still arriving, under its first rows.
 export const LOADING_TEXT = '加载中…';
 
+// A table wider than its card: its columns keep their content's width and it
+// scrolls sideways inside the card; columns marked `fixed: 'right'` (a row's
+// status or actions) stay in view at its right edge.
+export const WIDE_TABLE = { x: 'max-content' } as const;
+
+// A table's texts: its empty text once its list is known (to be empty), and
+// until then a blank of the empty text's height under the busy state, so no
+// "empty" shows while the first answer is on its way.
+export function tableLocale(known: boolean, emptyText?: ReactNode): { emptyText?: ReactNode } {
+  return { emptyText: known ? emptyText : createElement('div', { style: { minHeight: 120 } }) };
+}
+
 // `records` is undefined until the list is known.
 export function useTablePage<T>(records: readonly T[] | undefined, options: TablePageOptions<T>) {
   const { pageSize, total, resetKey = '', early, loading = false, emptyText } = options;
@@ -54,7 +66,7 @@ export function useTablePage<T>(records: readonly T[] | undefined, options: Tabl
     // Busy until the list is known (unless early rows are drawn), and during a reload.
     loading: known ? loading : !drawingEarly,
     // No empty text before the list is known to be empty.
-    locale: { emptyText: known ? emptyText : createElement('div', { style: { minHeight: 120 } }) },
+    locale: tableLocale(known, emptyText),
     footer: drawingEarly ? () => LOADING_TEXT : undefined,
     setPage,
   };

@@ -1,8 +1,9 @@
 import { Button, Card, Empty, Rate, Select, Table, Tabs, Tag, Typography } from 'antd';
 import type { ColumnsType } from 'antd/es/table';
 import { Ban, CircleCheck, Copy, ExternalLink, Plus, Reply, ShieldCheck } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from 'react';
 import { openProductPage } from '../components/ExternalLink';
+import { followRowAction } from '../components/focus';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
 import { copyText } from '../lib/copy';
@@ -11,7 +12,7 @@ import { toast } from '../lib/toast';
 import { useAction } from '../lib/useAction';
 import { grouped } from '../lib/format';
 import { useReload, type LoadOptions } from '../lib/useReload';
-import { useTablePage } from '../lib/useTablePage';
+import { useTablePage, WIDE_TABLE } from '../lib/useTablePage';
 import {
   customerApi,
   storeApi,
@@ -91,6 +92,7 @@ function RecordTab<T extends { id: string }>(props: {
         footer={page.footer}
         onRow={(record) => ({ onContextMenu: (event) => props.onContextMenu(event, record) })}
         locale={page.locale}
+        scroll={WIDE_TABLE}
       />
     </div>
   );
@@ -166,7 +168,10 @@ export default function Customer() {
   const reviewStatus = useAction((review: ReviewAlert, status: ReviewStatus) =>
     customerApi.setReviewStatus(review.id, status).then(() => reload()),
   );
-  const setReviewStatus = (review: ReviewAlert, status: ReviewStatus) => void reviewStatus.run(review, status);
+  // The card around the tables stays while they reload after a review changes.
+  const tablesCard = useRef<HTMLDivElement>(null);
+  const setReviewStatus = (review: ReviewAlert, status: ReviewStatus, trigger?: HTMLElement) =>
+    followRowAction(trigger ?? null, tablesCard.current, reviewStatus.run(review, status));
 
   const openOnAmazon = (asin: string, recordStoreId: string) => {
     openProductPage(asin, recordStoreId, stores);
@@ -197,7 +202,8 @@ export default function Customer() {
       title: '评分',
       dataIndex: 'rating',
       width: 130,
-      render: (rating: number) => <Rate disabled value={rating} style={{ fontSize: 13 }} />,
+      // The stars stay on one line.
+      render: (rating: number) => <Rate disabled value={rating} style={{ fontSize: 13, whiteSpace: 'nowrap' }} />,
     },
     { title: '评价内容', key: 'content', render: (_, review) => headAndBody(review.title, review.body) },
     { title: '评价人', dataIndex: 'reviewer', render: (reviewer: string | null) => reviewer || '—' },
@@ -213,13 +219,14 @@ export default function Customer() {
     {
       title: '操作',
       key: 'actions',
+      fixed: 'right',
       render: (_, review) =>
         review.status === 'new' ? (
           <span className="inline-flex gap-1">
-            <Button size="small" onClick={() => setReviewStatus(review, 'handled')}>
+            <Button size="small" onClick={(event) => setReviewStatus(review, 'handled', event.currentTarget)}>
               处理
             </Button>
-            <Button size="small" type="text" onClick={() => setReviewStatus(review, 'ignored')}>
+            <Button size="small" type="text" onClick={(event) => setReviewStatus(review, 'ignored', event.currentTarget)}>
               忽略
             </Button>
           </span>
@@ -253,6 +260,7 @@ export default function Customer() {
     {
       title: '操作',
       key: 'actions',
+      fixed: 'right',
       render: (_, message) => (
         <Button size="small" type="primary" icon={<Reply size={14} />} onClick={() => setReplying(message)}>
           {isSent(message) ? '查看' : '回复'}
@@ -322,7 +330,7 @@ export default function Customer() {
         <StatCard
           title="待处理差评"
           testId="customer-stat"
-          color={stats.negativeReviews > 0 ? 'var(--danger)' : undefined}
+          color={stats.negativeReviews > 0 ? 'var(--danger-text)' : undefined}
           pending={!known}
         >
           {grouped(stats.negativeReviews, 0)}
@@ -330,7 +338,7 @@ export default function Customer() {
         <StatCard
           title="待回复消息"
           testId="customer-stat"
-          color={stats.pendingMessages > 0 ? 'var(--warning)' : undefined}
+          color={stats.pendingMessages > 0 ? 'var(--warning-text)' : undefined}
           pending={!known}
         >
           {grouped(stats.pendingMessages, 0)}
@@ -340,7 +348,7 @@ export default function Customer() {
         </StatCard>
       </div>
 
-      <Card size="small">
+      <Card ref={tablesCard} size="small">
         <Tabs items={tabs} />
         {reviewRowMenu.menu}
         {messageRowMenu.menu}

@@ -17,6 +17,7 @@ import { rate } from '../lib/format';
 import { storeStatus } from '../lib/stores';
 import { toast } from '../lib/toast';
 import { useReload } from '../lib/useReload';
+import { tableLocale } from '../lib/useTablePage';
 import {
   dashboardApi,
   storeApi,
@@ -144,6 +145,7 @@ function loadDashboard(): Promise<DashboardData> {
 export default function Dashboard() {
   const {
     data: { summary, rows, stores },
+    settled,
     loading,
     reload,
   } = useReload<DashboardData>(NO_DATA, loadDashboard);
@@ -240,7 +242,7 @@ export default function Dashboard() {
           dataSource={rows}
           loading={loading}
           pagination={false}
-          locale={{ emptyText: '暂无店铺，去店铺中心添加授权' }}
+          locale={tableLocale(settled, '暂无店铺，去店铺中心添加授权')}
           size="middle"
         />
         {!pending && (

@@ -45,9 +45,9 @@ function TitleCounter({ title }: { title: string }) {
       data-testid="title-counter"
       data-within={within}
       className="text-xs"
-      style={{ color: within ? 'var(--text-secondary)' : 'var(--danger)' }}
+      style={{ color: within ? 'var(--text-secondary)' : 'var(--danger-text)' }}
     >
-      {length} / {TITLE_LIMIT} 字符 <span style={{ color: within ? 'var(--success)' : 'var(--danger)' }}>{within ? '✓' : '✗'}</span>
+      {length} / {TITLE_LIMIT} 字符 <span style={{ color: within ? 'var(--success-text)' : 'var(--danger-text)' }}>{within ? '✓' : '✗'}</span>
     </span>
   );
 }

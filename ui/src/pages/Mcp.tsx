@@ -1,6 +1,7 @@
 import { Alert, Button, Card, Select, Switch, Typography } from 'antd';
 import { CircleCheck, Copy, Plug } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import { focusedElement, returnFocus } from '../components/focus';
 import { copyText } from '../lib/copy';
 import { toast } from '../lib/toast';
 import { useAction } from '../lib/useAction';
@@ -48,11 +49,17 @@ export default function Mcp() {
   const [issued, setIssued] = useState<IssuedMcpToken | null>(null);
   const {
     data: [capabilities, tokens, auditCount],
+    settled,
     loading,
     reload,
   } = useReload<[McpCapability[], McpToken[], number]>([[], [], 0], loadAll);
 
+  // What opened the issue dialog: the focus goes back there once the issued
+  // token is put away (the issue dialog it would otherwise return to is gone).
+  const opener = useRef<HTMLElement | null>(null);
+
   const openIssue = (name: string) => {
+    opener.current = focusedElement();
     setIssueName(name);
     setIssueOpen(true);
   };
@@ -105,10 +112,10 @@ export default function Mcp() {
       <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
         <div className="flex min-w-0 flex-col gap-4">
           <ClientsCard onConnect={openIssue} />
-          <CapabilitiesCard capabilities={capabilities} loading={loading} />
+          <CapabilitiesCard capabilities={capabilities} loading={loading} known={settled} />
         </div>
         <div className="flex min-w-0 flex-col gap-4">
-          <TokensCard tokens={tokens} loading={loading} onIssue={() => openIssue('')} onRevoke={(token) => void revoke.run(token)} />
+          <TokensCard tokens={tokens} loading={loading} known={settled} onIssue={() => openIssue('')} onRevoke={(token) => void revoke.run(token)} />
 
           <Card size="small" title="审批与审计">
             <div className="flex flex-col gap-3">
@@ -178,7 +185,7 @@ export default function Mcp() {
         onClose={() => setIssueOpen(false)}
         onIssued={onIssued}
       />
-      <IssuedTokenDialog issued={issued} onClose={() => setIssued(null)} />
+      <IssuedTokenDialog issued={issued} onClose={() => setIssued(null)} afterClose={() => returnFocus(opener.current)} />
     </div>
   );
 }

@@ -12,9 +12,10 @@ import {
   Users,
   type LucideIcon,
 } from 'lucide-react';
-import { useCallback, useState, type ReactNode } from 'react';
+import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { usePagedRows } from '../components/ListPager';
 import { openProductPage } from '../components/ExternalLink';
+import { followRowAction } from '../components/focus';
 import { LinkButton } from '../components/LinkButton';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { copyText } from '../lib/copy';
@@ -105,7 +106,10 @@ export default function Monitor() {
   const caseOpening = useAction((alert: MonitorAlert) => monitorApi.openCase(alert.id).then(() => reload()), {
     success: '已开案，进入案件处理流',
   });
-  const openCase = (alert: MonitorAlert) => void caseOpening.run(alert);
+  // The card around the list stays while the list reloads after a case is opened.
+  const listCard = useRef<HTMLDivElement>(null);
+  const openCase = (alert: MonitorAlert, trigger?: HTMLElement) =>
+    followRowAction(trigger ?? null, listCard.current, caseOpening.run(alert));
 
   const rowMenu = useRowContextMenu<MonitorAlert>(
     useCallback(
@@ -123,7 +127,7 @@ export default function Monitor() {
   );
 
   const loadingLine = (
-    <div className="py-8 text-center" style={{ color: 'var(--text-secondary)' }}>
+    <div className="py-8 text-center" style={{ color: 'var(--text-secondary)' }} aria-busy="true">
       加载中…
     </div>
   );
@@ -142,6 +146,7 @@ export default function Monitor() {
             <div
               key={alert.id}
               data-testid="alert-item"
+              data-row-key={alert.id}
               className="flex items-center gap-3 py-3"
               style={{ borderBottom: '1px solid var(--border-secondary)' }}
               onContextMenu={(event) => rowMenu.open(event, alert)}
@@ -160,7 +165,7 @@ export default function Monitor() {
               </div>
               <Tag color={severity.color}>{severity.text}</Tag>
               {isOpen(alert) ? (
-                <LinkButton onClick={() => openCase(alert)}>处理</LinkButton>
+                <LinkButton onClick={(event) => openCase(alert, event.currentTarget)}>处理</LinkButton>
               ) : (
                 <Tag>{alertStatusText(alert.status)}</Tag>
               )}
@@ -208,6 +213,7 @@ export default function Monitor() {
       </div>
 
       <Card
+        ref={listCard}
         size="small"
         title="实时告警"
         extra={

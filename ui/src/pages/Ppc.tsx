@@ -187,9 +187,9 @@ export default function Ppc() {
         title={
           <span>
             <strong>AI 优化建议</strong>：发现
-            <strong style={{ color: 'var(--success)' }}>{countText(advice?.harvestCount)} 个</strong>
+            <strong style={{ color: 'var(--success-text)' }}>{countText(advice?.harvestCount)} 个</strong>
             出单词可收割为精准、
-            <strong style={{ color: 'var(--danger)' }}>{countText(advice?.negateCount)} 个</strong>
+            <strong style={{ color: 'var(--danger-text)' }}>{countText(advice?.negateCount)} 个</strong>
             高花费零转化词建议否定。 写操作将生成变更计划，经审批后执行（可回滚）。
           </span>
         }

@@ -187,7 +187,7 @@ export default function ProductDetail() {
             <span>Listing 健康：</span>
             <span
               className="inline-flex items-center gap-1"
-              style={{ color: good ? 'var(--success)' : 'var(--warning)' }}
+              style={{ color: good ? 'var(--success-text)' : 'var(--warning-text)' }}
               data-testid="product-detail-health"
             >
               {good ? <CheckCircle2 size={14} /> : <AlertTriangle size={14} />}

@@ -13,7 +13,7 @@ import { grouped, rate } from '../lib/format';
 import { storeChoices } from '../lib/stores';
 import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
-import { useTablePage } from '../lib/useTablePage';
+import { useTablePage, WIDE_TABLE } from '../lib/useTablePage';
 import { useStoreScope } from '../lib/useStoreScope';
 import { productApi, type Product } from '../services/api';
 import { HealthTag, ImagePlaceholder } from './products/parts';
@@ -91,7 +91,8 @@ const COLUMNS: ColumnsType<Product> = [
       <span style={{ color: toneColor(profitTone(value)) }}>{price(value, product.currency)}</span>
     ),
   },
-  { title: '状态', dataIndex: 'listingHealth', render: (health: string) => <HealthTag health={health} /> },
+  // Kept in view at the right edge while a narrow window scrolls the table sideways.
+  { title: '状态', dataIndex: 'listingHealth', fixed: 'right', render: (health: string) => <HealthTag health={health} /> },
 ];
 
 export default function Products() {
@@ -182,7 +183,7 @@ export default function Products() {
             title: 'Listing 异常',
             testId: 'stat-abnormal',
             value: grouped(figures.abnormal, 0),
-            color: figures.abnormal > 0 ? 'var(--danger)' : undefined,
+            color: figures.abnormal > 0 ? 'var(--danger-text)' : undefined,
             pending: !stats,
           },
         ]}
@@ -209,6 +210,7 @@ export default function Products() {
           }),
           locale: page.locale,
           size: 'middle',
+          scroll: WIDE_TABLE,
         }}
         menu={rowMenu.menu}
       />

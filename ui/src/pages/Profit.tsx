@@ -3,6 +3,7 @@ import type { ColumnsType } from 'antd/es/table';
 import { Calculator, Copy, Download, FileText, Tag as TagIcon, TrendingUp } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { FigureTable } from '../components/FigureTable';
+import { LinkButton } from '../components/LinkButton';
 import { PermissionGuard } from '../components/PermissionGuard';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { SearchBox } from '../components/SearchBox';
@@ -49,17 +50,29 @@ const COLUMNS: ColumnsType<ProfitRow> = [
     title: '净利润',
     dataIndex: 'netProfit',
     render: (value: number) => (
-      <strong style={{ color: value < 0 ? 'var(--danger)' : 'var(--success)' }}>{signedDollar(value)}</strong>
+      <strong style={{ color: value < 0 ? 'var(--danger-text)' : 'var(--success-text)' }}>{signedDollar(value)}</strong>
     ),
   },
   {
     title: '利润率',
     dataIndex: 'profitMargin',
-    render: (value: number) => <span style={{ color: value < 0 ? 'var(--danger)' : undefined }}>{rate(value)}</span>,
+    render: (value: number) => <span style={{ color: value < 0 ? 'var(--danger-text)' : undefined }}>{rate(value)}</span>,
   },
 ];
 
 const loadFormula = () => profitApi.getActiveFormula({ quiet: true });
+
+// "查看公式": a button, so Tab reaches it; hovering, focusing or pressing it shows the formula.
+function FormulaButton({ definition }: { definition: string }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <Tooltip title={definition} trigger={['hover', 'focus']} open={open} onOpenChange={setOpen}>
+      <LinkButton onClick={() => setOpen(true)}>
+        查看公式
+      </LinkButton>
+    </Tooltip>
+  );
+}
 
 export default function Profit() {
   const { stores, choice, setChoice } = useStoreScope();
@@ -133,9 +146,7 @@ export default function Profit() {
           <span>
             当前利润口径：{formula.name}（v{formula.version}）
           </span>
-          <Tooltip title={formula.definition}>
-            <span style={{ textDecoration: 'underline', cursor: 'help', color: 'var(--accent)' }}>查看公式</span>
-          </Tooltip>
+          <FormulaButton definition={formula.definition} />
         </div>
       )}
 
@@ -146,14 +157,14 @@ export default function Profit() {
             title: '净利润',
             testId: 'profit-net',
             value: signedDollar(totals.netProfit),
-            color: totals.netProfit < 0 ? 'var(--danger)' : 'var(--success)',
+            color: totals.netProfit < 0 ? 'var(--danger-text)' : 'var(--success-text)',
           },
           { title: '综合利润率', testId: 'profit-margin', value: totals.marginText },
           {
             title: '亏损 SKU',
             testId: 'profit-loss',
             value: totals.lossCount,
-            color: totals.lossCount > 0 ? 'var(--danger)' : undefined,
+            color: totals.lossCount > 0 ? 'var(--danger-text)' : undefined,
           },
         ]}
         figureSize={22}

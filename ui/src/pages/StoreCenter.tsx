@@ -114,7 +114,7 @@ export default function StoreCenter() {
             ),
           },
           { title: '店铺分组', value: groups.length },
-          { title: '授权异常', value: abnormal, color: abnormal > 0 ? 'var(--warning)' : undefined },
+          { title: '授权异常', value: abnormal, color: abnormal > 0 ? 'var(--warning-text)' : undefined },
         ]}
         toolbar={
           <>

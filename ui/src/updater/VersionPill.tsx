@@ -145,7 +145,7 @@ export default function VersionPill() {
           <span
             className="mt-0.5 max-w-[180px] truncate"
             title={error}
-            style={{ fontSize: 11, color: 'var(--danger)' }}
+            style={{ fontSize: 11, color: 'var(--danger-text)' }}
           >
             {error}
           </span>

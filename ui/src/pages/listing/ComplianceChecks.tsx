@@ -2,9 +2,9 @@ import { CircleAlert, CircleCheck, CircleX } from 'lucide-react';
 import type { ComplianceResult } from '../../services/records/listing';
 
 const LEVELS: Record<string, { icon: typeof CircleCheck; color: string }> = {
-  pass: { icon: CircleCheck, color: 'var(--success)' },
-  warn: { icon: CircleAlert, color: 'var(--warning)' },
-  fail: { icon: CircleX, color: 'var(--danger)' },
+  pass: { icon: CircleCheck, color: 'var(--success-text)' },
+  warn: { icon: CircleAlert, color: 'var(--warning-text)' },
+  fail: { icon: CircleX, color: 'var(--danger-text)' },
 };
 
 // The checks of the last compliance result, one line each, or the hint.

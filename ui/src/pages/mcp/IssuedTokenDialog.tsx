@@ -8,11 +8,13 @@ interface IssuedTokenDialogProps {
   issued: IssuedMcpToken | null;
   // Called on every way of closing; the owner drops the token then.
   onClose: () => void;
+  // Called once the dialog is gone from the page.
+  afterClose?: () => void;
 }
 
 // Shows a freshly issued token's plain text once. Nothing here keeps it: the
 // dialog's content is destroyed when it closes.
-export function IssuedTokenDialog({ issued, onClose }: IssuedTokenDialogProps) {
+export function IssuedTokenDialog({ issued, onClose, afterClose }: IssuedTokenDialogProps) {
   return (
     <Modal
       title="Token 已签发"
@@ -20,6 +22,7 @@ export function IssuedTokenDialog({ issued, onClose }: IssuedTokenDialogProps) {
       mask={{ closable: false }}
       destroyOnHidden
       onCancel={onClose}
+      afterClose={afterClose}
       footer={
         <Button type="primary" onClick={onClose}>
           我已保存

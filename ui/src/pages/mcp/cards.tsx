@@ -3,6 +3,7 @@ import type { ColumnsType } from 'antd/es/table';
 import { Bot } from 'lucide-react';
 import { SafePopconfirm } from '../../components/confirm';
 import { LinkButton } from '../../components/LinkButton';
+import { tableLocale } from '../../lib/useTablePage';
 import type { McpCapability, McpToken } from '../../services/api';
 import { capabilityEnabledByDefault, capabilityKind, KNOWN_CLIENTS, tokenScopeLine } from './logic';
 
@@ -60,7 +61,7 @@ const CAPABILITY_COLUMNS: ColumnsType<McpCapability> = [
     title: '类型',
     dataIndex: 'write',
     render: (write: boolean) => (
-      <span style={{ color: write ? 'var(--warning)' : 'var(--success)' }}>{capabilityKind(write)}</span>
+      <span style={{ color: write ? 'var(--warning-text)' : 'var(--success-text)' }}>{capabilityKind(write)}</span>
     ),
   },
   { title: '说明', dataIndex: 'description' },
@@ -71,7 +72,13 @@ const CAPABILITY_COLUMNS: ColumnsType<McpCapability> = [
   },
 ];
 
-export function CapabilitiesCard({ capabilities, loading }: { capabilities: McpCapability[]; loading: boolean }) {
+interface ListCardProps {
+  loading: boolean;
+  // The page's lists have answered: an empty one is really empty.
+  known: boolean;
+}
+
+export function CapabilitiesCard({ capabilities, loading, known }: ListCardProps & { capabilities: McpCapability[] }) {
   return (
     <Card size="small" title="能力清单（capabilities）" extra={<span style={NOTE_STYLE}>只读默认放行 · 写操作需本地审批</span>}>
       <Table<McpCapability>
@@ -82,19 +89,19 @@ export function CapabilitiesCard({ capabilities, loading }: { capabilities: McpC
         dataSource={capabilities}
         loading={loading}
         pagination={false}
+        locale={tableLocale(known)}
       />
     </Card>
   );
 }
 
-interface TokensCardProps {
+interface TokensCardProps extends ListCardProps {
   tokens: McpToken[];
-  loading: boolean;
   onIssue: () => void;
   onRevoke: (token: McpToken) => void;
 }
 
-export function TokensCard({ tokens, loading, onIssue, onRevoke }: TokensCardProps) {
+export function TokensCard({ tokens, loading, known, onIssue, onRevoke }: TokensCardProps) {
   const columns: ColumnsType<McpToken> = [
     {
       title: '名称',
@@ -150,7 +157,7 @@ export function TokensCard({ tokens, loading, onIssue, onRevoke }: TokensCardPro
         dataSource={tokens}
         loading={loading}
         pagination={false}
-        locale={{ emptyText: '暂无 token，点击右上「签发」' }}
+        locale={tableLocale(known, '暂无 token，点击右上「签发」')}
       />
     </Card>
   );

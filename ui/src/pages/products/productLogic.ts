@@ -6,9 +6,9 @@ import type { Product } from '../../services/records/products';
 export type Tone = 'success' | 'warning' | 'danger' | undefined;
 
 export const TONE_COLORS: Record<'success' | 'warning' | 'danger', string> = {
-  success: 'var(--success)',
-  warning: 'var(--warning)',
-  danger: 'var(--danger)',
+  success: 'var(--success-text)',
+  warning: 'var(--warning-text)',
+  danger: 'var(--danger-text)',
 };
 
 export function toneColor(tone: Tone): string | undefined {

@@ -3,6 +3,7 @@
 import { Form, Input, Select } from 'antd';
 import { useState } from 'react';
 import { FormDialog } from '../../components/FormDialog';
+import { dispatchStoresChanged } from '../../lib/events';
 import { STATUS_OPTIONS } from '../../lib/stores';
 import { toast } from '../../lib/toast';
 import { useFormSubmit } from '../../lib/useFormSubmit';
@@ -25,6 +26,8 @@ export function useStoreEditor(groupOptions: { value: string; label: string }[],
     toast.success('已保存店铺');
     setEditing(null);
     onSaved();
+    // The header's switcher shows the store's name, group and country too.
+    dispatchStoresChanged();
   });
 
   const dialog = (
