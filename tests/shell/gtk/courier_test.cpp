@@ -75,7 +75,7 @@ TEST(Courier, PageCallArgumentsAreOwnedAndFreeTheirTextWhenDropped)
 {
     static int freed = 0;
     freed = 0;
-    auto* text = new std::string(1024 * 1024, 'x');
+    auto* text = new std::string(size_t{1024} * 1024, 'x');
     {
         auto arguments = variant_dict({{"id", g_variant_new_string("page:1")},
                                        {"piece", g_variant_new_from_data(
