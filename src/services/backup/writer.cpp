@@ -44,8 +44,7 @@ std::string default_backup_stem()
 Result<void> snapshot_database(DbMutex& db, fs::path const& target)
 {
     auto connection = TRY(lock_db(db));
-    TRY_VOID(db::execute(*connection, "VACUUM INTO ?1", {std::string_view(target.native())}));
-    return {};
+    return db::copy_into(*connection, target);
 }
 
 Result<void> sync_dir(fs::path const& dir)
