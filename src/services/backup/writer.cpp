@@ -84,6 +84,7 @@ Result<std::string> backup_stem(std::optional<std::string> const& name)
     if (stem.ends_with(BACKUP_SUFFIX)) stem.resize(stem.size() - BACKUP_SUFFIX.size());
     // ".ovbak" alone has no extension: such a file could never be listed.
     if (stem.empty()) return fail(AppError::invalid_input("非法文件名"));
+    TRY_VOID(require_short_name(stem));
     return stem;
 }
 
