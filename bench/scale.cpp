@@ -421,28 +421,19 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
     // Backup against VACUUM INTO of the same database (the copy is kept for the import's floor).
     auto floor_copy = work / "floor.db";
     heavy["vacuum_into"] = timed_vacuum(raw, floor_copy);
+    std::string backup_path;
     {
         MemoryWatch memory;
         auto result = call(context, "backup_database", Json{{"name", "scale-bench"}}, true);
         auto ms = result.handler_ms + result.reply_ms;
         auto [growth, how] = memory.stop();
         if (!result.ok) die(fmt::format("backup_database failed: {}", result.text));
-        auto backup_path = Json::parse(result.text)["value"].get<std::string>();
+        backup_path = Json::parse(result.text)["value"].get<std::string>();
         heavy["backup"] = {{"ms", ms},
                            {"memory_mb", growth},
                            {"memory_how", how},
                            {"file_mb", double(fs::file_size(backup_path)) / 1048576.0}};
         fmt::print(stderr, "  backup_database {:.0f} ms, +{:.0f} MB\n", ms, growth);
-
-        MemoryWatch restore_memory;
-        auto restored = call(context, "restore_database", Json{{"backupPath", backup_path}}, true);
-        auto restore_ms = restored.handler_ms + restored.reply_ms;
-        auto [restore_growth, restore_how] = restore_memory.stop();
-        if (!restored.ok) die(fmt::format("restore_database failed: {}", restored.text));
-        heavy["restore"] = {{"ms", restore_ms}, {"memory_mb", restore_growth}, {"memory_how", restore_how}};
-        fmt::print(stderr, "  restore_database {:.0f} ms, +{:.0f} MB\n", restore_ms, restore_growth);
-        fs::remove(data_dir / orvanta::RESTORE_STAGING_FILE_NAME);
-        fs::remove(backup_path);
     }
     // A second VACUUM INTO, so the floor is not the first read of a cold file.
     heavy["vacuum_into"] = timed_vacuum(raw, work / "floor-2.db");
@@ -513,6 +504,18 @@ int measure(fs::path const& data_dir, fs::path const& work, fs::path const& outp
             {"ms", ms}, {"memory_mb", growth}, {"lines", IMPORT_LINES}, {"answer", value.dump().substr(0, 200)}};
         fmt::print(stderr, "  import_product_costs {:.0f} ms (floor {:.0f} ms)\n", ms,
                    heavy["import_floor_ms"].get<double>());
+    }
+    // The restore comes last: once it is staged, the database takes no write until the next start.
+    {
+        MemoryWatch restore_memory;
+        auto restored = call(context, "restore_database", Json{{"backupPath", backup_path}}, true);
+        auto restore_ms = restored.handler_ms + restored.reply_ms;
+        auto [restore_growth, restore_how] = restore_memory.stop();
+        if (!restored.ok) die(fmt::format("restore_database failed: {}", restored.text));
+        heavy["restore"] = {{"ms", restore_ms}, {"memory_mb", restore_growth}, {"memory_how", restore_how}};
+        fmt::print(stderr, "  restore_database {:.0f} ms, +{:.0f} MB\n", restore_ms, restore_growth);
+        fs::remove(data_dir / orvanta::RESTORE_STAGING_FILE_NAME);
+        fs::remove(backup_path);
     }
 
     Json report = {{"runs", runs}, {"store", store}, {"commands", commands}, {"heavy", heavy}};

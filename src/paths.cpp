@@ -109,6 +109,12 @@ bool has_control_character(std::string_view name)
     return false;
 }
 
+Result<void> require_short_name(std::string_view file_name)
+{
+    if (file_name.size() <= MAX_CHOSEN_NAME_BYTES) return {};
+    return fail(AppError::invalid_input(fmt::format("文件名过长，最多 {} 字节", MAX_CHOSEN_NAME_BYTES)));
+}
+
 std::optional<std::string_view> file_extension(std::string_view file_name)
 {
     if (file_name == "..") return std::nullopt;

@@ -41,6 +41,15 @@ std::optional<std::string> last_path_component(std::string_view name);
 // no file name of ours may, and the system would cut the name at a NUL.
 bool has_control_character(std::string_view name);
 
+// The longest file name, in bytes, that a user may choose for a backup or an
+// export: file systems take names of at most 255 bytes, and a backup's name
+// still gets up to "_10000" and ".ovbak" added.
+inline constexpr size_t MAX_CHOSEN_NAME_BYTES = 200;
+
+// InvalidInput "文件名过长，最多 200 字节" for a chosen file name longer than
+// MAX_CHOSEN_NAME_BYTES, where the system would answer its own "File name too long".
+Result<void> require_short_name(std::string_view file_name);
+
 // What follows the last dot of a file name; absent without a dot, when the
 // only dot leads the name (".ovbak") and for "..".
 std::optional<std::string_view> file_extension(std::string_view file_name);

@@ -62,7 +62,9 @@ Result<std::string> db_integrity_check(AppState& state)
 Result<std::string> restore_database(AppState& state, AppHandle const& app, std::string backup_path)
 {
     auto data = TRY(app_data_dir(app.data_dir));
-    return text::path_text(TRY(stage_restore(state.vault, data, backup_path)));
+    auto staged = TRY(stage_restore(state.vault, data, backup_path));
+    TRY_VOID(refuse_writes_until_restart(state.db));
+    return text::path_text(staged);
 }
 
 Result<void> delete_backup(AppState& state, AppHandle const& app, std::string name)

@@ -43,7 +43,7 @@ inline constexpr auto ROWS = std::make_tuple(
     row<&orvanta::read_config_value>("get_config", {"key"}),
     row<&orvanta::write_config_value>("set_config", {"key", "value"}),
     row<&orvanta::remove_config_value>("delete_config", {"key"}),
-    row<&orvanta::query_stores>("list_stores", {"groupId"}),
+    row<&orvanta::list_stores>("list_stores", {"groupId", "includeDeleted"}),
     row<&orvanta::find_store>("get_store", {"id"}),
     row<&orvanta::add_store>("create_store", {"input"}),
     row<&orvanta::edit_store>("update_store", {"id", "input"}),

@@ -20,6 +20,7 @@ Result<std::string> write_export(std::filesystem::path const& data, std::string 
         return fail(AppError::invalid_input("非法文件名"));
     auto file_name = last_path_component(filename);
     if (!file_name) return fail(AppError::invalid_input("非法文件名"));
+    TRY_VOID(require_short_name(*file_name));
 
     auto const dir = data / EXPORTS_DIR_NAME;
     std::error_code error;

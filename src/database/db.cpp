@@ -24,6 +24,22 @@ auto guarded(F&& body) -> decltype(body())
     }
 }
 
+// The same for a statement on `connection`: a write it refuses fails with the
+// reason it was given, not SQLite's "attempt to write a readonly database"
+// (which a file opened read-only gives too).
+template <typename F>
+auto guarded(Connection const& connection, F&& body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (SQLite::Exception const& e) {
+        if (e.getErrorCode() == SQLITE_READONLY && connection.write_refusal()) return fail(*connection.write_refusal());
+        return fail(AppError::database(e.what()));
+    } catch (std::exception const& e) {
+        return fail(AppError::database(e.what()));
+    }
+}
+
 std::string_view type_name(int sqlite_type)
 {
     switch (sqlite_type) {
@@ -165,7 +181,7 @@ Result<std::vector<uint8_t>> Row::blob_at(int index) const
 Result<void> with_statement(Connection& connection, std::string_view sql, std::vector<Param> const& params,
                             std::function<Result<void>(SQLite::Statement&)> const& body)
 {
-    return guarded([&]() -> Result<void> {
+    return guarded(connection, [&]() -> Result<void> {
         SQLite::Statement statement(connection, std::string(sql));
         for (size_t i = 0; i < params.size(); ++i) bind_param(statement, static_cast<int>(i + 1), params[i]);
         return body(statement);
@@ -184,10 +200,28 @@ Result<int> execute(Connection& connection, std::string_view sql, std::vector<Pa
 
 Result<void> execute_batch(Connection& connection, std::string_view sql)
 {
-    return guarded([&]() -> Result<void> {
+    return guarded(connection, [&]() -> Result<void> {
         connection.exec(std::string(sql));
         return {};
     });
+}
+
+Result<void> Connection::refuse_writes(AppError reason)
+{
+    TRY_VOID(execute_batch(*this, "PRAGMA query_only = ON"));
+    m_write_refusal = std::move(reason);
+    return {};
+}
+
+Result<void> copy_into(Connection& connection, std::filesystem::path const& target)
+{
+    // query_only stops VACUUM INTO as well, though it writes only the new file.
+    bool const refused = connection.write_refusal().has_value();
+    if (refused) TRY_VOID(execute_batch(connection, "PRAGMA query_only = OFF"));
+    auto copied = execute(connection, "VACUUM INTO ?1", {std::string_view(target.native())});
+    if (refused) TRY_VOID(execute_batch(connection, "PRAGMA query_only = ON"));
+    if (!copied) return fail(copied.error());
+    return {};
 }
 
 Result<std::string> read_text0(Row const& row) { return row.text_at(0); }

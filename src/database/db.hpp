@@ -23,7 +23,21 @@ namespace orvanta::db {
 
 struct RecordAccess;
 
-using Connection = SQLite::Database;
+// SQLite's connection, which may be told to refuse every later write.
+class Connection : public SQLite::Database {
+public:
+    using SQLite::Database::Database;
+
+    // From now on no statement changes the file (SQLite's query_only): each
+    // one that would fails with `reason`, a transaction already at its BEGIN.
+    // Reads go on, and so do copies (copy_into).
+    Result<void> refuse_writes(AppError reason);
+    // Why writes are refused, once they are.
+    std::optional<AppError> const& write_refusal() const { return m_write_refusal; }
+
+private:
+    std::optional<AppError> m_write_refusal;
+};
 
 // A value bound to a statement parameter.
 using Param = std::variant<std::nullptr_t, int64_t, double, std::string, std::string_view, std::vector<uint8_t>>;
@@ -110,6 +124,11 @@ Result<int> execute(Connection& connection, std::string_view sql, std::vector<Pa
 
 // Runs a batch of statements without parameters.
 Result<void> execute_batch(Connection& connection, std::string_view sql);
+
+// Writes a copy of the database to the file `target`, which must not exist
+// (VACUUM INTO). It changes nothing of the database, so it is made also while
+// the connection refuses writes.
+Result<void> copy_into(Connection& connection, std::filesystem::path const& target);
 
 // A query whose rows are read one at a time as they are visited and never
 // held together, so a long list can be written out while it is read. It

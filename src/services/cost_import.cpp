@@ -41,19 +41,37 @@ Result<CostImportResult> import_cost_csv(DbMutex& db, std::string const& store_i
     std::vector<Line> batch;
     batch.reserve(COST_IMPORT_BATCH_ROWS);
 
-    auto settle_batch = [&] {
+    // Why the import ends before its last row, when it does.
+    auto stopped = [&](std::string_view reason) {
+        log::target(log::TARGET_LIB)
+            .warn("成本导入在 {} 行数据后停止（导入 {}，失败 {}）：{}", result.imported + result.failed,
+                  result.imported, result.failed, reason);
+        return fail(AppError::custom(fmt::format("成本导入已停止：{}", reason)));
+    };
+
+    // Answers the connection's refusal of writes, when it refuses them (a
+    // staged restore does): the import then ends before the batch, and its
+    // answer counts no row, since the rows written so far go with the
+    // database the restore replaces.
+    auto settle_batch = [&]() -> Result<void> {
         // The batch's writes commit together. When any of them fails, or the
         // commit does, nothing of it stays and every write runs again as its
         // own statement, so each row gets its own outcome: the answer never
         // counts a row that is not written, and an interrupted import leaves
         // whole batches behind.
+        std::optional<AppError> refused;
         auto together = [&]() -> Result<void> {
             auto connection = TRY(lock_db(db));
+            if (auto const& refusal = connection->write_refusal()) {
+                refused = *refusal;
+                return fail(*refusal);
+            }
             std::vector<ProductCostWrite const*> costs;
             for (auto const& line : batch)
                 if (line.cost) costs.push_back(&*line.cost);
             return db::in_transaction(*connection, [&] { return upsert_product_costs(*connection, costs); });
         }();
+        if (refused) return stopped(refused->display());
         for (auto& line : batch) {
             if (!line.cost || together) continue;
             auto written = [&]() -> Result<void> {
@@ -71,6 +89,7 @@ Result<CostImportResult> import_cost_csv(DbMutex& db, std::string const& store_i
             result.errors.push_back(std::move(*line.error));
         }
         batch.clear();
+        return {};
     };
 
     for (size_t i = 1; i < records.size(); ++i) {
@@ -98,17 +117,12 @@ Result<CostImportResult> import_cost_csv(DbMutex& db, std::string const& store_i
             };
         }
         if (batch.size() < COST_IMPORT_BATCH_ROWS) continue;
-        settle_batch();
+        TRY_VOID(settle_batch());
         // Commands that came meanwhile run now; an ending program stops the
         // import here, after whole batches.
-        if (between_batches() == BatchTurn::Stop) {
-            log::target(log::TARGET_LIB)
-                .warn("成本导入在 {} 行数据后停止（导入 {}，失败 {}）：程序正在退出或重启",
-                      result.imported + result.failed, result.imported, result.failed);
-            return fail(AppError::custom("成本导入已停止：程序正在退出或重启"));
-        }
+        if (between_batches() == BatchTurn::Stop) return stopped("程序正在退出或重启");
     }
-    if (!batch.empty()) settle_batch();
+    if (!batch.empty()) TRY_VOID(settle_batch());
     return result;
 }
 

@@ -31,7 +31,9 @@ using BetweenBatches = std::function<BatchTurn()>;
 // that cannot be read or lacks sku, currency or effective date is counted as
 // failed with its message; the others are written a batch at a time, each
 // batch under one lock and in one transaction. Stop from `between_batches`
-// ends the import there, leaving whole batches behind.
+// ends the import there, leaving whole batches behind; so does a connection
+// that refuses writes (a restore staged meanwhile), whose reason the import
+// then answers instead of a count.
 Result<CostImportResult> import_cost_csv(DbMutex& db, std::string const& store_id, std::string const& csv_text,
                                          BetweenBatches const& between_batches);
 

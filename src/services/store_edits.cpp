@@ -7,6 +7,13 @@
 
 namespace orvanta {
 
+Result<std::vector<Store>> list_stores(db::Connection& connection, std::optional<std::string> const& group_id,
+                                       std::optional<bool> include_deleted)
+{
+    return query_stores(connection, group_id,
+                        include_deleted.value_or(false) ? StoreLife::AlsoDeleted : StoreLife::Live);
+}
+
 Result<Store> find_store(db::Connection& connection, std::string_view id)
 {
     auto store = TRY(query_store(connection, id));

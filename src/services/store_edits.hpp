@@ -3,8 +3,10 @@
 // stores and groups created and edited, and a store added together with the
 // seller authorization it is reached through.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "crypto.hpp"
 #include "database/db.hpp"
@@ -12,6 +14,11 @@
 #include "services/stores.hpp"
 
 namespace orvanta {
+
+// The stores of list_stores: the live ones (of `group_id`, when given), and
+// with `include_deleted` the soft-deleted ones as well.
+Result<std::vector<Store>> list_stores(db::Connection& connection, std::optional<std::string> const& group_id,
+                                       std::optional<bool> include_deleted);
 
 // The live store; NotFound when there is none of that id.
 Result<Store> find_store(db::Connection& connection, std::string_view id);

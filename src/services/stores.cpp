@@ -11,16 +11,22 @@ namespace orvanta {
 
 namespace {
 
-// The joined store query: live stores with a marketplace and a seller
-// account; a soft-deleted group shows as no group name.
-std::string const& store_base_query()
+// The joined store query: stores with a marketplace and a seller account; a
+// soft-deleted group shows as no group name.
+std::string const& store_join_query()
 {
     static std::string const sql = fmt::format("SELECT {} FROM store s "
                                                "JOIN marketplace m ON m.marketplace_id = s.marketplace_id "
                                                "LEFT JOIN store_group g ON g.id = s.group_id AND g.deleted_at IS NULL "
-                                               "JOIN seller_account sel ON sel.id = s.seller_id "
-                                               "WHERE s.deleted_at IS NULL",
+                                               "JOIN seller_account sel ON sel.id = s.seller_id",
                                                db::select_list<Store>("s"));
+    return sql;
+}
+
+// The same of live stores only.
+std::string const& store_base_query()
+{
+    static std::string const sql = fmt::format("{} WHERE s.deleted_at IS NULL", store_join_query());
     return sql;
 }
 
@@ -70,13 +76,19 @@ Result<Marketplace> read_marketplace_row(db::Row const& row) { return db::read_r
 
 std::string live_stores_sql() { return fmt::format("{}{}", store_base_query(), STORE_ORDER); }
 
-Result<std::vector<Store>> query_stores(db::Connection& connection, std::optional<std::string> const& group_id)
+Result<std::vector<Store>> query_stores(db::Connection& connection, std::optional<std::string> const& group_id,
+                                        StoreLife life)
 {
+    if (life == StoreLife::Live && !group_id)
+        return db::query<Store>(connection, live_stores_sql(), {}, read_store_row);
+    std::string sql = life == StoreLife::Live ? store_base_query() : fmt::format("{} WHERE 1 = 1", store_join_query());
+    std::vector<db::Param> params;
     if (group_id) {
-        return db::query<Store>(connection, fmt::format("{} AND s.group_id = ?1{}", store_base_query(), STORE_ORDER),
-                                {*group_id}, read_store_row);
+        sql += " AND s.group_id = ?1";
+        params.emplace_back(*group_id);
     }
-    return db::query<Store>(connection, live_stores_sql(), {}, read_store_row);
+    sql += STORE_ORDER;
+    return db::query<Store>(connection, sql, params, read_store_row);
 }
 
 Result<std::optional<Store>> query_store(db::Connection& connection, std::string_view id)

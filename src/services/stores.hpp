@@ -99,11 +99,16 @@ Result<Store> read_store_row(db::Row const& row);
 Result<StoreGroup> read_store_group_row(db::Row const& row);
 Result<Marketplace> read_marketplace_row(db::Row const& row);
 
-// The read of query_stores without a group.
+// Which stores a list holds: the live ones, or the soft-deleted ones as well,
+// whose records stay and keep their store's currency.
+enum class StoreLife { Live, AlsoDeleted };
+
+// The read of query_stores of live stores without a group.
 std::string live_stores_sql();
-// Live stores ordered by sort order, then creation time; only those of
-// `group_id` when it is given.
-Result<std::vector<Store>> query_stores(db::Connection& connection, std::optional<std::string> const& group_id);
+// Stores ordered by sort order, then creation time; only those of `group_id`
+// when it is given.
+Result<std::vector<Store>> query_stores(db::Connection& connection, std::optional<std::string> const& group_id,
+                                        StoreLife life = StoreLife::Live);
 // One live store; absent when there is none.
 Result<std::optional<Store>> query_store(db::Connection& connection, std::string_view id);
 

@@ -114,6 +114,38 @@ TEST_F(Stores, GroupsAndGroupFilter)
     (void)b;
 }
 
+// A soft-deleted store's records stay, in its currency: the list gives such
+// stores when asked for them, and only then.
+TEST_F(Stores, DeletedStoresAreListedWhenAskedFor)
+{
+    auto seller = add_seller("s1");
+    auto group = ok("create_store_group", {{"input", {{"name", "EU"}}}}).get<std::string>();
+    auto de_input = store_input(seller, DE, "DE");
+    de_input["currency"] = "EUR";
+    de_input["groupId"] = group;
+    de_input["sortOrder"] = -1;
+    auto de = ok("create_store", {{"input", de_input}}).get<std::string>();
+    auto us = add_store(seller, US, "US");
+    ok("delete_store", {{"id", de}});
+
+    auto ids = [](Json const& stores) {
+        std::vector<std::string> listed;
+        for (auto const& store : stores) listed.push_back(store["id"]);
+        return listed;
+    };
+    for (auto const& args : {Json::object(), Json{{"includeDeleted", false}}, Json{{"includeDeleted", nullptr}}})
+        EXPECT_EQ(ids(ok("list_stores", args)), std::vector<std::string>{us}) << args;
+    auto all = ok("list_stores", {{"includeDeleted", true}});
+    EXPECT_EQ(ids(all), (std::vector<std::string>{de, us}));
+    EXPECT_EQ(all[0]["currency"], "EUR");
+    EXPECT_EQ(all[0]["groupName"], "EU");
+    EXPECT_TRUE(all[0]["deletedAt"].is_string()) << all[0];
+    EXPECT_FALSE(all[1].contains("deletedAt")) << all[1];
+    EXPECT_EQ(ids(ok("list_stores", {{"groupId", group}, {"includeDeleted", true}})), std::vector<std::string>{de});
+    EXPECT_EQ(ok("list_stores", {{"groupId", group}}), Json::array());
+    EXPECT_EQ(err("get_store", {{"id", de}})["code"], "NOT_FOUND");
+}
+
 TEST_F(Stores, StoresMissingTheirJoinsAreNotListed)
 {
     auto seller = add_seller("s1");

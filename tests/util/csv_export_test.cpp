@@ -97,6 +97,24 @@ TEST_F(CsvExport, ControlCharactersInTheNameAreRefused)
               text::path_text(exports() / "报表\xc2\xa0.csv"));
 }
 
+// The bound counts the bytes of the file's own name ("报" is three), not of folders before it.
+TEST_F(CsvExport, NamesLongerThanTheBoundAreRefusedInWords)
+{
+    std::string const longest = std::string(193, 'a') + "报.csv";
+    auto export_named = [&](std::string const& name) {
+        return call("export_csv", {{"filename", name}, {"headers", {"h"}}, {"rows", Json::array()}});
+    };
+    EXPECT_EQ(export_named(longest).json(), text::path_text(exports() / longest));
+    EXPECT_EQ(export_named(std::string(100, 'd') + "/" + longest).json(), text::path_text(exports() / longest));
+
+    for (auto const& name : {"b" + longest, std::string(300, 'a'), std::string(296, 'a') + ".csv"}) {
+        auto answer = export_named(name);
+        EXPECT_FALSE(answer.ok) << name.size();
+        EXPECT_EQ(answer.json(), payload("INVALID_INPUT", "参数无效: 文件名过长，最多 200 字节")) << name.size();
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(exports()), fs::directory_iterator()), 1);
+}
+
 TEST_F(CsvExport, SecondExportReplacesTheFirst)
 {
     ok("export_csv",

@@ -126,6 +126,12 @@ Result<fs::path> stage_restore(CredentialVault const& vault, fs::path const& dat
     return staging;
 }
 
+Result<void> refuse_writes_until_restart(DbMutex& db)
+{
+    auto connection = TRY(lock_db(db));
+    return connection->refuse_writes(AppError::custom(RESTORE_PENDING_TEXT));
+}
+
 TakeoverOutcome take_over_restore_staging(fs::path const& data_dir)
 {
     auto const staging = data_dir / RESTORE_STAGING_FILE_NAME;

@@ -11,6 +11,7 @@
 #include "crypto.hpp"
 #include "database/db.hpp"
 #include "error.hpp"
+#include "state.hpp"
 
 namespace orvanta {
 
@@ -40,6 +41,12 @@ Result<std::optional<std::string>> replacement_db_problem(std::filesystem::path 
 // a failed restore leaves any earlier staging file as it was.
 Result<std::filesystem::path> stage_restore(CredentialVault const& vault, std::filesystem::path const& data_dir,
                                             std::filesystem::path const& backup_path);
+
+// The next start replaces the database with a staged restore, so whatever is
+// written after the staging would be lost: from then on the connection
+// refuses every write, with this text. Reads, backups and further restores go on.
+inline constexpr char const* RESTORE_PENDING_TEXT = "已暂存恢复，重启应用后生效；在此之前不能写入数据";
+Result<void> refuse_writes_until_restart(DbMutex& db);
 
 enum class TakeoverOutcome {
     NoStaging,  // no "restore-staging.db"

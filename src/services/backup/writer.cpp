@@ -44,8 +44,7 @@ std::string default_backup_stem()
 Result<void> snapshot_database(DbMutex& db, fs::path const& target)
 {
     auto connection = TRY(lock_db(db));
-    TRY_VOID(db::execute(*connection, "VACUUM INTO ?1", {std::string_view(target.native())}));
-    return {};
+    return db::copy_into(*connection, target);
 }
 
 Result<void> sync_dir(fs::path const& dir)
@@ -85,6 +84,7 @@ Result<std::string> backup_stem(std::optional<std::string> const& name)
     if (stem.ends_with(BACKUP_SUFFIX)) stem.resize(stem.size() - BACKUP_SUFFIX.size());
     // ".ovbak" alone has no extension: such a file could never be listed.
     if (stem.empty()) return fail(AppError::invalid_input("非法文件名"));
+    TRY_VOID(require_short_name(stem));
     return stem;
 }
 

@@ -162,3 +162,34 @@ test('the listing factory checks, saves, confirms and applies a draft; generatio
   const shot = await driver.screenshot('listing');
   assert.ok(shot.endsWith('listing.png'));
 });
+
+test("a deleted store's search terms keep its currency in the spend figure", async () => {
+  // A soft-deleted store's records stay, and so does their currency: its euros
+  // are never added to the dollars.
+  const stores = (await driver.invoke('list_stores', {})).ok;
+  const terms = (await driver.invoke('list_ad_search_terms', {})).ok;
+  const euroStore = stores.find((store) => store.currency === 'EUR');
+  assert.ok(terms.some((term) => term.storeId === euroStore.id), 'the euro store has search terms');
+  const spend = new Map();
+  for (const term of terms) {
+    const currency = stores.find((store) => store.id === term.storeId).currency;
+    spend.set(currency, (spend.get(currency) ?? 0) + term.spend);
+  }
+  const signs = { EUR: '€', JPY: '¥', USD: '$' };
+  const expected = [...spend].sort(([a], [b]) => a.localeCompare(b)).map(([c, v]) => `${signs[c]}${Math.round(v).toLocaleString('en-US')}`);
+
+  assert.ok('ok' in (await driver.invoke('delete_store', { id: euroStore.id })));
+  await driver.navigate('#/ppc');
+  const table = 'document.querySelector("[data-testid=ppc-table]")';
+  await waitPage(`return ${table}?.querySelector(".ant-pagination-total-text")?.textContent;`, (t) => t === `共 ${terms.length} 个搜索词`);
+  const figure = await waitPage('return document.querySelector("[data-testid=ppc-stat]")?.textContent;', (t) => !!t);
+  assert.equal(figure, expected.join(' · '));
+  // The store choices offer "全部店铺" and the live stores only.
+  await page('document.querySelector("[data-testid=ppc-page] .ant-select").dispatchEvent(new MouseEvent("mousedown", { bubbles: true })); return true;');
+  const choices = await waitPage(
+    'return [...document.querySelectorAll(".ant-select-item-option")].filter((o) => T.visible(o)).map((o) => o.textContent);',
+    (t) => Array.isArray(t) && t.length > 0,
+  );
+  assert.equal(choices.length, stores.length);
+  assert.ok(!choices.some((choice) => choice.startsWith(euroStore.displayName)), JSON.stringify(choices));
+});

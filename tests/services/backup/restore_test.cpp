@@ -2,12 +2,14 @@
 #include <unistd.h>
 
 #include <functional>
+#include <future>
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "services/backup/backup_fixture.hpp"
 #include "services/backup/restore.hpp"
+#include "services/cost_import.hpp"
 #include "support/files.hpp"
 #include "support/origin_db.hpp"
 #include "support/temp_dir.hpp"
@@ -171,9 +173,91 @@ TEST_F(Restore, RefusedBackupsLeaveTheStagingAndTheDatabaseAlone)
     EXPECT_EQ(staged, good);
     check_all(staged);
 
-    set_marker("changed");
     restart();
     EXPECT_EQ(marker(), "live");
+}
+
+// The next start replaces the database with the staged one: a write
+// acknowledged before then would be lost, so none is taken. Reads, backups
+// and another restore, which replaces the staged file, go on.
+TEST_F(Restore, AStagedRestoreRefusesEveryWriteUntilTheNextStart)
+{
+    set_marker("at backup");
+    auto const first = ok("backup_database", {{"name", "first"}});
+    set_marker("live");
+    std::string const token_id = ok("issue_mcp_token", {{"name", "t"}, {"capabilities", {"list_stores"}}})["id"];
+    ok("restore_database", {{"backupPath", first}});
+
+    struct Write {
+        std::string name;
+        Json args;
+    };
+    Write const writes[] = {
+        {"set_config", {{"key", "marker"}, {"value", "lost"}}},
+        {"delete_config", {{"key", "marker"}}},
+        {"set_current_role", {{"role", "operator"}}},
+        {"set_backup_dir", {{"dir", text(data() / "elsewhere")}}},
+        {"reset_backup_dir", Json::object()},
+        {"create_store_group", {{"input", {{"name", "g"}}}}},
+        {"issue_mcp_token", {{"name", "t2"}, {"capabilities", {"list_stores"}}}},
+        {"revoke_mcp_token", {{"id", token_id}}},
+        {"seed_demo_data", Json::object()},
+    };
+    for (auto const& write : writes)
+        EXPECT_EQ(err(write.name, write.args), payload("INTERNAL", RESTORE_PENDING_TEXT)) << write.name;
+    EXPECT_EQ(err("import_product_costs",
+                  {{"storeId", "st1"}, {"csvText", "sku,purchase_cost,currency,effective_from\nA,1,USD,2024-01-01\n"}}),
+              payload("INTERNAL", fmt::format("成本导入已停止：{}", RESTORE_PENDING_TEXT)));
+
+    EXPECT_EQ(marker(), "live");
+    auto tokens = ok("list_mcp_tokens");
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0]["revoked"], false);
+    EXPECT_EQ(ok("list_stores"), Json::array());
+    EXPECT_EQ(ok("get_current_role"), "boss");
+    EXPECT_EQ(ok("db_integrity_check"), "ok");
+
+    auto const second = ok("backup_database", {{"name", "second"}});
+    EXPECT_EQ(ok("restore_database", {{"backupPath", second}}), text(staging()));
+
+    restart();
+    EXPECT_EQ(marker(), "live");
+    set_marker("after the start");
+    EXPECT_EQ(marker(), "after the start");
+}
+
+// An import running when a restore is staged in one of its yields stops at
+// its next batch boundary with the restore's message: the rows it wrote go
+// with the database the restore replaces, so its answer counts none of them.
+TEST_F(Restore, AnImportStopsAtTheBatchAfterARestoreIsStaged)
+{
+    auto const backup = ok("backup_database", {{"name", "no costs"}});
+    std::string csv = "sku,purchase_cost,currency,effective_from\n";
+    for (size_t i = 0; i < 5 * COST_IMPORT_BATCH_ROWS; ++i) csv += fmt::format("SKU-{},1.5,USD,2024-01-01\n", i);
+
+    std::promise<commands::Answer> imported;
+    std::promise<commands::Answer> restored;
+    {
+        // Held so that the restore waits behind the import and runs after its first batch.
+        auto guard = lock_db(m_state->db);
+        ASSERT_TRUE(guard.has_value());
+        ASSERT_TRUE(commands::dispatch(m_context, "import_product_costs", Json{{"storeId", "st1"}, {"csvText", csv}},
+                                       [&](commands::Answer answer) { imported.set_value(std::move(answer)); }));
+        ASSERT_TRUE(commands::dispatch(m_context, "restore_database", Json{{"backupPath", backup}},
+                                       [&](commands::Answer answer) { restored.set_value(std::move(answer)); }));
+    }
+    auto const restore = restored.get_future().get();
+    EXPECT_TRUE(restore.ok) << restore.json().dump();
+    auto const import = imported.get_future().get();
+    EXPECT_FALSE(import.ok);
+    EXPECT_EQ(import.json(), payload("INTERNAL", fmt::format("成本导入已停止：{}", RESTORE_PENDING_TEXT)));
+
+    auto costs = [&] {
+        return db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM product_cost", {}, db::read_integer0).value();
+    };
+    EXPECT_EQ(costs(), static_cast<int64_t>(COST_IMPORT_BATCH_ROWS));
+    restart();
+    EXPECT_EQ(costs(), 0);
 }
 
 }  // namespace

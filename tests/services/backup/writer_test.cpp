@@ -117,6 +117,22 @@ TEST_F(BackupWriter, NamesTable)
     EXPECT_EQ(listed, written);
 }
 
+// The bound counts bytes ("备" is three) of the name without ".ovbak", which
+// leaves room for the copy number and the suffix in the system's 255.
+TEST_F(BackupWriter, NamesLongerThanTheBoundAreRefusedInWords)
+{
+    std::string const longest = std::string(197, 'a') + "备";
+    EXPECT_EQ(ok("backup_database", {{"name", longest}}), text(backups() / (longest + ".ovbak")));
+    EXPECT_EQ(ok("backup_database", {{"name", longest + ".ovbak"}}), text(backups() / (longest + "_2.ovbak")));
+
+    std::string const too_long[] = {longest + "a", std::string(300, 'a'), std::string(300, 'a') + ".ovbak"};
+    for (auto const& name : too_long)
+        EXPECT_EQ(err("backup_database", {{"name", name}}),
+                  payload("INVALID_INPUT", "参数无效: 文件名过长，最多 200 字节"))
+            << name.size();
+    EXPECT_EQ(names_in(backups()).size(), 2u);
+}
+
 TEST_F(BackupWriter, QuoteInTheFolderPath)
 {
     auto const dir = data() / "it's 'quoted'";

@@ -18,11 +18,26 @@ describe('money', () => {
     ['GBP', '£'],
     ['JPY', '¥'],
     [' jpy ', '¥'],
-    ['CAD', '$'],
+    ['CAD', 'C$'],
+    ['MXN', 'MX$'],
+    ['PLN', 'PLN\u00a0'],
+    [' sek ', 'SEK\u00a0'],
+    ['toString', 'TOSTRING\u00a0'],
     ['', '$'],
     [null, '$'],
-  ])('the sign of %o is %s', (code, sign) => {
+  ])('the sign of %o is %o', (code, sign) => {
     expect(currencySign(code)).toBe(sign);
+  });
+
+  // Every sign names one currency: no two codes share one, and a fallback
+  // stands for amounts without a currency only.
+  it('never gives a code the sign of another currency', () => {
+    const codes = ['USD', 'EUR', 'GBP', 'JPY', 'CAD', 'MXN', 'PLN', 'SEK', 'AUD', 'BRL', 'INR', 'AED'];
+    for (const fallback of ['$', '€']) {
+      const signs = codes.map((code) => currencySign(code, fallback));
+      expect(new Set(signs).size).toBe(codes.length);
+    }
+    expect(currencySign(undefined, '€')).toBe('€');
   });
 
   it.each<[number | null, string | null, MoneyOptions, string]>([
@@ -30,7 +45,9 @@ describe('money', () => {
     [-1235, 'EUR', {}, '€-1,235'],
     [-1235, 'EUR', { style: 'signed' }, '-€1,235'],
     [1234.567, 'GBP', { decimals: 2 }, '£1,234.57'],
-    [1798, 'PLN', { fallbackSign: '€' }, '€1,798'],
+    [1798, 'PLN', { fallbackSign: '€' }, 'PLN\u00a01,798'],
+    [-1798, 'CAD', { style: 'signed' }, '-C$1,798'],
+    [-1798, 'SEK', { style: 'signed' }, '-SEK\u00a01,798'],
     [1798, undefined as unknown as null, {}, '$1,798'],
     [null, 'USD', {}, '—'],
   ])('money(%o, %o, %o) is %s', (value, currency, options, text) => {
@@ -54,6 +71,26 @@ describe('totals per currency', () => {
       { currency: 'USD', amount: 1676.4 },
     ]);
     expect(moneyTotals(totals, undefined)).toBe('€4,060 · ¥2,255 · $1,676');
+  });
+
+  it('shows dollars of other countries apart from US dollars', () => {
+    const sums = sumByCurrency(
+      [
+        { currency: 'USD', amount: 1738323 },
+        { currency: 'CAD', amount: 2644646 },
+        { currency: 'MXN', amount: 2607819 },
+        { currency: 'EUR', amount: 5 },
+      ],
+      (r) => r.currency,
+      (r) => r.amount,
+    );
+    expect(moneyTotals(sums, undefined)).toBe('C$2,644,646 · €5 · MX$2,607,819 · $1,738,323');
+    expect(amountPieces(moneyTotals(sums, undefined, { fallbackSign: '€' }))).toEqual([
+      'C$2,644,646 ·',
+      '€5 ·',
+      'MX$2,607,819 ·',
+      '$1,738,323',
+    ]);
   });
 
   it.each<[string, { currency: string | null; vat: number }[], string | undefined, string]>([

@@ -3,7 +3,9 @@
 import type { Store } from '../services/types';
 import { grouped } from './format';
 
-const SIGNS: Readonly<Record<string, string>> = { USD: '$', EUR: '€', GBP: '£', JPY: '¥' };
+// Signs that name one currency only: "$" is the US dollar's, and the other
+// dollars of the marketplaces carry their country's letters.
+const SIGNS: Readonly<Record<string, string>> = { USD: '$', EUR: '€', GBP: '£', JPY: '¥', CAD: 'C$', MXN: 'MX$' };
 
 // Amounts of a record whose currency nobody knows are taken as dollars.
 export const DEFAULT_CURRENCY = 'USD';
@@ -14,10 +16,12 @@ export function currencyCode(code: string | null | undefined): string | undefine
   return normal === '' ? undefined : normal;
 }
 
-// The sign of a currency; `fallback` for a code without a sign of its own and for none.
+// The sign of a currency: its own, else its code and a no-break space ("PLN 1,798"),
+// never the sign of another currency; `fallback` for an amount without a currency.
 export function currencySign(code: string | null | undefined, fallback = '$'): string {
   const normal = currencyCode(code);
-  return normal !== undefined && Object.hasOwn(SIGNS, normal) ? SIGNS[normal] : fallback;
+  if (normal === undefined) return fallback;
+  return Object.hasOwn(SIGNS, normal) ? SIGNS[normal] : `${normal}\u00a0`;
 }
 
 export interface MoneyOptions {
@@ -25,7 +29,7 @@ export interface MoneyOptions {
   style?: 'signed' | 'plain';
   // Most decimals shown.
   decimals?: 0 | 2;
-  // Sign of a currency without one of its own.
+  // Sign of an amount without a currency.
   fallbackSign?: string;
 }
 
@@ -41,12 +45,12 @@ export function money(value: number | null | undefined, currency: string | null 
   return `${sign}${grouped(value, decimals)}`;
 }
 
-// A price: "—" when absent, else the sign ("$" for a currency without one) and at most two decimals.
+// A price: "—" when absent, else the sign ("$" without a currency) and at most two decimals.
 export function price(value: number | null | undefined, currency?: string | null): string {
   return money(value, currency, { decimals: 2 });
 }
 
-// A tax amount: "€" for a currency without a sign of its own, no decimals.
+// A tax amount: "€" without a currency, no decimals.
 export function taxAmount(value: number | null | undefined, currency?: string | null): string {
   return money(value, currency, { fallbackSign: '€' });
 }

@@ -22,7 +22,9 @@ describe('display formats', () => {
     [1234.5, 'EUR', '€1,234.5'],
     [19.999, 'GBP', '£20'],
     [3000, 'JPY', '¥3,000'],
-    [10, 'CAD', '$10'],
+    [10, 'CAD', 'C$10'],
+    [10, 'MXN', 'MX$10'],
+    [10, 'SEK', 'SEK\u00a010'],
     [null, 'EUR', '—'],
   ])('price %o %s', (value, currency, expected) => {
     expect(price(value, currency)).toBe(expected);
@@ -33,7 +35,8 @@ describe('display formats', () => {
     [1798, 'USD', '$1,798'],
     [1798, 'JPY', '¥1,798'],
     [1798, 'EUR', '€1,798'],
-    [1798, 'PLN', '€1,798'],
+    [1798, 'CAD', 'C$1,798'],
+    [1798, 'PLN', 'PLN\u00a01,798'],
     [1798, undefined, '€1,798'],
   ])('tax amount %o %s', (value, currency, expected) => {
     expect(taxAmount(value, currency)).toBe(expected);

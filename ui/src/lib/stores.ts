@@ -7,6 +7,11 @@ export function storeLabel(store: Pick<Store, 'displayName' | 'countryCode'>): s
 
 export const ALL_STORES = 'all';
 
+// The stores not soft-deleted, in their order.
+export function liveStores<T extends Pick<Store, 'deletedAt'>>(stores: readonly T[]): T[] {
+  return stores.filter((store) => !store.deletedAt);
+}
+
 // The storeId argument of a store choice: none for "all stores".
 export function storeArg(choice: string): string | undefined {
   return choice === ALL_STORES ? undefined : choice;

@@ -93,6 +93,8 @@ export const configApi = {
 
 export const storeApi = {
   list: (groupId?: string, options?: CallOptions) => call<Store[]>('list_stores', { groupId }, options),
+  // Soft-deleted stores too (with `deletedAt`): their records stay and keep their currency.
+  listWithDeleted: (options?: CallOptions) => call<Store[]>('list_stores', { includeDeleted: true }, options),
   get: (id: string, options?: CallOptions) => call<Store>('get_store', { id }, options),
   create: (input: StoreInput, options?: CallOptions) => call<string>('create_store', { input: compact({ ...input }) }, options),
   update: (id: string, input: StoreInput, options?: CallOptions) =>
