@@ -4,9 +4,12 @@
 //     the page's invoke (the bridge the UI uses), with the longest wait of a
 //     `plugin:app|version` call meanwhile, the longest turn of the native main
 //     loop (the program's stall probe, ORVANTA_STALL_PROBE) and the longest
-//     task of the page's own main thread; then the time to the first drawn
-//     row of every page that lists all stores, each in a fresh window, with
-//     the same stalls and the memory peak of the program's process tree.
+//     task of the page's own main thread; then the program's memory over
+//     ten loads of the product center in one window and 30 s after, and a
+//     large list's time after a reload that cut deliveries in the middle,
+//     against its time alone; then the time to the first drawn row of every
+//     page that lists all stores, each in a fresh window, with the same
+//     stalls and the memory peak of the program's process tree.
 //   node bench/scale.mjs report <in-process.json> [page.json]
 //     Prints the one table.
 import { readFileSync, readdirSync, writeFileSync, existsSync } from 'node:fs';
@@ -44,36 +47,79 @@ function loopStall(from, to) {
   return max;
 }
 
-// The resident memory of the program and every process it started (the
-// web and network processes), sampled while something runs.
-function treeRssMb(app) {
+// Memory of the program a window runs and of nothing else on the machine: its
+// process is found as the one the driver (ORVANTA_SCALE_DRIVER_PID) started
+// for the window, its tree as it and every process below it (the web and
+// network processes). Sizes are PSS, from smaps_rollup (shared pages counted
+// once over all processes); the resident size where that cannot be read.
+const DRIVER_PID = Number(process.env.ORVANTA_SCALE_DRIVER_PID ?? 0);
+
+function parentsOfAll() {
   const parents = new Map();
-  const rss = new Map();
-  const roots = [];
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
       const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parents.set(Number(name), Number(fields[1]));
-      rss.set(Number(name), (Number(fields[21]) * 4096) / 1048576);
-      if (readFileSync(`/proc/${name}/cmdline`, 'utf8').split('\0')[0] === app) roots.push(Number(name));
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
     } catch {}
   }
-  let total = 0;
-  for (const [pid, size] of rss) {
-    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
-      if (roots.includes(p)) { total += size; break; }
-    }
-  }
-  return total;
+  return parents;
 }
 
-function sampleMemory() {
-  const app = process.env.ORVANTA_E2E_APP;
-  let peak = 0;
-  const timer = setInterval(() => { peak = Math.max(peak, treeRssMb(app)); }, 100);
-  return () => { clearInterval(timer); return Math.max(peak, treeRssMb(app)); };
+// `root` and every process below it.
+function treeOf(root) {
+  const children = new Map();
+  for (const [pid, parent] of parentsOfAll()) {
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(pid);
+  }
+  const tree = [];
+  for (const queue = [root]; queue.length;) {
+    const pid = queue.shift();
+    tree.push(pid);
+    queue.push(...(children.get(pid) ?? []));
+  }
+  return tree;
+}
+
+const isProgram = (pid, app) => {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0] === app;
+  } catch {
+    return false;
+  }
+};
+
+// The programs the driver runs now; after a session starts, the new one is its program.
+const driverPrograms = () => (DRIVER_PID ? treeOf(DRIVER_PID).filter((pid) => isProgram(pid, process.env.ORVANTA_E2E_APP)) : []);
+
+function processMb(pid) {
+  try {
+    const pss = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+    if (pss) return Number(pss[1]) / 1024;
+  } catch {}
+  try {
+    return (Number(readFileSync(`/proc/${pid}/statm`, 'utf8').split(' ')[1]) * 4096) / 1048576;
+  } catch {
+    return 0;
+  }
+}
+
+// { own, tree } in MB; nothing when the program is unknown or gone.
+function programMemory(pid) {
+  if (!pid || !existsSync(`/proc/${pid}`)) return null;
+  return { own: processMb(pid), tree: treeOf(pid).reduce((sum, p) => sum + processMb(p), 0) };
+}
+
+// The peak while something runs.
+function sampleMemory(pid) {
+  let peak = null;
+  const sample = () => {
+    const now = programMemory(pid);
+    if (now) peak = { own: Math.max(peak?.own ?? 0, now.own), tree: Math.max(peak?.tree ?? 0, now.tree) };
+  };
+  const timer = setInterval(sample, 200);
+  return () => { clearInterval(timer); sample(); return peak; };
 }
 
 // Installed once per window: the longest gap of a 10 ms timer is the longest
@@ -156,8 +202,62 @@ const FIRST_TABLE = `
   };
   setTimeout(poll, 0);`;
 
+// One load of the product center: from the route change until the whole list
+// is in (its figures are known and its pager counts the rows), then back to
+// the page without tables.
+const PRODUCTS_LOAD = `
+  const done = arguments[arguments.length - 1];
+  const [limit] = arguments;
+  const start = performance.now();
+  location.hash = '#/products';
+  const loaded = () => document.querySelector('[data-testid=stat-sku]:not([aria-busy])') && document.querySelector('.ant-pagination-total-text');
+  const left = () => document.querySelectorAll('.ant-table-row').length === 0 && document.querySelector('[data-testid=system-info]');
+  const poll = () => {
+    const elapsed = performance.now() - start;
+    if (loaded()) {
+      location.hash = '#/about';
+      const back = () => (left() ? done({ ms: elapsed }) : setTimeout(back, 10));
+      back();
+    } else if (elapsed > limit) {
+      location.hash = '#/about';
+      done({ timeout: true, ms: elapsed });
+    } else setTimeout(poll, 10);
+  };
+  setTimeout(poll, 0);`;
+
+// A list command through the page's invoke: the time to its first records and to the whole list.
+const TIME_LIST = `
+  const done = arguments[arguments.length - 1];
+  const [cmd, args] = arguments;
+  const start = performance.now();
+  let first = null;
+  window.__ORVANTA__.invoke(cmd, args, { onRecords: () => { if (first === null) first = performance.now() - start; } })
+    .then((list) => done({ first: first ?? performance.now() - start, ms: performance.now() - start, rows: list.length }),
+      (e) => done({ error: typeof e === 'string' ? e : JSON.stringify(e) }));`;
+
+// Starts `count` list commands and reloads the page once the first records of one of them are in.
+const CUT_DELIVERIES = `
+  const done = arguments[arguments.length - 1];
+  const [cmd, args, count] = arguments;
+  let cut = false;
+  for (let i = 0; i < count; i++) {
+    window.__ORVANTA__.invoke(cmd, args, { onRecords: () => {
+      if (cut) return;
+      cut = true;
+      window.__benchCut = true;
+      done(true);
+      setTimeout(() => location.reload(), 0);
+    } }).catch(() => {});
+  }`;
+
+const PRODUCT_LOADS = 10;
+const IDLE_MS = 30000;
+const CUT_COUNT = 3;
+
 async function openWindow() {
+  const running = new Set(driverPrograms());
   const session = await Session.start();
+  session.pid = driverPrograms().find((pid) => !running.has(pid)) ?? null;
   await session.setScriptTimeout(PAGE_LIMIT_MS * 10);
   await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ready) => ready === true, 120000);
   // Let the dashboard's own loads finish first, then leave it for a page without tables.
@@ -193,11 +293,14 @@ async function page() {
   } finally {
     await session.end().catch(() => {});
   }
+  // Before the windows of the pages, so that what a run of windows one after another does to them does not count.
+  result.productLoads = await productLoads();
+  result.afterReload = await afterReload();
   for (const [name, hash] of PAGES) {
     let outcome;
     const window = await openWindow();
     const from = now();
-    const memory = sampleMemory();
+    const memory = sampleMemory(window.pid);
     try {
       // A frozen page cannot stop its own clock: the driver gives up on it shortly after the limit.
       await window.setScriptTimeout(PAGE_LIMIT_MS + 30000);
@@ -206,7 +309,7 @@ async function page() {
       outcome = { error: String(error.message ?? error).slice(0, 200) };
     } finally {
       outcome.loopMax = loopStall(from, now());
-      outcome.memoryMb = memory();
+      outcome.memory = memory();
       await window.end().catch(() => {});
     }
     console.error(`  page ${name}: ${JSON.stringify(outcome)}`);
@@ -215,7 +318,55 @@ async function page() {
   writeFileSync(pageFile, JSON.stringify(result, null, 2));
 }
 
+// The program's memory over ten loads of the product center in one window,
+// and after a spell of idleness that follows them.
+async function productLoads() {
+  const window = await openWindow();
+  const result = { pid: window.pid, loads: [], idle: null };
+  try {
+    await window.setScriptTimeout(PAGE_LIMIT_MS + 30000);
+    for (let load = 0; load < PRODUCT_LOADS; load++) {
+      const outcome = await window.executeAsync(PRODUCTS_LOAD, [PAGE_LIMIT_MS]);
+      await new Promise((r) => setTimeout(r, 1000));
+      outcome.memory = programMemory(window.pid);
+      console.error(`  products load ${load + 1}: ${JSON.stringify(outcome)}`);
+      result.loads.push(outcome);
+      if (outcome.timeout) break;
+    }
+    await new Promise((r) => setTimeout(r, IDLE_MS));
+    result.idle = programMemory(window.pid);
+    console.error(`  after ${IDLE_MS / 1000} s idle: ${JSON.stringify(result.idle)}`);
+  } catch (error) {
+    result.error = String(error.message ?? error).slice(0, 200);
+  } finally {
+    await window.end().catch(() => {});
+  }
+  return result;
+}
+
+// The time of a large list after a reload cut deliveries in the middle, against its time alone.
+async function afterReload() {
+  const window = await openWindow();
+  const list = ['list_products', {}];
+  const result = { cmd: list[0], cut: CUT_COUNT };
+  try {
+    await window.executeAsync(TIME_LIST, list);
+    result.alone = await window.executeAsync(TIME_LIST, list);
+    await window.executeAsync(CUT_DELIVERIES, [...list, CUT_COUNT]);
+    await window.waitFor('return !window.__benchCut && document.readyState === "complete" && !!window.__ORVANTA__ && !!document.querySelector("[data-testid=system-info]");',
+      (ready) => ready === true, 120000);
+    result.after = await window.executeAsync(TIME_LIST, list);
+    console.error(`  ${list[0]} alone ${JSON.stringify(result.alone)}, after a reload that cut ${CUT_COUNT}: ${JSON.stringify(result.after)}`);
+  } catch (error) {
+    result.error = String(error.message ?? error).slice(0, 200);
+  } finally {
+    await window.end().catch(() => {});
+  }
+  return result;
+}
+
 const fmt = (value, digits = 1) => (value === undefined || value === null ? '' : Number(value).toFixed(digits));
+const mb = (memory) => (memory ? `${fmt(memory.tree, 0)} MB (program ${fmt(memory.own, 0)} MB)` : '?');
 const pad = (text, width, left = false) => (left ? String(text).padEnd(width) : String(text).padStart(width));
 
 function report() {
@@ -251,11 +402,34 @@ function report() {
   if (window.pages.length) {
     console.log('');
     console.log('First drawn row after the route change (all stores), rows drawn; over the load and 3 s after: the longest');
-    console.log('main-loop turn, the longest page task, and the memory peak of the program\'s process tree:');
+    console.log('main-loop turn, the longest page task, and the memory peak (PSS) of the program\'s process tree and of the program:');
     for (const p of window.pages) {
       const what = p.error ? `failed: ${p.error}` : p.timeout ? `no row within ${fmt(p.ms / 1000, 0)} s` : `${pad(fmt(p.ms, 0), 6)} ms  ${pad(p.rows, 6)} rows`;
-      console.log(`  ${pad(p.page, 13, true)} ${what}  loop ${fmt(p.loopMax, 0)} ms  page task ${fmt(p.pageMax, 0)} ms${p.over50 !== undefined ? ` (${p.over50} over 50 ms)` : ''}  memory ${fmt(p.memoryMb, 0)} MB`);
+      console.log(`  ${pad(p.page, 13, true)} ${what}  loop ${fmt(p.loopMax, 0)} ms  page task ${fmt(p.pageMax, 0)} ms${p.over50 !== undefined ? ` (${p.over50} over 50 ms)` : ''}  memory ${mb(p.memory)}`);
     }
+  }
+  const loads = window.productLoads;
+  if (loads?.loads?.length) {
+    const first = loads.loads[0].memory;
+    const last = loads.loads[loads.loads.length - 1].memory;
+    console.log('');
+    console.log(`The product center loaded ${loads.loads.length} times in one window (memory as PSS of the program, and of its process tree):`);
+    console.log(`  load times ${loads.loads.map((l) => (l.timeout ? 'timeout' : fmt(l.ms / 1000, 1))).join(', ')} s`);
+    console.log(`  program ${loads.loads.map((l) => fmt(l.memory?.own, 0)).join(', ')} MB; tree ${loads.loads.map((l) => fmt(l.memory?.tree, 0)).join(', ')} MB`);
+    if (first && last) {
+      console.log(`  after ${loads.loads.length} loads against after one: program ${fmt(last.own / first.own, 2)}x, tree ${fmt(last.tree / first.tree, 2)}x`);
+    }
+    if (first && loads.idle) {
+      console.log(`  after ${IDLE_MS / 1000} s idle: ${mb(loads.idle)}; over after one: program ${fmt(loads.idle.own - first.own, 0)} MB, tree ${fmt(loads.idle.tree - first.tree, 0)} MB`);
+    }
+  }
+  const cut = window.afterReload;
+  if (cut?.alone && cut?.after) {
+    console.log('');
+    console.log(`${cut.cmd} after a reload in the middle of ${cut.cut} deliveries, against its time alone:`);
+    console.log(`  first records ${fmt(cut.after.first, 0)} ms against ${fmt(cut.alone.first, 0)} ms (${fmt(cut.after.first / cut.alone.first, 2)}x); whole list ${fmt(cut.after.ms, 0)} ms against ${fmt(cut.alone.ms, 0)} ms (${fmt(cut.after.ms / cut.alone.ms, 2)}x)`);
+  } else if (cut?.error) {
+    console.log(`${cut.cmd} after a reload: failed: ${cut.error}`);
   }
 }
 

@@ -236,6 +236,50 @@ test('a large list reaches the page in pieces while shell calls answer and page 
   }
 });
 
+test('two large lists in flight at once each get their own complete list and their own pieces', async () => {
+  // 30,000 products and 30,000 inventory rows, numbered in each list's own order
+  // (products by units sold, best first; inventory by SKU).
+  const ROWS = 30000;
+  const db = join(DATA, 'app.db');
+  execFileSync('sqlite3', ['-cmd', '.timeout 10000', db, `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS - 1})
+    INSERT INTO product (id, store_id, asin, sku, title, price, currency, units_sold, listing_health, updated_at)
+    SELECT printf('pair-product-%05d', i), 'pair-store', printf('B0PAIR%05d', i), printf('PAIR-P-%05d', i),
+           printf('并行商品 %05d', i), 19.9, 'USD', ${ROWS} - i, 'good', '2026-01-01 00:00:00' FROM n;
+    WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS - 1})
+    INSERT INTO inventory_item (id, store_id, sku, asin, available, inbound, reserved, daily_sales, updated_at)
+    SELECT printf('pair-inventory-%05d', i), 'pair-store', printf('PAIR-I-%05d', i), printf('B0PAIR%05d', i),
+           i, 0, 0, 1.5, '2026-01-01 00:00:00' FROM n;`]);
+  try {
+    await session.execute(`const bridge = window.__ORVANTA__;
+      const runs = {};
+      window.__e2ePair = runs;
+      for (const cmd of ['list_products', 'list_inventory']) {
+        const run = { pieces: [] };
+        runs[cmd] = run;
+        bridge.invoke(cmd, {}, { onRecords: (records) => run.pieces.push(records.map((r) => r.id)) })
+          .then((list) => { run.list = list.map((r) => r.id); }, (error) => { run.error = String(error); });
+      }`);
+    // Until both are settled: how many records each has had so far.
+    const runs = await session.waitFor(`const runs = window.__e2ePair;
+      if (Object.values(runs).every((run) => run.list || run.error)) return runs;
+      return Object.fromEntries(Object.entries(runs).map(([cmd, run]) => [cmd, run.pieces.flat().length]));`,
+    (value) => Object.values(value).every((run) => typeof run === 'object'), 120000);
+    for (const [cmd, kind] of [['list_products', 'product'], ['list_inventory', 'inventory']]) {
+      const run = runs[cmd];
+      assert.equal(run.error, undefined, `${cmd}: ${run.error}`);
+      assert.equal(run.list.length, ROWS, cmd);
+      const stray = run.list.findIndex((id, i) => id !== `pair-${kind}-${String(i).padStart(5, '0')}`);
+      assert.equal(stray, -1, `${cmd}: record ${stray} is ${run.list[stray]}`);
+      // Each list's pieces carry its own records only, all of them, in order.
+      assert.ok(run.pieces.length > 1, `${cmd}: ${run.pieces.length} pieces`);
+      assert.deepEqual(run.pieces.flat(), run.list, cmd);
+    }
+  } finally {
+    execFileSync('sqlite3', ['-cmd', '.timeout 10000', db,
+      "DELETE FROM product WHERE store_id = 'pair-store'; DELETE FROM inventory_item WHERE store_id = 'pair-store';"]);
+  }
+});
+
 test('events travel from the page through the native side and back', async () => {
   const payload = await session.executeAsync(`const done = arguments[arguments.length - 1];
     window.__ORVANTA__.listen('e2e:ping', (event) => done(event.payload))

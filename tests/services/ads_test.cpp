@@ -97,7 +97,7 @@ TEST_F(Ads, SuggestionRulesAtTheirThresholds)
         int orders;
         Json expected;  // null: no suggestion
     };
-    // Target 0.2: bid down above 0.3, harvest below 0.14 with 3 orders.
+    // Target 0.2: negate from a spend of 5.0 with no order, bid down above 0.3, harvest below 0.14 with 3 orders.
     std::vector<Case> cases = {
         {"negate", 12.5, 0, 0, {{"kind", "negate"}, {"reason", "花费 $12.50 且 0 出单，建议否定"}, {"metric", 12.5}}},
         {"negate with acos",
@@ -105,6 +105,11 @@ TEST_F(Ads, SuggestionRulesAtTheirThresholds)
          100,
          0,
          {{"kind", "negate"}, {"reason", "花费 $6.00 且 0 出单，建议否定"}, {"metric", 6.0}}},
+        {"at negate line",
+         5.0,
+         0,
+         0,
+         {{"kind", "negate"}, {"reason", "花费 $5.00 且 0 出单，建议否定"}, {"metric", 5.0}}},
         {"small spend", 4.99, 0, 0, nullptr},
         {"bid down",
          45,

@@ -1,7 +1,5 @@
 #include "shell/gtk/scheme.hpp"
 
-#include <fmt/core.h>
-
 #include "logging.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge_protocol.hpp"
@@ -53,23 +51,6 @@ void register_page_scheme(WebKitWebContext* context)
     auto* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, SCHEME);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, SCHEME);
-}
-
-std::string page_url(AppConfig const& config)
-{
-    if (config.page_source == PageSource::DevServer) return config.dev_url;
-    return fmt::format("{}/{}", SCHEME_ORIGIN, config.window.url);
-}
-
-std::string trusted_origin(AppConfig const& config)
-{
-    if (config.page_source == PageSource::DevServer) return url_origin(config.dev_url).value_or(SCHEME_ORIGIN);
-    return SCHEME_ORIGIN;
-}
-
-bool is_trusted_url(AppConfig const& config, char const* uri)
-{
-    return uri && is_of_origin(uri, trusted_origin(config));
 }
 
 }  // namespace orvanta::shell
