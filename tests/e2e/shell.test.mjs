@@ -12,6 +12,16 @@ const ROLE = 'const tag = document.querySelector("[data-testid=current-role]"); 
 
 let session;
 
+// SQL that writes `rows` products numbered 0..rows-1 into `store`, best sellers
+// first: ids, ASINs and SKUs are the prefixes followed by the five-digit number,
+// and `title` is a printf pattern of it.
+function productRows(rows, { id, store, asin, sku, title }) {
+  return `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${rows - 1})
+    INSERT INTO product (id, store_id, asin, sku, title, price, currency, units_sold, listing_health, updated_at)
+    SELECT printf('${id}%05d', i), '${store}', printf('${asin}%05d', i), printf('${sku}%05d', i),
+           printf('${title}', i), 19.9, 'USD', ${rows} - i, 'good', '2026-01-01 00:00:00' FROM n;`;
+}
+
 before(async () => {
   session = await Session.start();
   await session.waitFor('return document.readyState === "complete" && !!window.__ORVANTA__;', (ready) => ready === true);
@@ -159,10 +169,8 @@ test('a large list reaches the page in pieces while shell calls answer and page 
   // 40,000 products (about 20 MB of answer), written beside the running program.
   const ROWS = 40000;
   const db = join(DATA, 'app.db');
-  execFileSync('sqlite3', ['-cmd', '.timeout 10000', db, `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS - 1})
-    INSERT INTO product (id, store_id, asin, sku, title, price, currency, units_sold, listing_health, updated_at)
-    SELECT printf('flow-%05d', i), 'flow-store', printf('B0FLOW%05d', i), printf('FLOW-%05d', i),
-           printf('流式商品 "%05d" — 保温杯', i), 19.9, 'USD', ${ROWS} - i, 'good', '2026-01-01 00:00:00' FROM n;`]);
+  execFileSync('sqlite3', ['-cmd', '.timeout 10000', db,
+    productRows(ROWS, { id: 'flow-', store: 'flow-store', asin: 'B0FLOW', sku: 'FLOW-', title: '流式商品 "%05d" — 保温杯' })]);
   try {
     await session.execute(`const bridge = window.__ORVANTA__;
       const run = { pieces: [], ticks: 0, ticksAtFirst: null, ticksAtEnd: null, version: null, versionBeforeEnd: null };
@@ -241,10 +249,8 @@ test('two large lists in flight at once each get their own complete list and the
   // (products by units sold, best first; inventory by SKU).
   const ROWS = 30000;
   const db = join(DATA, 'app.db');
-  execFileSync('sqlite3', ['-cmd', '.timeout 10000', db, `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS - 1})
-    INSERT INTO product (id, store_id, asin, sku, title, price, currency, units_sold, listing_health, updated_at)
-    SELECT printf('pair-product-%05d', i), 'pair-store', printf('B0PAIR%05d', i), printf('PAIR-P-%05d', i),
-           printf('并行商品 %05d', i), 19.9, 'USD', ${ROWS} - i, 'good', '2026-01-01 00:00:00' FROM n;
+  execFileSync('sqlite3', ['-cmd', '.timeout 10000', db, `${productRows(ROWS, {
+    id: 'pair-product-', store: 'pair-store', asin: 'B0PAIR', sku: 'PAIR-P-', title: '并行商品 %05d' })}
     WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${ROWS - 1})
     INSERT INTO inventory_item (id, store_id, sku, asin, available, inbound, reserved, daily_sales, updated_at)
     SELECT printf('pair-inventory-%05d', i), 'pair-store', printf('PAIR-I-%05d', i), printf('B0PAIR%05d', i),

@@ -23,6 +23,22 @@ after(async () => {
   }
 });
 
+
+// The PPC card's spend figure: the search terms' spend summed per store
+// currency (the demonstration stores use EUR, JPY and USD), one amount each.
+function spendFigure(stores, terms) {
+  const spend = new Map();
+  for (const term of terms) {
+    const currency = stores.find((store) => store.id === term.storeId).currency;
+    spend.set(currency, (spend.get(currency) ?? 0) + term.spend);
+  }
+  const signs = { EUR: '€', JPY: '¥', USD: '$' };
+  return [...spend]
+    .sort(([a], [b]) => a.localeCompare(b))
+    .map(([c, v]) => `${signs[c]}${Math.round(v).toLocaleString('en-US')}`)
+    .join(' · ');
+}
+
 test('the advertising page shows the search terms with their suggestions and filters them', async () => {
   // A yen term far above the others: the average ACOS is never taken over amounts of several currencies.
   const jp = (await driver.invoke('list_stores', {})).ok.find((store) => store.currency === 'JPY');
@@ -37,16 +53,8 @@ test('the advertising page shows the search terms with their suggestions and fil
   await waitPage(`return ${table}?.querySelector(".ant-pagination-total-text")?.textContent;`, (t) => t === `共 ${terms.length} 个搜索词`);
   const stats = await page('return [...document.querySelectorAll("[data-testid=ppc-stat]")].map((e) => e.textContent);');
   assert.equal(stats[3], String(suggestions.length));
-  // Spend is summed per store currency (the demonstration stores use EUR, JPY and USD).
   const stores = (await driver.invoke('list_stores', {})).ok;
-  const spend = new Map();
-  for (const term of terms) {
-    const currency = stores.find((store) => store.id === term.storeId).currency;
-    spend.set(currency, (spend.get(currency) ?? 0) + term.spend);
-  }
-  const signs = { EUR: '€', JPY: '¥', USD: '$' };
-  const expected = [...spend].sort(([a], [b]) => a.localeCompare(b)).map(([c, v]) => `${signs[c]}${Math.round(v).toLocaleString('en-US')}`);
-  assert.equal(stats[0], expected.join(' · '));
+  assert.equal(stats[0], spendFigure(stores, terms));
   // The average ACOS too is one figure per currency: the spend of a currency over its sales.
   const perCurrency = new Map();
   for (const term of terms) {
@@ -170,20 +178,14 @@ test("a deleted store's search terms keep its currency in the spend figure", asy
   const terms = (await driver.invoke('list_ad_search_terms', {})).ok;
   const euroStore = stores.find((store) => store.currency === 'EUR');
   assert.ok(terms.some((term) => term.storeId === euroStore.id), 'the euro store has search terms');
-  const spend = new Map();
-  for (const term of terms) {
-    const currency = stores.find((store) => store.id === term.storeId).currency;
-    spend.set(currency, (spend.get(currency) ?? 0) + term.spend);
-  }
-  const signs = { EUR: '€', JPY: '¥', USD: '$' };
-  const expected = [...spend].sort(([a], [b]) => a.localeCompare(b)).map(([c, v]) => `${signs[c]}${Math.round(v).toLocaleString('en-US')}`);
+  const expected = spendFigure(stores, terms);
 
   assert.ok('ok' in (await driver.invoke('delete_store', { id: euroStore.id })));
   await driver.navigate('#/ppc');
   const table = 'document.querySelector("[data-testid=ppc-table]")';
   await waitPage(`return ${table}?.querySelector(".ant-pagination-total-text")?.textContent;`, (t) => t === `共 ${terms.length} 个搜索词`);
   const figure = await waitPage('return document.querySelector("[data-testid=ppc-stat]")?.textContent;', (t) => !!t);
-  assert.equal(figure, expected.join(' · '));
+  assert.equal(figure, expected);
   // The store choices offer "全部店铺" and the live stores only.
   await page('document.querySelector("[data-testid=ppc-page] .ant-select").dispatchEvent(new MouseEvent("mousedown", { bubbles: true })); return true;');
   const choices = await waitPage(
