@@ -97,6 +97,13 @@ struct Command {
     std::function<Answer(Context const&, Payload const&)> run;
 };
 
+// Names the list of a record answer that is written record by record (see
+// detail::answer_record_with_list), by specialising it with
+// `static constexpr auto member = &T::list;`.
+template <typename T>
+struct RecordsMember {
+};
+
 namespace detail {
 
 // The parameters and result of a function, or of a callable's call operator.
@@ -224,6 +231,13 @@ template <typename T, size_t E>
 struct is_span<std::span<T, E>> : std::true_type {
 };
 
+// The answer of a writer that may have sent it in pieces.
+inline Answer finished(ipc::PieceWriter& writer)
+{
+    if (auto whole = writer.finish()) return {true, JsonText{std::move(*whole)}};
+    return {true, Pieces{writer.pieces()}};
+}
+
 // A list written record by record, cut into pieces when the caller takes them.
 template <typename Each>
 Answer answer_list(Context const& context, Each&& each)
@@ -243,8 +257,37 @@ Answer answer_list(Context const& context, Each&& each)
     });
     if (!written) return {false, serialize_error_payload(written.error())};
     writer.text() += ']';
-    if (auto whole = writer.finish()) return {true, JsonText{std::move(*whole)}};
-    return {true, Pieces{writer.pieces()}};
+    return finished(writer);
+}
+
+// A record written with its list `RecordsMember<T>::member` record by record,
+// so that a large one leaves cut after whole elements of that list, the
+// record around them kept (see ipc::PieceWriter::open_list).
+template <typename T>
+Answer answer_record_with_list(Context const& context, T const& value)
+{
+    constexpr auto listed = RecordsMember<T>::member;
+    ipc::PieceWriter writer(context.pieces);
+    ipc::encode_record_to(writer.text(), value, [&](std::string& out, auto const& field, auto const& member) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(field.member)>, std::decay_t<decltype(listed)>>) {
+            if (field.member == listed) {
+                writer.open_list();
+                out += '[';
+                bool first = true;
+                for (auto const& element : member) {
+                    if (!first) out += ',';
+                    first = false;
+                    ipc::encode_to(out, element);
+                    writer.record_end();
+                }
+                out += ']';
+                writer.close_list();
+                return;
+            }
+        }
+        ipc::encode_to(out, member);
+    });
+    return finished(writer);
 }
 
 // The answer of a value the body produced.
@@ -258,6 +301,8 @@ Answer answer_value(Context const& context, T const& value)
             for (auto const& element : value) TRY_VOID(visit(element));
             return {};
         });
+    } else if constexpr (requires { RecordsMember<T>::member; }) {
+        return answer_record_with_list(context, value);
     } else {
         auto text = ipc::encode_text(value);
         if (!context.pieces || text.size() < ipc::PieceSizes{}.rest) return {true, JsonText{std::move(text)}};

@@ -13,6 +13,12 @@
 
 namespace orvanta::commands {
 
+// Thousands of regions: they reach the page as records while the rest are read.
+template <>
+struct RecordsMember<TaxSummary> {
+    static constexpr auto member = &TaxSummary::regions;
+};
+
 Result<TaxSummary> tax_summary(db::Connection& connection, std::optional<std::string> store_id,
                                std::optional<std::string> basis);
 Result<std::vector<ReturnStats>> return_stats(db::Connection& connection, std::optional<std::string> store_id,

@@ -39,6 +39,35 @@ void write_integer(std::string& out, I value)
 
 }  // namespace text
 
+template <typename T>
+void encode_to(std::string& out, T const& value);
+
+// Appends the JSON object of a record, each present member's value written
+// by `write(out, field, member)` after its key.
+template <typename T, typename Write>
+void encode_record_to(std::string& out, T const& value, Write&& write)
+{
+    out += '{';
+    bool first = true;
+    auto one = [&](auto const& field) {
+        auto const& member = value.*(field.member);
+        if (field.omit_when_null) {
+            if constexpr (is_optional_v<std::decay_t<decltype(member)>>) {
+                if (!member) return;
+                if constexpr (std::is_same_v<typename std::decay_t<decltype(member)>::value_type, Json>)
+                    if (member->is_null()) return;
+            }
+        }
+        if (!first) out += ',';
+        first = false;
+        text::write_string(out, field.key);
+        out += ':';
+        write(out, field, member);
+    };
+    std::apply([&](auto const&... field) { (one(field), ...); }, Record<T>::fields);
+    out += '}';
+}
+
 // Appends the JSON text of `value` to `out`.
 template <typename T>
 void encode_to(std::string& out, T const& value)
@@ -68,25 +97,8 @@ void encode_to(std::string& out, T const& value)
     } else if constexpr (is_named_enum<T>::value) {
         text::write_string(out, enum_name(value));
     } else if constexpr (is_record<T>::value) {
-        out += '{';
-        bool first = true;
-        auto one = [&](auto const& field) {
-            auto const& member = value.*(field.member);
-            if (field.omit_when_null) {
-                if constexpr (is_optional_v<std::decay_t<decltype(member)>>) {
-                    if (!member) return;
-                    if constexpr (std::is_same_v<typename std::decay_t<decltype(member)>::value_type, Json>)
-                        if (member->is_null()) return;
-                }
-            }
-            if (!first) out += ',';
-            first = false;
-            text::write_string(out, field.key);
-            out += ':';
-            encode_to(out, member);
-        };
-        std::apply([&](auto const&... field) { (one(field), ...); }, Record<T>::fields);
-        out += '}';
+        encode_record_to(out, value,
+                         [](std::string& text, auto const& /*field*/, auto const& member) { encode_to(text, member); });
     } else {
         static_assert(sizeof(T) == 0, "no encoder for this type");
     }

@@ -13,12 +13,23 @@ constexpr size_t SLACK = size_t{16} * 1024;
 
 }  // namespace
 
+char const* piece_kind_name(PieceKind kind)
+{
+    switch (kind) {
+    case PieceKind::List: return "list";
+    case PieceKind::Head: return "head";
+    case PieceKind::Tail: return "tail";
+    case PieceKind::Text: return "text";
+    }
+    return "text";
+}
+
 size_t send_in_pieces(std::string text, PieceSink const& sink, PieceSizes sizes)
 {
     size_t count = 0;
     for (size_t at = 0; at < text.size(); at += sizes.rest) {
         ++count;
-        if (!sink(text.substr(at, sizes.rest))) break;
+        if (!sink(text.substr(at, sizes.rest), PieceKind::Text)) break;
     }
     return count;
 }
@@ -28,14 +39,14 @@ PieceWriter::PieceWriter(PieceSink sink, PieceSizes sizes) : m_sink(std::move(si
     m_text.reserve(SLACK);
 }
 
-void PieceWriter::send(size_t length)
+void PieceWriter::send(size_t length, PieceKind kind)
 {
     std::string rest;
     rest.reserve(m_sizes.rest + SLACK);
     rest.append(m_text, length);
     m_text.resize(length);
     ++m_pieces;
-    if (!m_sink(std::exchange(m_text, std::move(rest)))) m_wanted = false;
+    if (!m_sink(std::exchange(m_text, std::move(rest)), kind)) m_wanted = false;
 }
 
 void PieceWriter::record_end()
@@ -47,7 +58,12 @@ void PieceWriter::record_end()
         // text; only then do the first records leave, as a small first piece.
         if (m_first_cut == 0 && size >= m_sizes.first) m_first_cut = size;
         if (size < m_sizes.rest) return;
-        if (m_first_cut < size) send(m_first_cut);
+        if (m_head > 0) {
+            send(m_head, PieceKind::Head);
+            m_first_cut -= m_head;
+            if (!m_wanted) return;
+        }
+        if (m_first_cut < m_text.size()) send(m_first_cut);
     }
     if (m_text.size() >= m_sizes.rest) send(m_text.size());
 }
@@ -55,7 +71,13 @@ void PieceWriter::record_end()
 std::optional<std::string> PieceWriter::finish()
 {
     if (m_pieces == 0) return std::move(m_text);
-    if (m_wanted) send(m_text.size());
+    if (!m_wanted) return std::nullopt;
+    if (m_list_end) {
+        send(*m_list_end);
+        if (m_wanted && !m_text.empty()) send(m_text.size(), PieceKind::Tail);
+    } else {
+        send(m_text.size());
+    }
     return std::nullopt;
 }
 

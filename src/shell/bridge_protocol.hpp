@@ -3,10 +3,10 @@
 // request: {"key": invoke key, "cmd": name, "args": object, "id": request id}.
 // The native side answers {"ok": true, "value": v} or {"ok": false, "value":
 // rejection}; the injected script resolves with v or rejects with the
-// rejection as it is. A large list answer first goes to the page in pieces
-// addressed to the request's id (see ipc::PieceWriter); the reply then says
-// how many: {"ok": true, "pieces": n}, and the script resolves with the list
-// the pieces make.
+// rejection as it is. A large answer first goes to the page in pieces
+// addressed to the request's id, each with its kind (see ipc::PieceKind); the
+// reply then says how many: {"ok": true, "pieces": n}, and the script
+// resolves with the value the pieces make.
 // The page drops a request it no longer wants (a newer request took its
 // place, or the page that asked left) with {"key", "cmd": CANCEL_COMMAND,
 // "args": {"id": request id}}: the rest of its answer is not sent.

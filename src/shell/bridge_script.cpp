@@ -22,22 +22,34 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
   const session = Array.from(crypto.getRandomValues(new Uint32Array(2)), function (n) { return n.toString(36); }).join('');
   const streams = new Map();
 
-  // The records of one piece of a list: the first starts with '[', the
-  // others with ',', the last ends with ']' (it may be that ']' alone). An
-  // answer whose text does not start with '[' comes as plain pieces of its
-  // text, read once the last one is in.
+  // Each piece comes with its kind. 'list': the records of one piece of a
+  // list: the first starts with '[', the others with ',', the last ends with
+  // ']' (it may be that ']' alone). 'head' and 'tail': the text of an object
+  // before and after the one list it holds, whose records come as 'list'
+  // pieces in between. 'text': a plain piece of a text, read once the last
+  // one is in.
   function pieceRecords(text) {
     let body = text.slice(1);
     if (body.endsWith(']')) body = body.slice(0, -1);
     return body === '' ? [] : JSON.parse('[' + body + ']');
   }
 
+  // The object around a list: its head ends with the list's key and ':'.
+  function aroundList(head, tail, records) {
+    const key = /"((?:[^"\\]|\\.)*)":$/.exec(head);
+    if (!key) throw new SyntaxError('an answer in pieces has no list key');
+    const value = JSON.parse(head + '[]' + tail);
+    value[JSON.parse('"' + key[1] + '"')] = records;
+    return value;
+  }
+
   function finish(stream) {
     if (stream.dropped || stream.expected === undefined || stream.received < stream.expected) return;
     streams.delete(stream.id);
-    if (stream.failure === undefined && stream.texts) {
+    if (stream.failure === undefined) {
       try {
-        stream.records = JSON.parse(stream.texts.join(''));
+        if (stream.texts) stream.records = JSON.parse(stream.texts.join(''));
+        else if (stream.head !== undefined) stream.records = aroundList(stream.head, stream.tail || '', stream.records);
       } catch (error) {
         stream.failure = String(error);
       }
@@ -46,13 +58,19 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
     else stream.resolve(stream.records);
   }
 
-  function piece(id, text) {
+  function piece(id, text, kind) {
     const stream = streams.get(id);
     if (!stream) return;
     stream.received += 1;
-    if (stream.received === 1 && !text.startsWith('[')) stream.texts = [];
-    if (stream.texts) {
+    if (kind === 'text') {
+      if (!stream.texts) stream.texts = [];
       stream.texts.push(text);
+    } else if (kind === 'head') {
+      stream.head = text;
+    } else if (kind === 'tail') {
+      stream.tail = text;
+    } else if (kind !== 'list') {
+      stream.failure = 'an answer piece of an unknown kind';
     } else if (stream.failure === undefined) {
       try {
         const records = pieceRecords(text);
@@ -93,6 +111,7 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
           stream.dropped = true;
           stream.records = [];
           stream.texts = undefined;
+          stream.head = undefined;
           handler.postMessage(JSON.stringify({ key: key, cmd: config.cancel, args: { id: id } })).catch(function () {});
           reject(config.cancelled);
         }, { once: true });

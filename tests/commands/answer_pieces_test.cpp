@@ -37,18 +37,20 @@ protected:
     struct Pieced {
         commands::Answer answer;
         std::vector<std::string> pieces;
+        std::vector<ipc::PieceKind> kinds;
     };
 
     // The sink wants `wanted` pieces, then no more.
     Pieced call_in_pieces(std::string_view name, Json args = Json::object(), size_t wanted = SIZE_MAX)
     {
-        Pieced result{{false, Json()}, {}};
+        Pieced result{{false, Json()}, {}, {}};
         std::promise<commands::Answer> answered;
         auto future = answered.get_future();
         EXPECT_TRUE(commands::dispatch(
             m_context, name, std::move(args), [&](commands::Answer answer) { answered.set_value(std::move(answer)); },
-            [&](std::string piece) {
+            [&](std::string piece, ipc::PieceKind kind) {
                 result.pieces.push_back(std::move(piece));
+                result.kinds.push_back(kind);
                 return result.pieces.size() < wanted;
             }));
         result.answer = future.get();
@@ -112,9 +114,9 @@ TEST_F(AnswerPieces, AnAnswerNobodyWantsStopsReadingRows)
     EXPECT_EQ(pieced.answer.json()["message"], std::string(commands::ABANDONED_ANSWER));
 }
 
-// An object holding a long list (the tax summary's regions) is no list: it
-// leaves as plain pieces of its text, joined by the page before it reads them.
-TEST_F(AnswerPieces, LargeAnswersThatAreNoListLeaveAsPlainPieces)
+// The tax summary holds a long list of regions: it leaves as its head, its
+// regions cut after whole records, and its tail, the same text joined.
+TEST_F(AnswerPieces, TheTaxSummaryLeavesItsRegionsAsRecords)
 {
     db::execute(
         connection(),
@@ -128,12 +130,26 @@ TEST_F(AnswerPieces, LargeAnswersThatAreNoListLeaveAsPlainPieces)
 
     auto pieced = call_in_pieces("tax_summary");
     ASSERT_TRUE(pieced.answer.ok);
-    ASSERT_GT(pieced.pieces.size(), size_t{1});
+    ASSERT_GT(pieced.pieces.size(), size_t{3});
     EXPECT_EQ(std::get<commands::Pieces>(pieced.answer.value).count, pieced.pieces.size());
-    EXPECT_EQ(pieced.pieces.front().front(), '{');
     std::string joined;
     for (auto const& piece : pieced.pieces) joined += piece;
     EXPECT_EQ(joined, text_of(whole));
+
+    EXPECT_EQ(pieced.kinds.front(), ipc::PieceKind::Head);
+    EXPECT_TRUE(pieced.pieces.front().ends_with(R"("regions":)")) << pieced.pieces.front();
+    EXPECT_EQ(pieced.kinds.back(), ipc::PieceKind::Tail);
+    EXPECT_EQ(pieced.pieces.back(), "}");
+    size_t regions = 0;
+    for (size_t i = 1; i + 1 < pieced.pieces.size(); ++i) {
+        ASSERT_EQ(pieced.kinds[i], ipc::PieceKind::List) << i;
+        auto const& piece = pieced.pieces[i];
+        std::string list = piece;
+        list.front() = '[';
+        if (list.back() != ']') list += ']';
+        regions += Json::parse(list).size();
+    }
+    EXPECT_EQ(regions, size_t{6000});
 }
 
 }  // namespace

@@ -231,13 +231,25 @@ test('a large list reaches the page in pieces while shell calls answer and page 
         });`);
     assert.deepEqual(dropped, { pieces: 1, afterAbort: 0, aborted: true, outcome: '请求已取消', next: ROWS });
 
-    // A large answer that is no list arrives whole too (as plain pieces of its text).
+    // An object around a long list (the tax summary's regions) arrives whole
+    // too, its records handed over in pieces as they come.
     execFileSync('sqlite3', ['-cmd', '.timeout 10000', db, `WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)
       INSERT INTO tax_record (id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, period)
       SELECT printf('flow-tax-%05d', i), 'flow-store', 'DE', 'VAT', 0.19, 1000, 'EUR', printf('P%05d', i) FROM n;`]);
     const summary = await session.invoke('tax_summary', {});
     assert.equal(summary.ok.regions.length, 10000);
     assert.ok(Math.abs(summary.ok.totalVat - 10000 * (1000 - 1000 / 1.19)) < 1e-3, String(summary.ok.totalVat));
+    const regions = await session.executeAsync(`const done = arguments[arguments.length - 1];
+      const pieces = [];
+      window.__ORVANTA__.invoke('tax_summary', {}, { onRecords: (records) => pieces.push(records.map((r) => r.period)) })
+        .then((whole) => done({ pieces: pieces.length, periods: pieces.flat(), whole: whole.regions.map((r) => r.period),
+          keys: Object.keys(whole), totalVat: whole.totalVat }), (error) => done({ error: String(error) }));`);
+    assert.equal(regions.error, undefined, regions.error);
+    assert.ok(regions.pieces > 1, `${regions.pieces} pieces`);
+    assert.deepEqual(regions.periods, regions.whole);
+    assert.equal(regions.whole.length, 10000);
+    assert.deepEqual(regions.keys, ['totalVat', 'facilitatedVat', 'selfDeclareVat', 'regions']);
+    assert.equal(regions.totalVat, summary.ok.totalVat);
   } finally {
     execFileSync('sqlite3', ['-cmd', '.timeout 10000', db,
       "DELETE FROM product WHERE store_id = 'flow-store'; DELETE FROM tax_record WHERE store_id = 'flow-store';"]);

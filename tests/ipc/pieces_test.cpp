@@ -12,20 +12,30 @@ namespace {
 // answer is written; answers the pieces sent and what finish() returned.
 struct Written {
     std::vector<std::string> pieces;
+    std::vector<PieceKind> kinds;
     std::optional<std::string> whole;
     size_t counted = 0;
 };
 
-Written write_list(size_t count, size_t size, bool with_sink, PieceSizes sizes = {})
+// The text around the list when it is written inside an object.
+constexpr std::string_view HEAD = R"({"total":3,"items":)";
+constexpr std::string_view TAIL = R"(,"note":"]"})";
+
+Written write_list(size_t count, size_t size, bool with_sink, PieceSizes sizes = {}, bool in_object = false)
 {
     Written written;
     PieceSink sink;
     if (with_sink)
-        sink = [&](std::string piece) {
+        sink = [&](std::string piece, PieceKind kind) {
             written.pieces.push_back(std::move(piece));
+            written.kinds.push_back(kind);
             return true;
         };
     PieceWriter writer(sink, sizes);
+    if (in_object) {
+        writer.text() += HEAD;
+        writer.open_list();
+    }
     writer.text() += '[';
     for (size_t i = 0; i < count; ++i) {
         if (i > 0) writer.text() += ',';
@@ -33,6 +43,10 @@ Written write_list(size_t count, size_t size, bool with_sink, PieceSizes sizes =
         writer.record_end();
     }
     writer.text() += ']';
+    if (in_object) {
+        writer.close_list();
+        writer.text() += TAIL;
+    }
     written.whole = writer.finish();
     written.counted = writer.pieces();
     return written;
@@ -73,6 +87,7 @@ TEST(Pieces, LargeAnswersAreCutAfterWholeRecords)
         std::string joined;
         for (auto const& piece : written.pieces) joined += piece;
         EXPECT_EQ(joined, expected_text(count, size)) << count;
+        for (auto kind : written.kinds) EXPECT_EQ(kind, PieceKind::List);
 
         EXPECT_EQ(written.pieces.front().front(), '[');
         for (size_t i = 0; i + 1 < written.pieces.size(); ++i) {
@@ -86,6 +101,45 @@ TEST(Pieces, LargeAnswersAreCutAfterWholeRecords)
         if (size < sizes.first) {
             EXPECT_LT(written.pieces.front().size(), sizes.first + size);
         }
+    }
+}
+
+// An object around a list: its head and tail leave as pieces of their own,
+// the list between them cut as a list is, so the page reads records as they
+// come; a small one stays whole.
+TEST(Pieces, AnObjectAroundAListLeavesAsHeadListPiecesAndTail)
+{
+    PieceSizes const exact{.first = 100, .rest = 100};
+    for (auto [count, size, sizes] : {std::tuple<size_t, size_t, PieceSizes>{3, 10, {}},
+                                      {5000, 300, {}},
+                                      {2000, 37, {.first = 1024, .rest = 4096}},
+                                      {3, 100, exact}}) {
+        auto written = write_list(count, size, true, sizes, true);
+        std::string const list = expected_text(count, size);
+        if (list.size() < sizes.rest) {
+            EXPECT_TRUE(written.pieces.empty());
+            ASSERT_TRUE(written.whole);
+            EXPECT_EQ(*written.whole, std::string(HEAD) + list + std::string(TAIL));
+            continue;
+        }
+        EXPECT_FALSE(written.whole) << count;
+        ASSERT_GE(written.pieces.size(), 4U) << count;
+        EXPECT_EQ(written.counted, written.pieces.size());
+        EXPECT_EQ(written.kinds.front(), PieceKind::Head);
+        EXPECT_EQ(written.pieces.front(), HEAD);
+        EXPECT_EQ(written.kinds.back(), PieceKind::Tail);
+        EXPECT_EQ(written.pieces.back(), TAIL);
+        std::string records;
+        for (size_t i = 1; i + 1 < written.pieces.size(); ++i) {
+            EXPECT_EQ(written.kinds[i], PieceKind::List) << i;
+            auto const& piece = written.pieces[i];
+            EXPECT_EQ(piece.front(), i == 1 ? '[' : piece == "]" ? ']' : ',') << "piece " << i;
+            // Each ends after a whole record, or with the list's end.
+            EXPECT_TRUE(piece.back() == '"' || piece.back() == ']') << "piece " << i;
+            records += piece;
+        }
+        EXPECT_EQ(records, list) << count;
+        EXPECT_EQ(written.pieces[written.pieces.size() - 2].back(), ']');
     }
 }
 
@@ -107,7 +161,7 @@ TEST(Pieces, NothingMoreIsSentOnceTheSinkStopsWanting)
 {
     PieceSizes const sizes{.first = 100, .rest = 100};
     std::vector<std::string> got;
-    PieceSink two = [&](std::string piece) {
+    PieceSink two = [&](std::string piece, PieceKind /*kind*/) {
         got.push_back(std::move(piece));
         return got.size() < 2;
     };

@@ -128,7 +128,7 @@ private:
     void route(std::string const& cmd, ipc::Json args, Reply respond, ipc::PieceSink pieces = {});
     void route_plugin(PluginCommand const& command, ipc::Json const& args, Reply respond);
     void deliver(ipc::Json const& message);
-    void deliver_piece(std::string const& id, std::string piece, std::function<void()> done);
+    void deliver_piece(std::string const& id, std::string piece, ipc::PieceKind kind, std::function<void()> done);
     // The requests of the page whose answers may come in pieces, by request id.
     std::shared_ptr<Delivery> start_delivery(std::string const& id);
     void end_delivery(std::string const& id, std::shared_ptr<Delivery> const& delivery);

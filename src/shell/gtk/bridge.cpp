@@ -17,7 +17,7 @@ namespace {
 // Calls the page's delivery function with the message as an argument, never as script text.
 constexpr char const* DELIVER_BODY = "if (window.__ORVANTA__) window.__ORVANTA__.__deliver(message);";
 // Hands one piece of a large answer to the request waiting for it.
-constexpr char const* PIECE_BODY = "if (window.__ORVANTA__) window.__ORVANTA__.__piece(id, piece);";
+constexpr char const* PIECE_BODY = "if (window.__ORVANTA__) window.__ORVANTA__.__piece(id, piece, kind);";
 
 // A GVariant string over the text's own bytes (the encoder escapes every
 // control character, so it holds no NUL), freed with the variant.
@@ -131,11 +131,12 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
         if (request->id) {
             delivery->first = *request->id;
             delivery->second = self->start_delivery(*request->id);
-            pieces = [self, id = std::move(*request->id), owner = delivery->second](std::string piece) {
+            pieces = [self, id = std::move(*request->id), owner = delivery->second](std::string piece,
+                                                                                    ipc::PieceKind kind) {
                 if (!owner->wanted()) return false;
                 Courier::instance().post(
-                    [self, id, piece = std::move(piece)](auto done) mutable {
-                        self->deliver_piece(id, std::move(piece), std::move(done));
+                    [self, id, piece = std::move(piece), kind](auto done) mutable {
+                        self->deliver_piece(id, std::move(piece), kind, std::move(done));
                     },
                     owner);
                 return true;
@@ -201,11 +202,12 @@ void App::emit(std::string_view event, ipc::Json payload) { deliver(event_messag
 
 void App::send_channel(int64_t channel, ipc::Json payload) { deliver(channel_message(channel, std::move(payload))); }
 
-void App::deliver_piece(std::string const& id, std::string piece, std::function<void()> done)
+void App::deliver_piece(std::string const& id, std::string piece, ipc::PieceKind kind, std::function<void()> done)
 {
     if (!m_view || !is_trusted_url(m_config, webkit_web_view_get_uri(m_view))) return done();
-    auto arguments =
-        variant_dict({{"id", g_variant_new_string(id.c_str())}, {"piece", take_variant_string(std::move(piece))}});
+    auto arguments = variant_dict({{"id", g_variant_new_string(id.c_str())},
+                                   {"piece", take_variant_string(std::move(piece))},
+                                   {"kind", g_variant_new_string(ipc::piece_kind_name(kind))}});
     // Finished (run or failed) once the page has taken the piece.
     auto taken = [](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::function<void()>> next(static_cast<std::function<void()>*>(data));

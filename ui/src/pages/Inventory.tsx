@@ -7,7 +7,7 @@ import { grouped } from '../lib/format';
 import { toast } from '../lib/toast';
 import { useAction } from '../lib/useAction';
 import { runSliced } from '../lib/slices';
-import { useReload } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { exportApi, inventoryApi, type ReplenishmentPlan } from '../services/api';
@@ -29,6 +29,7 @@ import {
   type InventoryFigures,
 } from './finance/inventory';
 
+const PAGE_SIZE = 20;
 const NO_PLANS: ReplenishmentPlan[] = [];
 const NO_FIGURES: InventoryFigures = { highRisk: 0, dueWithinWeek: 0, inbound: 0, needStock: 0 };
 
@@ -70,9 +71,11 @@ export default function Inventory() {
     data: plans,
     settled,
     loading,
-  } = useReload<ReplenishmentPlan[]>(
+    early,
+  } = useReload<ReplenishmentPlan[], ReplenishmentPlan>(
     NO_PLANS,
-    useCallback(() => inventoryApi.plans(storeId, { quiet: true }), [storeId]),
+    useCallback((arriving: LoadOptions<ReplenishmentPlan>) => inventoryApi.plans(storeId, arriving), [storeId]),
+    { earlyCount: PAGE_SIZE },
   );
   const [search, setSearch] = useState('');
   const [onlyNeed, setOnlyNeed] = useState(false);
@@ -150,8 +153,10 @@ export default function Inventory() {
           columns={COLUMNS}
           data={shown}
           loading={loading}
-          paging={{ pageSize: 20, total: (count) => `共 ${count} 个 SKU` }}
+          paging={{ pageSize: PAGE_SIZE, total: (count) => `共 ${count} 个 SKU` }}
           resetKey={JSON.stringify([storeId, search, onlyNeed])}
+          // Unfiltered, the command's order is the table's.
+          early={!onlyNeed && search.trim() === '' ? early : undefined}
           emptyText="暂无库存数据，需接入 FBA 库存同步（待 T44）"
           lossRow={(plan) => plan.stockoutRisk === 'high'}
           onContextMenu={rowMenu.open}

@@ -3,7 +3,7 @@ import type { ColumnsType } from 'antd/es/table';
 import { useCallback, useMemo } from 'react';
 import { money, moneyTotals, type CurrencyAmount } from '../lib/currency';
 import { grouped, rate } from '../lib/format';
-import { useReload } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { returnsApi, type ReturnRecord, type ReturnStats } from '../services/api';
@@ -11,12 +11,9 @@ import { skuAsinMenu } from './finance/common';
 import { FinancePage, FinanceTable, SkuAsin, toneColor, useRecordMenu } from './finance/FinancePage';
 import { perCurrency, rateTone, refundSumsTask, returnFiguresTask, topReasonsTask } from './finance/returns';
 
-interface ReturnsData {
-  stats: ReturnStats[];
-  records: ReturnRecord[];
-}
-
-const EMPTY: ReturnsData = { stats: [], records: [] };
+const PAGE_SIZE = 10;
+const NO_STATS: ReturnStats[] = [];
+const NO_RECORDS: ReturnRecord[] = [];
 
 const menuKeys = (row: ReturnStats) => skuAsinMenu(row, { storefront: false });
 
@@ -61,18 +58,24 @@ const columns = (lossOf: (row: ReturnStats) => string): ColumnsType<ReturnStats>
 export default function Returns() {
   const scope = useStoreScope();
   const { storeId } = scope;
-  const { data, settled, loading } = useReload<ReturnsData, ReturnRecord>(
-    EMPTY,
-    useCallback(
-      () => Promise.all([returnsApi.stats(storeId, undefined, { quiet: true }), returnsApi.list(storeId, { quiet: true })]).then(([stats, records]) => ({ stats, records })),
-      [storeId],
-    ),
+  // The table's rows (the statistics) and the records under the reason and
+  // refund figures load apart: the table draws as soon as its own rows come.
+  const statsLoad = useReload<ReturnStats[], ReturnStats>(
+    NO_STATS,
+    useCallback((arriving: LoadOptions<ReturnStats>) => returnsApi.stats(storeId, undefined, arriving), [storeId]),
+    { earlyCount: PAGE_SIZE },
   );
+  const recordsLoad = useReload<ReturnRecord[], ReturnRecord>(
+    NO_RECORDS,
+    useCallback((arriving: LoadOptions<ReturnRecord>) => returnsApi.list(storeId, arriving), [storeId]),
+  );
+  const stats = statsLoad.settled ? statsLoad.data : undefined;
+  const records = recordsLoad.settled ? recordsLoad.data : undefined;
   // Figures over the whole answer run in slices and are kept per answer.
-  const figures = useSliced(settled ? data.stats : undefined, 'figures', returnFiguresTask);
-  const reasons = useSliced(settled ? data.records : undefined, 'reasons', (records) => topReasonsTask(records));
+  const figures = useSliced(stats, 'figures', returnFiguresTask);
+  const reasons = useSliced(records, 'reasons', (all) => topReasonsTask(all));
   // Refunds wait for the stores' currencies.
-  const refunds = useSliced(settled && scope.storesLoaded ? data.records : undefined, 'refunds', refundSumsTask);
+  const refunds = useSliced(scope.storesLoaded ? records : undefined, 'refunds', refundSumsTask);
   const { currency, currencyOf } = scope;
   const tableColumns = useMemo(
     () =>
@@ -139,10 +142,12 @@ export default function Returns() {
             testId="returns-table"
             rowKey="sku"
             columns={tableColumns}
-            data={settled ? data.stats : undefined}
-            loading={loading}
-            paging={{ pageSize: 10, total: (count) => `共 ${count} 个 SKU` }}
+            data={stats}
+            loading={statsLoad.loading}
+            paging={{ pageSize: PAGE_SIZE, total: (count) => `共 ${count} 个 SKU` }}
             resetKey={storeId ?? ''}
+            // The command's order (highest return rate first) is the table's.
+            early={statsLoad.early}
             emptyText="暂无退货数据，需接入退货报表同步（待 T44）"
             lossRow={(row) => row.isAbnormal}
             onContextMenu={rowMenu.open}

@@ -4,13 +4,15 @@ import { FileDown } from 'lucide-react';
 import { useCallback, useMemo, useState } from 'react';
 import { moneyTotals, taxAmount, type CurrencyAmount } from '../lib/currency';
 import { toast } from '../lib/toast';
-import { useReload } from '../lib/useReload';
+import { useReload, type LoadOptions } from '../lib/useReload';
 import { useSliced } from '../lib/useSliced';
 import { useStoreScope } from '../lib/useStoreScope';
 import { taxApi, type TaxBasis, type TaxRegionView, type TaxSummary } from '../services/api';
 import { FinancePage, FinanceTable, toneColor } from './finance/FinancePage';
 import { BASIS_OPTIONS, salesTitle, taxFiguresTask, taxRateText } from './finance/tax';
 
+// The regions drawn before the whole summary is known (the table's first page).
+const EARLY_ROWS = 20;
 const EMPTY: TaxSummary = { totalVat: 0, facilitatedVat: 0, selfDeclareVat: 0, regions: [] };
 
 function regionColumns(basis: TaxBasis): ColumnsType<TaxRegionView> {
@@ -42,9 +44,11 @@ export default function Tax() {
     data: summary,
     settled,
     loading,
-  } = useReload<TaxSummary>(
+    early,
+  } = useReload<TaxSummary, TaxRegionView>(
     EMPTY,
-    useCallback(() => taxApi.summary(storeId, basis, { quiet: true }), [storeId, basis]),
+    useCallback((arriving: LoadOptions<TaxRegionView>) => taxApi.summary(storeId, basis, arriving), [storeId, basis]),
+    { earlyCount: EARLY_ROWS },
   );
   const columns = useMemo(() => regionColumns(basis), [basis]);
   // The cards' figures over every region run in slices and are kept per answer.
@@ -97,6 +101,8 @@ export default function Tax() {
           data={regions}
           loading={loading}
           resetKey={JSON.stringify([storeId, basis])}
+          // The summary's order of regions is the table's.
+          early={early}
           emptyText="暂无税务数据，需接入 VAT/税务报表同步（待 T44）"
           lossRow={(region) => !region.facilitated}
         />

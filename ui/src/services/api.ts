@@ -27,7 +27,7 @@ import type {
 } from './types';
 import type { AdChangePlan, AdChangePlanInput, AdSearchTerm, AdSuggestion } from './records/ads';
 import type { BuyerMessage, BuyerMessageInput, CustomerStats, GeneratedReply, ReviewAlert, ReviewAlertInput, ReviewStatus } from './records/customer';
-import type { ReimbursementClaim, ReplenishmentPlan, InventoryItem, ReturnRecord, ReturnStats, TaxBasis, TaxRecord, TaxSummary } from './records/finance';
+import type { ReimbursementClaim, ReplenishmentPlan, InventoryItem, ReturnRecord, ReturnStats, TaxBasis, TaxRecord, TaxRegionView, TaxSummary } from './records/finance';
 import type { ComplianceInput, ComplianceResult, ListingDraft, ListingDraftInput } from './records/listing';
 import type { IssuedMcpToken, McpCapability, McpToken } from './records/mcp';
 import type { AiModel, AiModelInput, ProviderAccount, ProviderAccountInput, ProviderConfigTest } from './records/models';
@@ -215,7 +215,8 @@ export const monitorApi = {
 export const inventoryApi = {
   list: (storeId?: string, options?: ListOptions<InventoryItem>) =>
     call<InventoryItem[]>('list_inventory', { storeId }, options as ListOptions<unknown>),
-  plans: (storeId?: string, options?: CallOptions) => call<ReplenishmentPlan[]>('replenishment_plans', { storeId }, options),
+  plans: (storeId?: string, options?: ListOptions<ReplenishmentPlan>) =>
+    call<ReplenishmentPlan[]>('replenishment_plans', { storeId }, options as ListOptions<unknown>),
 };
 
 // Answers the full path of the written file.
@@ -227,8 +228,8 @@ export const exportApi = {
 export const returnsApi = {
   list: (storeId?: string, options?: ListOptions<ReturnRecord>) =>
     call<ReturnRecord[]>('list_returns', { storeId }, options as ListOptions<unknown>),
-  stats: (storeId?: string, threshold?: number, options?: CallOptions) =>
-    call<ReturnStats[]>('return_stats', { storeId, threshold }, options),
+  stats: (storeId?: string, threshold?: number, options?: ListOptions<ReturnStats>) =>
+    call<ReturnStats[]>('return_stats', { storeId, threshold }, options as ListOptions<unknown>),
 };
 
 export const claimsApi = {
@@ -243,8 +244,9 @@ export const claimsApi = {
 export const taxApi = {
   list: (storeId?: string, options?: ListOptions<TaxRecord>) =>
     call<TaxRecord[]>('list_tax', { storeId }, options as ListOptions<unknown>),
-  summary: (storeId?: string, basis?: TaxBasis, options?: CallOptions) =>
-    call<TaxSummary>('tax_summary', { storeId, basis }, options),
+  // Its regions arrive as the list's records.
+  summary: (storeId?: string, basis?: TaxBasis, options?: ListOptions<TaxRegionView>) =>
+    call<TaxSummary>('tax_summary', { storeId, basis }, options as ListOptions<unknown>),
 };
 
 export const customerApi = {
