@@ -148,7 +148,7 @@ Call call(orvanta::commands::Context const& context, std::string const& name, Js
     // The responder may run on another thread; the promise carries the answer back.
     bool found = dispatch(
         context, name, Payload{std::move(args)}, [answered](Answer answer) { answered->set_value(std::move(answer)); },
-        [tally](std::string piece) {
+        [tally](std::string piece, orvanta::ipc::PieceKind) {
             if (tally->count++ == 0) tally->first_ms = ms_since(tally->start);
             tally->bytes += piece.size();
             return true;
