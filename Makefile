@@ -5,6 +5,8 @@ BUILD ?= build
 PREFIX ?= /usr/local
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
+# Further options of the CMake configuration; `make test` adds its own below.
+CMAKE_OPTIONS ?=
 
 .PHONY: run test build deps install package fuzz
 
@@ -12,12 +14,15 @@ deps:
 	@./scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_OPTIONS) >/dev/null
 	@cmake --build $(BUILD)
 
 run: build
 	@./scripts/run $(BUILD)
 
+# The project's own checks build with warnings as errors (the value holds for
+# the build this target depends on); `make run` leaves the build's setting.
+test: CMAKE_OPTIONS += -DORVANTA_WERROR=ON
 test: build
 	@./scripts/test $(BUILD)
 

@@ -1,6 +1,24 @@
 # Compile and link flags for every target of the build.
 add_compile_options(-Wall -Wextra)
 
+# Warnings as errors are the project's own check, made where the compiler is
+# known (`make test`, and so CI): a build of the source elsewhere, with
+# another compiler or other optimisation, warns but goes on. The tests and the
+# benchmark take it up (orvanta_warnings_as_errors() in their folders); the
+# core keeps the flags above.
+#
+# GCC 12 at -O3 (Release) warns of overlapping copies inside libstdc++'s own
+# string concatenation ("..." + std::string), which it never makes; there
+# that warning is shown but fails nothing. (Only there: clang-tidy, which reads
+# the build's compile commands, knows no such warning.)
+option(ORVANTA_WERROR "Fail the build of the tests and the benchmark on a compiler warning" OFF)
+macro(orvanta_warnings_as_errors)
+  if(ORVANTA_WERROR)
+    add_compile_options(-Werror
+      $<$<AND:$<CONFIG:Release>,$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-error=restrict>)
+  endif()
+endmacro()
+
 option(ORVANTA_FUZZ "Build only the core, the bridge's parts and the fuzz targets, with clang's libFuzzer" OFF)
 
 if(ORVANTA_FUZZ)

@@ -91,13 +91,16 @@ test('counts are grouped, and a figure over several currencies keeps each amount
 });
 
 test('a search box shows only its own clear button', async () => {
+  // The store center's own box: until its page has loaded, the page before it (with a
+  // search box of its own) stays on screen.
+  const box = 'document.querySelector("[data-testid=store-center-page] input[type=search]")';
   await driver.navigate('#/stores');
-  await waitPage('return !!document.querySelector("main input[type=search]");', (v) => v === true);
-  await page('T.type(document.querySelector("main input[type=search]"), "演示"); return true;');
+  await waitPage(`return !!${box};`, (v) => v === true);
+  assert.equal(await page(`const box = ${box}; T.type(box, "演示"); return box.value;`), '演示');
   // The component's clear button shows; WebKit's own is hidden by the stylesheet (computed
   // styles of that part cannot be read from the page; the screenshot shows it).
   const state = await waitPage(
-    `const input = document.querySelector("main input[type=search]");
+    `const input = ${box};
      const own = input.closest(".ant-input-affix-wrapper")?.querySelector(".ant-input-clear-icon");
      const hidden = [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
        .some((rule) => rule.selectorText?.includes("::-webkit-search-cancel-button") && rule.style.display === "none");
