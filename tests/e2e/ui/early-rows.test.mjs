@@ -3,10 +3,8 @@
 // loading text, before the pager of the whole list), and the same rows stay
 // first once the whole answer is known.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { PageDriver } from './page.mjs';
+import { PageDriver, sql, numberedForDemo } from './page.mjs';
 
 const ROWS = 20000;
 
@@ -14,29 +12,20 @@ let driver;
 const page = (body) => driver.page(body);
 const waitPage = (body, predicate, timeoutMs) => driver.waitPage(body, predicate, timeoutMs);
 
-// Runs SQL on the program's database beside the running program (the database is in WAL mode).
-function sql(text) {
-  execFileSync('sqlite3', ['-cmd', '.timeout 10000', join(process.env.ORVANTA_E2E_DATA, 'app.db'), text]);
-}
-
-// `count` rows numbered 0..count-1 as `n`, each given to the store `n % 3` of the demonstration stores.
-const numbered = (count) => `WITH RECURSIVE seq(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM seq WHERE n < ${count - 1}),
-  demo(k, id) AS (SELECT row_number() OVER (ORDER BY id) - 1, id FROM store WHERE display_name LIKE '【演示】%' AND deleted_at IS NULL)`;
-
 before(async () => {
   driver = await PageDriver.start();
   await driver.invoke('set_config', { key: 'onboarding_seen', value: '1' });
   await driver.invoke('clear_demo_data');
   assert.ok((await driver.invoke('seed_demo_data')).ok);
-  sql(`${numbered(ROWS)}
+  sql(`${numberedForDemo(ROWS)}
     INSERT INTO tax_record (id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, facilitated, period)
     SELECT 'early-tax-' || n, demo.id, 'DE', 'VAT', 0.19, 1000, 'EUR', n % 2, printf('P%05d', n)
     FROM seq JOIN demo ON demo.k = seq.n % 3;`);
-  sql(`${numbered(ROWS)}
+  sql(`${numberedForDemo(ROWS)}
     INSERT INTO inventory_item (id, store_id, sku, asin, available, inbound, daily_sales)
     SELECT 'early-inv-' || n, demo.id, printf('EARLY-%05d', n), printf('B0EARLY%05d', n), n % 50, 0, 1.5
     FROM seq JOIN demo ON demo.k = seq.n % 3;`);
-  sql(`${numbered(ROWS)}
+  sql(`${numberedForDemo(ROWS)}
     INSERT INTO return_record (id, store_id, sku, asin, reason, quantity, refund_amount, sellable, unsellable, units_sold, report_date)
     SELECT 'early-ret-' || n, demo.id, printf('EARLY-%05d', n), printf('B0EARLY%05d', n), 'defective', 1 + n % 4, 9.5, 1, n % 4,
            20 + n % 30, '2026-01-01'

@@ -1,12 +1,22 @@
 // Shared driver of the UI end-to-end tests: starts the program, installs small
 // page helpers (find by text, click, type into React-controlled inputs, read
 // toasts), and offers navigation, option picking and screenshots.
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Session } from '../webdriver.mjs';
 
 export const ARTIFACTS = process.env.ORVANTA_E2E_ARTIFACTS ?? join(tmpdir(), 'orvanta-e2e-artifacts');
+
+// Runs SQL on the program's database beside the running program (the database is in WAL mode).
+export function sql(text) {
+  execFileSync('sqlite3', ['-cmd', '.timeout 10000', join(process.env.ORVANTA_E2E_DATA, 'app.db'), text]);
+}
+
+// `count` rows numbered 0..count-1 as `n`, each given to the store `n % 3` of the demonstration stores.
+export const numberedForDemo = (count) => `WITH RECURSIVE seq(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM seq WHERE n < ${count - 1}),
+  demo(k, id) AS (SELECT row_number() OVER (ORDER BY id) - 1, id FROM store WHERE display_name LIKE '【演示】%' AND deleted_at IS NULL)`;
 
 // WebDriver's key values of the keys the tests press.
 export const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C' };

@@ -3,10 +3,8 @@
 // sqlite3 for the demonstration stores. Lists draw one page (or the rows in
 // view), and the product search filters once typing pauses.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { PageDriver } from './page.mjs';
+import { PageDriver, sql, numberedForDemo } from './page.mjs';
 
 const ALERTS = 3000;
 const PRODUCTS = 3000;
@@ -16,32 +14,23 @@ let driver;
 const page = (body) => driver.page(body);
 const waitPage = (body, predicate, timeoutMs) => driver.waitPage(body, predicate, timeoutMs);
 
-// Runs SQL on the program's database beside the running program (the database is in WAL mode).
-function sql(text) {
-  execFileSync('sqlite3', ['-cmd', '.timeout 10000', join(process.env.ORVANTA_E2E_DATA, 'app.db'), text]);
-}
-
-// `count` rows numbered 0..count-1 as `n`, each given to the store `n % 3` of the demonstration stores.
-const numbered = (count) => `WITH RECURSIVE seq(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM seq WHERE n < ${count - 1}),
-  demo(k, id) AS (SELECT row_number() OVER (ORDER BY id) - 1, id FROM store WHERE display_name LIKE '【演示】%' AND deleted_at IS NULL)`;
-
 before(async () => {
   driver = await PageDriver.start();
   await driver.invoke('set_config', { key: 'onboarding_seen', value: '1' });
   await driver.invoke('clear_demo_data');
   assert.ok((await driver.invoke('seed_demo_data')).ok);
-  sql(`${numbered(ALERTS)}
+  sql(`${numberedForDemo(ALERTS)}
     INSERT INTO monitor_alert (id, store_id, alert_type, severity, asin, title, status, detected_at)
     SELECT 'scale-alert-' || n, demo.id, CASE n % 5 WHEN 0 THEN 'hijack' WHEN 1 THEN 'price' ELSE 'competitor' END,
            'warning', printf('B0SCALE%05d', n), printf('扩容告警 %05d', n), CASE n % 2 WHEN 0 THEN 'open' ELSE 'resolved' END,
            printf('2026-01-01 00:%02d:%02d', (n / 60) % 60, n % 60)
     FROM seq JOIN demo ON demo.k = seq.n % 3;`);
-  sql(`${numbered(PRODUCTS)}
+  sql(`${numberedForDemo(PRODUCTS)}
     INSERT INTO product (id, store_id, asin, sku, title, price, currency, inventory, units_sold, listing_health)
     SELECT 'scale-product-' || n, demo.id, printf('B0SCALE%05d', n), printf('SCALE-%05d', n), printf('扩容商品 %05d', n),
            19.9, 'USD', 500, n % 97, 'good'
     FROM seq JOIN demo ON demo.k = seq.n % 3;`);
-  sql(`${numbered(TAX_RECORDS)}
+  sql(`${numberedForDemo(TAX_RECORDS)}
     INSERT INTO tax_record (id, store_id, country_code, tax_type, tax_rate, gross_sales, currency, facilitated, period)
     SELECT 'scale-tax-' || n, demo.id, 'DE', 'VAT', 0.19, 1000, 'EUR', n % 2, printf('P%05d', n)
     FROM seq JOIN demo ON demo.k = seq.n % 3;`);

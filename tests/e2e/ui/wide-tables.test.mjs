@@ -3,10 +3,8 @@
 // demonstration stores: a row's status and actions stay in view while the
 // table scrolls sideways, and the rating stars keep to one line.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { PageDriver } from './page.mjs';
+import { PageDriver, sql } from './page.mjs';
 
 const PRODUCTS = 60;
 const REVIEWS = 30;
@@ -14,11 +12,6 @@ const REVIEWS = 30;
 let driver;
 const page = (body) => driver.page(body);
 const waitPage = (body, predicate, timeoutMs) => driver.waitPage(body, predicate, timeoutMs);
-
-// Runs SQL on the program's database beside the running program (the database is in WAL mode).
-function sql(text) {
-  execFileSync('sqlite3', ['-cmd', '.timeout 10000', join(process.env.ORVANTA_E2E_DATA, 'app.db'), text]);
-}
 
 const numbered = (count) => `WITH RECURSIVE seq(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM seq WHERE n < ${count - 1})`;
 const LONG = '超长标题不锈钢真空保温杯大容量户外运动水杯便携防漏带茶隔';
