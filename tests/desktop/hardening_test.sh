@@ -22,8 +22,10 @@ for program in "$@"; do
   grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "$name: not linked with BIND_NOW"
   grep -qx '__stack_chk_fail' <<<"$imports" || fail "$name: no stack protector (__stack_chk_fail)"
   if [ "$build_type" != Debug ]; then
-    grep -v '^__stack_chk_fail$' <<<"$imports" | grep -Eq '^__[a-z0-9_]+_chk$' \
-      || fail "$name: no fortified libc calls (__*_chk)"
+    # No pipe into `grep -q`: it stops reading at the first match, and under
+    # pipefail the writer's SIGPIPE would fail the check on a busy machine.
+    fortified=$(grep -Ex '__[a-z0-9_]+_chk' <<<"$imports" | grep -vx '__stack_chk_fail')
+    [ -n "$fortified" ] || fail "$name: no fortified libc calls (__*_chk)"
   fi
 done
 
