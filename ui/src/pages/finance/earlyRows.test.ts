@@ -27,7 +27,7 @@ function pending(command: string) {
 
 vi.mock('../../services/api', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../../services/api')>()),
-  storeApi: { list: () => Promise.resolve([]) },
+  storeApi: { list: () => Promise.resolve([]), listWithDeleted: () => Promise.resolve([]) },
   returnsApi: { stats: pending('return_stats'), list: pending('list_returns') },
   inventoryApi: { plans: pending('replenishment_plans') },
   taxApi: { summary: pending('tax_summary') },
