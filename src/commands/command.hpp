@@ -275,6 +275,8 @@ Answer answer_record_with_list(Context const& context, T const& value)
                 out += '[';
                 bool first = true;
                 for (auto const& element : member) {
+                    // Nobody waits for the rest: write no more of it.
+                    if (!writer.wanted()) break;
                     if (!first) out += ',';
                     first = false;
                     ipc::encode_to(out, element);
