@@ -15,6 +15,14 @@ class AppError {
 public:
     static AppError io(std::string text) { return {ErrorKind::Io, std::move(text)}; }
     static AppError database(std::string text) { return {ErrorKind::Database, std::move(text)}; }
+    // A database error after which no write can succeed: the disk is full,
+    // or the file cannot be written. Shown as any database error.
+    static AppError database_unwritable(std::string text)
+    {
+        AppError error{ErrorKind::Database, std::move(text)};
+        error.m_unwritable = true;
+        return error;
+    }
     static AppError json(std::string text) { return {ErrorKind::Json, std::move(text)}; }
     static AppError not_found(std::string text) { return {ErrorKind::NotFound, std::move(text)}; }
     static AppError invalid_input(std::string text) { return {ErrorKind::InvalidInput, std::move(text)}; }
@@ -31,6 +39,8 @@ public:
     // The carried text: the wrapped error's rendering or the message itself.
     std::string const& text() const { return m_text; }
     std::string_view code() const;
+    // Whether the database takes no write any more (database_unwritable).
+    bool unwritable() const { return m_unwritable; }
     std::string display() const;
     // "NotFound(...)"-style form for logs and test failures.
     std::string debug() const;
@@ -46,6 +56,7 @@ private:
     ErrorKind m_kind;
     std::string m_text;
     Display m_display;
+    bool m_unwritable = false;
 };
 
 template <typename T>

@@ -103,7 +103,7 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
 
     // Plain copies of the database that an interrupted backup or restore left behind.
     remove_stale_backup_copies(data_dir);
-    take_over_restore_staging(data_dir);
+    auto const takeover = take_over_restore_staging(data_dir);
 
     auto const db_path = data_dir / DB_FILE_NAME;
     auto connection = TRY(db::open(db_path));
@@ -117,10 +117,17 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
     // Half-written files that a stopped backup of this data folder left in the backup folder.
     remove_stale_partial_backups(*connection, data_dir);
 
+    // A staged restore that could neither be taken over nor moved would be
+    // taken over by a later start: whatever this run wrote would go with it.
+    if (takeover.outcome == TakeoverOutcome::Kept)
+        TRY_VOID(connection->refuse_writes(AppError::custom(STAGING_STUCK_TEXT)));
+
     auto vault = TRY(CredentialVault::open(data_dir));
     log::target(log::TARGET_LIB).info("凭据加密保险库初始化完成");
 
-    return std::make_unique<AppState>(vault, std::move(connection), data_dir);
+    auto state = std::make_unique<AppState>(vault, std::move(connection), data_dir);
+    if (!takeover.notice.empty()) state->start_notice = takeover.notice;
+    return state;
 }
 
 }  // namespace orvanta

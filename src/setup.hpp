@@ -37,7 +37,8 @@ void tighten_data_dir(std::filesystem::path const& data_dir);
 
 // Creates and locks `data_dir`, makes it owner-only, takes over a pending
 // restore, opens and migrates "app.db" (WAL, busy timeout 5000 ms), sets up
-// the vault and builds the state.
+// the vault and builds the state. A pending restore that was not taken over
+// leaves its notice in the state; one still in place also stops every write.
 Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_dir);
 
 }  // namespace orvanta

@@ -12,6 +12,7 @@
 #include "commands/dispatch.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
+#include "services/backup/restore.hpp"
 #include "setup.hpp"
 #include "shell/app_config.hpp"
 #include "shell/gtk/app.hpp"
@@ -107,7 +108,9 @@ Result<void> setup_app(shell::App& app)
 {
     auto data_dir = TRY(resolve_data_dir());
     auto state = TRY(setup_core(data_dir));
+    auto const notice = state->start_notice;
     app.manage(std::move(state));
+    if (notice) shell::show_warning(app, RESTORE_FAILED_TITLE, *notice);
     TRY_VOID(setup_tray(app));
     log::target(log::TARGET_LIB).info("系统托盘初始化完成");
     return {};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "crypto.hpp"
 #include "database/db.hpp"
@@ -58,6 +59,9 @@ struct AppState {
     DbMutex db;
     // The application data directory; the shell's path facility resolves the same folder.
     std::filesystem::path data_dir;
+    // What the seller must be told as the window opens: a staged restore
+    // that this start did not take over.
+    std::optional<std::string> start_notice;
 };
 
 inline Result<DbGuard> lock_db(DbMutex& db) { return db.lock(); }

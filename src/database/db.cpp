@@ -12,13 +12,21 @@ namespace orvanta::db {
 
 namespace {
 
+// A full disk or a file that cannot be written fails every later write too.
+AppError database_error(SQLite::Exception const& e)
+{
+    int const code = e.getErrorCode() & 0xff;
+    if (code == SQLITE_FULL || code == SQLITE_READONLY) return AppError::database_unwritable(e.what());
+    return AppError::database(e.what());
+}
+
 template <typename F>
 auto guarded(F&& body) -> decltype(body())
 {
     try {
         return body();
     } catch (SQLite::Exception const& e) {
-        return fail(AppError::database(e.what()));
+        return fail(database_error(e));
     } catch (std::exception const& e) {
         return fail(AppError::database(e.what()));
     }
@@ -34,7 +42,7 @@ auto guarded(Connection const& connection, F&& body) -> decltype(body())
         return body();
     } catch (SQLite::Exception const& e) {
         if (e.getErrorCode() == SQLITE_READONLY && connection.write_refusal()) return fail(*connection.write_refusal());
-        return fail(AppError::database(e.what()));
+        return fail(database_error(e));
     } catch (std::exception const& e) {
         return fail(AppError::database(e.what()));
     }

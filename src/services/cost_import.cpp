@@ -41,13 +41,22 @@ Result<CostImportResult> import_cost_csv(DbMutex& db, std::string const& store_i
     std::vector<Line> batch;
     batch.reserve(COST_IMPORT_BATCH_ROWS);
 
-    // Why the import ends before its last row, when it does.
-    auto stopped = [&](std::string_view reason) {
+    auto log_stop = [&](std::string_view reason) {
         log::target(log::TARGET_LIB)
             .warn("成本导入在 {} 行数据后停止（导入 {}，失败 {}）：{}", result.imported + result.failed,
                   result.imported, result.failed, reason);
+    };
+    // Why the import ends before its last row, when it does.
+    auto stopped = [&](std::string_view reason) {
+        log_stop(reason);
         return fail(AppError::custom(fmt::format("成本导入已停止：{}", reason)));
     };
+
+    // A write that fails because the database takes no more writes (a full
+    // disk, a file that cannot be written) ends the import: every row after
+    // it would fail the same way. Its row is the first one left unwritten.
+    std::optional<AppError> unwritable;
+    size_t unwritten_from = 0;
 
     // Answers the connection's refusal of writes, when it refuses them (a
     // staged restore does): the import then ends before the batch, and its
@@ -72,15 +81,30 @@ Result<CostImportResult> import_cost_csv(DbMutex& db, std::string const& store_i
             return db::in_transaction(*connection, [&] { return upsert_product_costs(*connection, costs); });
         }();
         if (refused) return stopped(refused->display());
-        for (auto& line : batch) {
+        // The lines before `settled` have their outcome.
+        size_t settled = batch.size();
+        if (!together && together.error().unwritable()) {
+            unwritable = together.error();
+            settled = 0;
+        }
+        for (size_t i = 0; i < settled; ++i) {
+            auto& line = batch[i];
             if (!line.cost || together) continue;
             auto written = [&]() -> Result<void> {
                 auto connection = TRY(lock_db(db));
                 return upsert_product_cost(*connection, *line.cost);
             }();
-            if (!written) line.error = fmt::format("第{}行: {}", line.row_number, written.error().display());
+            if (written) continue;
+            if (written.error().unwritable()) {
+                unwritable = written.error();
+                settled = i;
+                break;
+            }
+            line.error = fmt::format("第{}行: {}", line.row_number, written.error().display());
         }
-        for (auto& line : batch) {
+        if (unwritable) unwritten_from = batch[settled].row_number;
+        for (size_t i = 0; i < settled; ++i) {
+            auto& line = batch[i];
             if (!line.error) {
                 ++result.imported;
                 continue;
@@ -90,6 +114,16 @@ Result<CostImportResult> import_cost_csv(DbMutex& db, std::string const& store_i
         }
         batch.clear();
         return {};
+    };
+
+    // The rows from the unwritten one to the end are counted as failed, under one error.
+    auto end_unwritable = [&] {
+        log_stop(unwritable->display());
+        auto const left = static_cast<int64_t>(records.size() - 1) - result.imported - result.failed;
+        result.failed += left;
+        result.errors.push_back(
+            fmt::format("第{}行起的 {} 行未导入，导入已停止: {}", unwritten_from, left, unwritable->display()));
+        return result;
     };
 
     for (size_t i = 1; i < records.size(); ++i) {
@@ -118,11 +152,13 @@ Result<CostImportResult> import_cost_csv(DbMutex& db, std::string const& store_i
         }
         if (batch.size() < COST_IMPORT_BATCH_ROWS) continue;
         TRY_VOID(settle_batch());
+        if (unwritable) return end_unwritable();
         // Commands that came meanwhile run now; an ending program stops the
         // import here, after whole batches.
         if (between_batches() == BatchTurn::Stop) return stopped("程序正在退出或重启");
     }
     if (!batch.empty()) TRY_VOID(settle_batch());
+    if (unwritable) return end_unwritable();
     return result;
 }
 

@@ -33,7 +33,9 @@ using BetweenBatches = std::function<BatchTurn()>;
 // batch under one lock and in one transaction. Stop from `between_batches`
 // ends the import there, leaving whole batches behind; so does a connection
 // that refuses writes (a restore staged meanwhile), whose reason the import
-// then answers instead of a count.
+// then answers instead of a count. A write that fails because the database
+// takes no more writes (a full disk, a file that cannot be written) ends the
+// import too: the rows from there on count as failed, under one error.
 Result<CostImportResult> import_cost_csv(DbMutex& db, std::string const& store_id, std::string const& csv_text,
                                          BetweenBatches const& between_batches);
 

@@ -3,51 +3,14 @@
 // ends the process instead of waiting for the import's end.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import { DATA, lockHolder, until, windowsOf } from './program.mjs';
 import { Session } from './webdriver.mjs';
 
-const DATA = process.env.ORVANTA_E2E_DATA;
 const ROWS = 400000;
 const BATCH = 1000;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function rowsOf(store) {
-  const out = execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(DATA, 'app.db'),
-    `SELECT COUNT(*) FROM product_cost WHERE store_id = '${store}';`]);
-  return Number(out.toString().trim());
-}
-
-// The process that holds the data directory's lock, from the kernel's lock table.
-function lockHolder() {
-  const inode = statSync(join(DATA, '.instance.lock')).ino;
-  for (const line of readFileSync('/proc/locks', 'utf8').split('\n')) {
-    const fields = line.trim().split(/\s+/);
-    if (fields[1] === 'FLOCK' && fields[5] && Number(fields[5].split(':')[2]) === inode) return Number(fields[4]);
-  }
-  return null;
-}
-
-async function until(what, check, timeoutMs = 120000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-// The ids of the program's windows, or none.
-function windowsOf(pid) {
-  try {
-    return execFileSync('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Orvanta$']).toString().trim().split('\n');
-  } catch {
-    return [];
-  }
-}
 
 function stopLines() {
   const file = join(DATA, 'logs', 'orvanta.log');

@@ -194,6 +194,41 @@ TEST_F(Costs, BatchesCommitWholeAndAFailedWriteInABatchFailsOnlyItsRow)
     }
 }
 
+// Once the database takes no more writes, every later row would fail the
+// same way: the import ends at the first batch that cannot be written, keeps
+// and counts what it wrote, and counts the rest as failed under one error.
+TEST_F(Costs, AFullDiskEndsTheImportAtTheFirstBatchItCannotWrite)
+{
+    auto const batch = commands::COST_IMPORT_BATCH_ROWS;
+    auto pages = [&] {
+        return db::query_one<int64_t>(connection(), "PRAGMA page_count", {}, db::read_integer0).value();
+    };
+    // The pages one batch takes; then room for about two more: SQLite answers
+    // a write beyond max_page_count as it answers one on a full disk.
+    auto const before = pages();
+    EXPECT_EQ(import(cost_lines(batch), "warm-up"), result(static_cast<int>(batch), 0));
+    auto const per_batch = pages() - before;
+    db::execute_batch(connection(), fmt::format("PRAGMA max_page_count = {}", pages() + per_batch * 5 / 2)).value();
+
+    size_t const rows = 40 * batch;
+    auto answer = import(cost_lines(rows, 5));
+    auto const written =
+        db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM product_cost WHERE store_id = 'st1'", {},
+                               db::read_integer0)
+            .value();
+    EXPECT_GE(written, static_cast<int64_t>(batch) - 1);
+    EXPECT_LT(written, static_cast<int64_t>(rows) / 2);
+    EXPECT_EQ(answer["imported"], written);
+    EXPECT_EQ(answer["failed"], static_cast<int64_t>(rows) - written);
+    ASSERT_EQ(answer["errors"].size(), 2u);
+    EXPECT_EQ(answer["errors"][0], "第5行: sku/currency/effective_from 不能为空");
+    // The rows left start right after those settled (the header is row 1).
+    auto const left = static_cast<int64_t>(rows) - written - 1;
+    EXPECT_EQ(
+        answer["errors"][1],
+        fmt::format("第{}行起的 {} 行未导入，导入已停止: 数据库错误: database or disk is full", written + 3, left));
+}
+
 TEST_F(Costs, AFailedCommitWritesTheBatchRowByRow)
 {
     // A row whose check only fails when its transaction commits: the

@@ -132,18 +132,51 @@ Result<void> refuse_writes_until_restart(DbMutex& db)
     return connection->refuse_writes(AppError::custom(RESTORE_PENDING_TEXT));
 }
 
-TakeoverOutcome take_over_restore_staging(fs::path const& data_dir)
+namespace {
+
+enum class Disposal { Delete, SetAside };
+
+// A staging file that this start did not take over must not stay under its
+// name: a later start would take it over and drop what this run writes.
+Takeover give_up_staging(fs::path const& staging, std::string const& failure, Disposal disposal)
+{
+    auto& logger = log::target(log::TARGET_LIB);
+    std::error_code error;
+    if (disposal == Disposal::Delete) fs::remove(staging, error);
+    else fs::rename(staging, staging.parent_path() / FAILED_STAGING_FILE_NAME, error);
+    if (error) {
+        auto const why = AppError::from_errno(error.value()).text();
+        logger.error("恢复暂存文件无法移开，本次运行不写入数据: {}", why);
+        return {TakeoverOutcome::Kept,
+                fmt::format("上次暂存的恢复没有完成：{}。当前数据保持不变。暂存的恢复文件也无法移开（{}），"
+                            "为免下次启动接管它时丢失修改，本次运行不能写入数据；请排除问题后重启应用，"
+                            "届时会再次尝试接管这次恢复。",
+                            failure, why)};
+    }
+    if (disposal == Disposal::Delete)
+        return {TakeoverOutcome::Discarded,
+                fmt::format("上次暂存的恢复没有完成：{}，已删除。当前数据保持不变；如仍需恢复，请重新从备份恢复。",
+                            failure)};
+    logger.warn("恢复暂存文件已改名为 {}，以后的启动不再接管", FAILED_STAGING_FILE_NAME);
+    return {TakeoverOutcome::SetAside,
+            fmt::format("上次暂存的恢复没有完成：{}。当前数据保持不变；暂存的恢复数据已改名为 \"{}\"，"
+                        "以后的启动不会再接管它。如仍需恢复，请重新从备份恢复。",
+                        failure, FAILED_STAGING_FILE_NAME)};
+}
+
+}  // namespace
+
+Takeover take_over_restore_staging(fs::path const& data_dir)
 {
     auto const staging = data_dir / RESTORE_STAGING_FILE_NAME;
     auto const db_path = data_dir / DB_FILE_NAME;
-    if (!exists_no_follow(staging)) return TakeoverOutcome::NoStaging;
+    if (!exists_no_follow(staging)) return {};
 
     auto& logger = log::target(log::TARGET_LIB);
     if (auto problem = replacement_db_problem(staging); !problem || *problem) {
-        std::error_code ignored;
-        fs::remove(staging, ignored);
-        logger.warn("恢复暂存文件未通过校验，已删除: {}", problem ? **problem : problem.error().display());
-        return TakeoverOutcome::Discarded;
+        auto const reason = problem ? **problem : problem.error().display();
+        logger.warn("恢复暂存文件未通过校验，已删除: {}", reason);
+        return give_up_staging(staging, fmt::format("暂存的恢复数据未通过校验（{}）", reason), Disposal::Delete);
     }
 
     // The old write-ahead log must never be applied to the restored file, but
@@ -155,25 +188,25 @@ TakeoverOutcome take_over_restore_staging(fs::path const& data_dir)
             if (exists_no_follow(aside) && !exists_no_follow(companion)) std::rename(aside.c_str(), companion.c_str());
         }
     };
-    auto keep_staging = [&](int err) {
+    auto not_taken_over = [&](int err) {
         put_back();
         auto error = AppError::custom(fmt::format("接管恢复数据失败: {}", AppError::from_errno(err).text()));
         logger.warn("恢复暂存接管失败（忽略，继续用现有库）: {}", error.display());
-        return TakeoverOutcome::Kept;
+        return give_up_staging(staging, error.text(), Disposal::SetAside);
     };
 
     for (auto const& companion : companions) {
         if (!exists_no_follow(companion)) continue;
         if (std::rename(companion.c_str(), with_suffix(companion, ASIDE_SUFFIX).c_str()) != 0)
-            return keep_staging(errno);
+            return not_taken_over(errno);
     }
-    if (std::rename(staging.c_str(), db_path.c_str()) != 0) return keep_staging(errno);
+    if (std::rename(staging.c_str(), db_path.c_str()) != 0) return not_taken_over(errno);
     for (auto const& companion : companions) {
         std::error_code ignored;
         fs::remove(with_suffix(companion, ASIDE_SUFFIX), ignored);
     }
     logger.info("检测到恢复暂存文件，已接管为当前数据库");
-    return TakeoverOutcome::TakenOver;
+    return {TakeoverOutcome::TakenOver, {}};
 }
 
 }  // namespace orvanta

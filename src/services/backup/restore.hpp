@@ -52,13 +52,31 @@ enum class TakeoverOutcome {
     NoStaging,  // no "restore-staging.db"
     TakenOver,  // it replaced "app.db"
     Discarded,  // it was unsound and is deleted
-    Kept,       // the rename failed; it stays for the next start
+    SetAside,   // the rename failed; it is renamed so that no later start takes it over
+    Kept,       // neither taken over nor moved: this run must take no write
 };
+
+// A staged restore is taken over by the next start or not at all: once a run
+// has taken writes on the current database, a later take-over would throw
+// them away. So a staging file the start could not take over does not stay
+// under its name, and when it cannot be moved either, the run refuses writes.
+struct Takeover {
+    TakeoverOutcome outcome = TakeoverOutcome::NoStaging;
+    // For a restore that did not happen: what the seller is told at start.
+    std::string notice;
+};
+
+// Where a staging file that a start could not take over is set aside.
+inline constexpr char const* FAILED_STAGING_FILE_NAME = "restore-staging.db.failed";
+inline constexpr char const* RESTORE_FAILED_TITLE = "恢复未完成";
+// Why writes are refused in a run whose staged restore is still waiting.
+inline constexpr char const* STAGING_STUCK_TEXT =
+    "暂存的恢复未能接管，也无法移开；为免下次启动接管它时丢失修改，本次运行不能写入数据。请排除问题后重启应用";
 
 // Replaces "app.db" with a sound "restore-staging.db". The old "-wal" and
 // "-shm" files are moved aside first and dropped only after the rename, so
 // neither is applied to the restored file and a failed rename loses nothing.
 // Start-up calls it before it opens "app.db".
-TakeoverOutcome take_over_restore_staging(std::filesystem::path const& data_dir);
+Takeover take_over_restore_staging(std::filesystem::path const& data_dir);
 
 }  // namespace orvanta

@@ -203,11 +203,17 @@ TEST_F(Restore, AStagedRestoreRefusesEveryWriteUntilTheNextStart)
         {"revoke_mcp_token", {{"id", token_id}}},
         {"seed_demo_data", Json::object()},
     };
-    for (auto const& write : writes)
-        EXPECT_EQ(err(write.name, write.args), payload("INTERNAL", RESTORE_PENDING_TEXT)) << write.name;
-    EXPECT_EQ(err("import_product_costs",
-                  {{"storeId", "st1"}, {"csvText", "sku,purchase_cost,currency,effective_from\nA,1,USD,2024-01-01\n"}}),
-              payload("INTERNAL", fmt::format("成本导入已停止：{}", RESTORE_PENDING_TEXT)));
+    // A backup copies with the write block lifted for its copy alone.
+    auto every_write_refused = [&](std::string const& when) {
+        SCOPED_TRACE(when);
+        for (auto const& write : writes)
+            EXPECT_EQ(err(write.name, write.args), payload("INTERNAL", RESTORE_PENDING_TEXT)) << write.name;
+        EXPECT_EQ(err("import_product_costs", {{"storeId", "st1"},
+                                               {"csvText", "sku,purchase_cost,currency,effective_from\n"
+                                                           "A,1,USD,2024-01-01\n"}}),
+                  payload("INTERNAL", fmt::format("成本导入已停止：{}", RESTORE_PENDING_TEXT)));
+    };
+    every_write_refused("after the restore");
 
     EXPECT_EQ(marker(), "live");
     auto tokens = ok("list_mcp_tokens");
@@ -218,12 +224,92 @@ TEST_F(Restore, AStagedRestoreRefusesEveryWriteUntilTheNextStart)
     EXPECT_EQ(ok("db_integrity_check"), "ok");
 
     auto const second = ok("backup_database", {{"name", "second"}});
+    every_write_refused("after a backup");
     EXPECT_EQ(ok("restore_database", {{"backupPath", second}}), text(staging()));
+    every_write_refused("after a second restore");
 
     restart();
     EXPECT_EQ(marker(), "live");
     set_marker("after the start");
     EXPECT_EQ(marker(), "after the start");
+}
+
+// A staged restore is taken over by the next start or by none: a start that
+// cannot take it over tells the seller, and no later start drops what the
+// run after it wrote.
+TEST_F(Restore, AStagedRestoreTheStartDidNotTakeOverIsNeverTakenOverLater)
+{
+    auto const failed = data() / FAILED_STAGING_FILE_NAME;
+    auto const obstacle = data() / "app.db-wal.pre-restore";
+    // Where the take-over moves the old log, a folder: the take-over fails.
+    auto block_takeover = [&] {
+        if (!fs::exists(data() / "app.db-wal")) orvanta::write_file(data() / "app.db-wal", "").value();
+        fs::create_directories(obstacle / "x");
+    };
+    struct Case {
+        std::string label;
+        std::function<void()> spoil;  // between the staging and the next start
+        std::string notice;           // a part of what that start says
+        bool set_aside;
+    } const cases[] = {
+        {"the take-over fails", block_takeover, "接管恢复数据失败: ", true},
+        {"the staged file fails its check", [&] { orvanta::write_file(staging(), "SQLite format 3").value(); },
+         "暂存的恢复数据未通过校验（", false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.label);
+        set_marker("at backup");
+        auto const backup = ok("backup_database", {{"name", "b"}});
+        set_marker("live");
+        ok("restore_database", {{"backupPath", backup}});
+        m_state.reset();
+        c.spoil();
+
+        restart();
+        ASSERT_TRUE(m_state->start_notice);
+        EXPECT_NE(m_state->start_notice->find(c.notice), std::string::npos) << *m_state->start_notice;
+        EXPECT_NE(m_state->start_notice->find("当前数据保持不变"), std::string::npos) << *m_state->start_notice;
+        EXPECT_FALSE(fs::exists(staging()));
+        EXPECT_EQ(fs::exists(failed), c.set_aside);
+        EXPECT_EQ(marker(), "live");
+        set_marker("written after the failed start");
+
+        m_state.reset();
+        fs::remove_all(obstacle);
+        restart();
+        EXPECT_FALSE(m_state->start_notice);
+        EXPECT_EQ(marker(), "written after the failed start");
+        fs::remove(failed);
+    }
+}
+
+// A staged file that can neither be taken over nor moved keeps every write
+// out until a start takes it over, so that start loses nothing.
+TEST_F(Restore, AStagingThatCannotBeMovedStopsWritesUntilAStartTakesItOver)
+{
+    set_marker("at backup");
+    auto const backup = ok("backup_database", {{"name", "b"}});
+    set_marker("live");
+    ok("restore_database", {{"backupPath", backup}});
+    m_state.reset();
+    if (!fs::exists(data() / "app.db-wal")) orvanta::write_file(data() / "app.db-wal", "").value();
+    fs::create_directories(data() / "app.db-wal.pre-restore" / "x");
+    fs::create_directories(data() / FAILED_STAGING_FILE_NAME / "x");
+
+    restart();
+    ASSERT_TRUE(m_state->start_notice);
+    EXPECT_NE(m_state->start_notice->find("本次运行不能写入数据"), std::string::npos) << *m_state->start_notice;
+    EXPECT_EQ(err("set_config", {{"key", "marker"}, {"value", "lost"}}), payload("INTERNAL", STAGING_STUCK_TEXT));
+    EXPECT_EQ(marker(), "live");
+
+    m_state.reset();
+    fs::remove_all(data() / "app.db-wal.pre-restore");
+    fs::remove_all(data() / FAILED_STAGING_FILE_NAME);
+    restart();
+    EXPECT_FALSE(m_state->start_notice);
+    EXPECT_EQ(marker(), "at backup");
+    set_marker("after the restore");
+    EXPECT_EQ(marker(), "after the restore");
 }
 
 // An import running when a restore is staged in one of its yields stops at
@@ -322,14 +408,14 @@ protected:
 
 TEST_F(TakeoverTest, NothingStaged)
 {
-    EXPECT_EQ(take_over_restore_staging(m_dir.path()), TakeoverOutcome::NoStaging);
+    EXPECT_EQ(take_over_restore_staging(m_dir.path()).outcome, TakeoverOutcome::NoStaging);
     EXPECT_EQ(read_file(wal_path()), "old wal");
 }
 
 TEST_F(TakeoverTest, SoundStagingReplacesDatabaseAndDropsOldLog)
 {
     make_db(staging_path(), "restored", 12);
-    EXPECT_EQ(take_over_restore_staging(m_dir.path()), TakeoverOutcome::TakenOver);
+    EXPECT_EQ(take_over_restore_staging(m_dir.path()).outcome, TakeoverOutcome::TakenOver);
     EXPECT_FALSE(fs::exists(staging_path()));
     EXPECT_FALSE(fs::exists(wal_path()));
     EXPECT_FALSE(fs::exists(shm_path()));
@@ -354,8 +440,11 @@ TEST_F(TakeoverTest, UnsoundStagingIsDeletedWithAWarning)
         SCOPED_TRACE(c.name);
         c.make(staging_path());
         testing::internal::CaptureStderr();
-        EXPECT_EQ(take_over_restore_staging(m_dir.path()), TakeoverOutcome::Discarded);
+        auto const takeover = take_over_restore_staging(m_dir.path());
         std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(takeover.outcome, TakeoverOutcome::Discarded);
+        EXPECT_TRUE(takeover.notice.starts_with("上次暂存的恢复没有完成：暂存的恢复数据未通过校验（"))
+            << takeover.notice;
         EXPECT_NE(logged.find("[orvanta_lib][WARN] 恢复暂存文件未通过校验，已删除: "), std::string::npos) << logged;
         EXPECT_FALSE(fs::exists(staging_path()));
         // Compared as bytes: opening it with SQLite would touch the old log.
@@ -365,7 +454,9 @@ TEST_F(TakeoverTest, UnsoundStagingIsDeletedWithAWarning)
     }
 }
 
-TEST_F(TakeoverTest, FailedRenameKeepsEverything)
+// A start that cannot take the staged file over moves it out of the way, so
+// that no later start takes it over and drops what this run writes.
+TEST_F(TakeoverTest, AFailedRenameSetsTheStagingAsideAndKeepsTheDatabase)
 {
     make_db(staging_path(), "restored", 17);
     // A non-empty directory where the database should be: the rename must fail.
@@ -374,15 +465,42 @@ TEST_F(TakeoverTest, FailedRenameKeepsEverything)
     write_file(db_path() / "keep", "x");
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(take_over_restore_staging(m_dir.path()), TakeoverOutcome::Kept);
+    auto const takeover = take_over_restore_staging(m_dir.path());
     std::string logged = testing::internal::GetCapturedStderr();
 
+    EXPECT_EQ(takeover.outcome, TakeoverOutcome::SetAside);
     EXPECT_NE(logged.find("[orvanta_lib][WARN] 恢复暂存接管失败（忽略，继续用现有库）: 接管恢复数据失败: "),
               std::string::npos)
         << logged;
-    EXPECT_EQ(origin_of(staging_path()), "restored");
+    EXPECT_TRUE(takeover.notice.starts_with("上次暂存的恢复没有完成：接管恢复数据失败: ")) << takeover.notice;
+    EXPECT_NE(takeover.notice.find("当前数据保持不变"), std::string::npos) << takeover.notice;
+    EXPECT_NE(takeover.notice.find("请重新从备份恢复"), std::string::npos) << takeover.notice;
+    EXPECT_FALSE(fs::exists(staging_path()));
+    EXPECT_EQ(origin_of(m_dir.path() / FAILED_STAGING_FILE_NAME), "restored");
     EXPECT_EQ(read_file(wal_path()), "old wal");
     EXPECT_EQ(read_file(shm_path()), "old shm");
+    EXPECT_TRUE(no_aside_files());
+}
+
+TEST_F(TakeoverTest, AStagingThatCanNeitherBeTakenOverNorMovedIsKeptAndSaysWritesStop)
+{
+    make_db(staging_path(), "restored", 17);
+    ASSERT_TRUE(fs::remove(db_path()));
+    fs::create_directory(db_path());
+    write_file(db_path() / "keep", "x");
+    fs::create_directory(m_dir.path() / FAILED_STAGING_FILE_NAME);
+    write_file(m_dir.path() / FAILED_STAGING_FILE_NAME / "keep", "x");
+
+    testing::internal::CaptureStderr();
+    auto const takeover = take_over_restore_staging(m_dir.path());
+    std::string logged = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(takeover.outcome, TakeoverOutcome::Kept);
+    EXPECT_NE(logged.find("[orvanta_lib][ERROR] 恢复暂存文件无法移开，本次运行不写入数据: "), std::string::npos)
+        << logged;
+    EXPECT_NE(takeover.notice.find("本次运行不能写入数据"), std::string::npos) << takeover.notice;
+    EXPECT_EQ(origin_of(staging_path()), "restored");
+    EXPECT_EQ(read_file(wal_path()), "old wal");
     EXPECT_TRUE(no_aside_files());
 }
 

@@ -180,6 +180,15 @@ void message_dialog(App& app, MessageArgs a, Reply reply)
     show(dialog, std::move(reply), G_CALLBACK(on_message_response), nullptr);
 }
 
+}  // namespace
+
+void show_warning(App& app, std::string const& title, std::string const& message)
+{
+    message_dialog(app, MessageArgs{.message = message, .title = title, .kind = "warning"}, [](commands::Answer) {});
+}
+
+namespace {
+
 class DialogPlugin final : public Plugin {
 public:
     DialogPlugin()
