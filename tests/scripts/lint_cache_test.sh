@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The clang-tidy cache of scripts/lint (through scripts/lint-tidy), on a small
 # tree of its own with one source: a run on main fills the cache and the next
-# one checks nothing again; then, on a branch, one file that clang-tidy reads
-# changes so that the source has a finding, and lint must report it, on every
-# run. The changes are those that no key held: a .clang-tidy of a subfolder
-# (which scripts/lint did not count as a change of the rules either), code
-# that only clang compiles (#ifdef __clang__), and headers that only clang
-# (#ifdef __clang__) or only clang-tidy's ExtraArgs include.
+# one checks nothing again. Then, each on a branch from main, one file that
+# clang-tidy reads changes so that the source has a finding, and every run
+# must report it. The changes are those that no key held: a .clang-tidy of a
+# subfolder (which scripts/lint did not count as a change of the rules
+# either), code that only clang compiles (#ifdef __clang__), and headers that
+# only clang (#ifdef __clang__) or only clang-tidy's ExtraArgs include.
 # Usage: lint_cache_test.sh <source-dir>
 set -uo pipefail
 source_dir=$1
