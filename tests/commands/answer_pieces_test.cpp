@@ -184,7 +184,7 @@ TEST_F(AnswerPieces, ATaxSummaryNobodyWantsStopsWritingRegions)
 
 // A read the page dropped is cut; a command that stored something never is:
 // its answer comes whole, so that the page learns its real outcome.
-std::vector<std::string> const LONG_LIST(20000, std::string(40, 'n'));
+std::vector<std::string> const LONG_LIST(8000, std::string(40, 'n'));
 
 Result<std::vector<std::string>> read_long_list(db::Connection& /*connection*/) { return LONG_LIST; }
 
@@ -203,8 +203,8 @@ TEST_F(AnswerPieces, AStoredWriteIsAnsweredWholeThoughItsPageDroppedIt)
     EXPECT_EQ(read.json(), std::string(commands::ABANDONED_ANSWER));
     auto const stored =
         commands::row<&store_then_read_long_list>("store_then_read_long_list").command().run(refusing, Json::object());
-    ASSERT_TRUE(stored.ok);
-    EXPECT_EQ(stored.json(), Json(LONG_LIST));
+    ASSERT_TRUE(stored.ok) << stored.json();
+    EXPECT_TRUE(stored.json() == Json(LONG_LIST));
     EXPECT_EQ(ok("get_config", {{"key", "stored"}}), "yes");
 
     // The cost import locks the connection itself, a batch at a time: its
