@@ -85,6 +85,33 @@ test('rejections reach the page as they are', async () => {
   });
 });
 
+test('a write dropped right after it was sent is stored, and its promise settles with the outcome of the write', async () => {
+  const outcomes = await session.executeAsync(`const done = arguments[arguments.length - 1];
+    const bridge = window.__ORVANTA__;
+    // The request's signal aborts as soon as it is sent.
+    const dropped = (cmd, args) => {
+      const controller = new AbortController();
+      const pending = bridge.invoke(cmd, args, { signal: controller.signal });
+      controller.abort();
+      return pending.then((value) => ({ ok: value === undefined ? null : value }), (error) => ({ err: error }));
+    };
+    // A bound on a reply that never comes, not a measure of speed.
+    setTimeout(() => done('no reply'), 20000);
+    Promise.all([
+      dropped('set_config', { key: 'e2e-dropped-write', value: 'stored' }),
+      dropped('delete_config', { key: 'e2e-no-such-key' }),
+    ]).then(done);`);
+  assert.deepEqual(outcomes, [
+    { ok: null },
+    { err: { code: 'NOT_FOUND', message: "未找到: 配置项 'e2e-no-such-key' 不存在" } },
+  ]);
+  assert.deepEqual(await session.invoke('get_config', { key: 'e2e-dropped-write' }), { ok: 'stored' });
+  const stored = execFileSync('sqlite3', ['-cmd', '.timeout 10000', join(DATA, 'app.db'),
+    "SELECT value FROM app_config WHERE key = 'e2e-dropped-write';"]).toString().trim();
+  assert.equal(stored, 'stored');
+  assert.deepEqual(await session.invoke('delete_config', { key: 'e2e-dropped-write' }), { ok: null });
+});
+
 test('an answer sent later from a worker thread reaches the page intact', async () => {
   // The connection test runs on the worker pool and answers after the message handler returned.
   const answer = await session.invoke('test_provider_config', {
@@ -208,12 +235,14 @@ test('a large list reaches the page in pieces while shell calls answer and page 
       window.__ORVANTA__.invoke('list_products', {}).then((list) => done([list.length, list[0].sku, list[list.length - 1].sku]));`);
     assert.deepEqual(whole, [ROWS, 'FLOW-00000', `FLOW-${ROWS - 1}`]);
 
-    // A request dropped after its first rows gets no more of them and rejects
-    // as cancelled; the answers after it still come whole.
+    // A request dropped after its first rows gets no more of them and, once
+    // its reply comes, rejects as cancelled; the answers after it still come whole.
     const dropped = await session.executeAsync(`const done = arguments[arguments.length - 1];
       const bridge = window.__ORVANTA__;
       const controller = new AbortController();
       const seen = { pieces: 0, afterAbort: 0, aborted: false };
+      // A bound on a reply that never comes, not a measure of speed.
+      setTimeout(() => done({ ...seen, outcome: seen.outcome || 'no reply' }), 20000);
       bridge.invoke('list_products', {}, {
         signal: controller.signal,
         onRecords: () => {
