@@ -22,21 +22,14 @@ thread_local size_t t_counted = 0;
 
 }  // namespace
 
+// Counts and takes its block from malloc; the library's operator delete
+// gives every block back with free(), so it stays as it is.
 void* operator new(size_t size)
 {
     if (t_counting) t_counted += size;
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
     throw std::bad_alloc();
 }
-
-// GCC takes free() after an inlined operator new for a mismatch; here both
-// are ours and pair malloc with free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-
-void operator delete(void* block, size_t /*size*/) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
 
 namespace orvanta::test {
 namespace {
