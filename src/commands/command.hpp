@@ -85,9 +85,13 @@ struct Context {
     ipc::PieceSink pieces;
 };
 
-// The rejection of a list answer whose page no longer wants it (the page
-// went away, or dropped the request for a newer one); nobody reads it.
+// The rejection of an answer cut short because its page no longer wants it
+// (the page went away, or dropped the request for a newer one): the text the
+// page's bridge rejects a dropped request with. Only an answer that was cut
+// gets it; a command that changed the database is never cut (see
+// detail::run_with), so a dropped write still answers its own outcome.
 inline constexpr std::string_view ABANDONED_ANSWER = "请求已取消";
+inline Answer abandoned_answer() { return {false, Json(std::string(ABANDONED_ANSWER))}; }
 
 enum class Mode { Sync, Async };
 
@@ -231,10 +235,11 @@ template <typename T, size_t E>
 struct is_span<std::span<T, E>> : std::true_type {
 };
 
-// The answer of a writer that may have sent it in pieces.
+// The answer of a writer that may have sent it in pieces, or cut short.
 inline Answer finished(ipc::PieceWriter& writer)
 {
     if (auto whole = writer.finish()) return {true, JsonText{std::move(*whole)}};
+    if (!writer.wanted()) return abandoned_answer();
     return {true, Pieces{writer.pieces()}};
 }
 
@@ -255,6 +260,7 @@ Answer answer_list(Context const& context, Each&& each)
         if (!writer.wanted()) return fail(AppError::custom(std::string(ABANDONED_ANSWER)));
         return {};
     });
+    if (!writer.wanted()) return abandoned_answer();
     if (!written) return {false, serialize_error_payload(written.error())};
     writer.text() += ']';
     return finished(writer);
@@ -308,7 +314,9 @@ Answer answer_value(Context const& context, T const& value)
     } else {
         auto text = ipc::encode_text(value);
         if (!context.pieces || text.size() < ipc::PieceSizes{}.rest) return {true, JsonText{std::move(text)}};
-        return {true, Pieces{ipc::send_in_pieces(std::move(text), context.pieces)}};
+        auto const sent = ipc::send_in_pieces(std::move(text), context.pieces);
+        if (!sent) return abandoned_answer();
+        return {true, Pieces{*sent}};
     }
 }
 
@@ -349,13 +357,24 @@ Answer run_with(Context const& context, Payload const& payload, std::string_view
     (fill.template operator()<I>(), ...);
     if (error) return {false, Json(*error)};
     std::optional<AppError> unlocked;
+    db::Connection* connection = nullptr;
     [[maybe_unused]] auto lock = [&]<size_t J>() {
-        if constexpr (is_connection_v<std::tuple_element_t<J, Args>>)
+        if constexpr (is_connection_v<std::tuple_element_t<J, Args>>) {
             if (auto locked = std::get<J>(holders)->lock(); !locked && !unlocked) unlocked = locked.error();
+            else connection = &std::get<J>(holders)->get();
+        }
     };
     (lock.template operator()<I>(), ...);
     if (unlocked) return {false, serialize_error_payload(*unlocked)};
-    return answer(context, Body(std::get<I>(holders)->get()...));
+    // A cut answer tells its caller the request was cancelled, which must not
+    // be said of a write that was stored. SQLite counts every row its
+    // statements change: only a body that held the connection and changed no
+    // row may have its answer cut. Any other answers whole, never in pieces,
+    // so that a page which dropped it still learns its outcome.
+    std::optional<int> const changes = connection ? std::optional(connection->getTotalChanges()) : std::nullopt;
+    auto result = Body(std::get<I>(holders)->get()...);
+    if (!context.pieces || (changes && connection->getTotalChanges() == *changes)) return answer(context, result);
+    return answer(Context{context.state, context.app, {}}, result);
 }
 
 template <auto Body>

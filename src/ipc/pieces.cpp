@@ -24,12 +24,12 @@ char const* piece_kind_name(PieceKind kind)
     return "text";
 }
 
-size_t send_in_pieces(std::string text, PieceSink const& sink, PieceSizes sizes)
+std::optional<size_t> send_in_pieces(std::string text, PieceSink const& sink, PieceSizes sizes)
 {
     size_t count = 0;
     for (size_t at = 0; at < text.size(); at += sizes.rest) {
         ++count;
-        if (!sink(text.substr(at, sizes.rest), PieceKind::Text)) break;
+        if (!sink(text.substr(at, sizes.rest), PieceKind::Text)) return std::nullopt;
     }
     return count;
 }
@@ -41,6 +41,8 @@ PieceWriter::PieceWriter(PieceSink sink, PieceSizes sizes) : m_sink(std::move(si
 
 void PieceWriter::send(size_t length, PieceKind kind)
 {
+    // Every piece leaves through here: once the sink said no, it hears no more.
+    if (!m_wanted) return;
     std::string rest;
     rest.reserve(m_sizes.rest + SLACK);
     rest.append(m_text, length);
@@ -61,7 +63,6 @@ void PieceWriter::record_end()
         if (m_head > 0) {
             send(m_head, PieceKind::Head);
             m_first_cut -= m_head;
-            if (!m_wanted) return;
         }
         if (m_first_cut < m_text.size()) send(m_first_cut);
     }
@@ -74,7 +75,7 @@ std::optional<std::string> PieceWriter::finish()
     if (!m_wanted) return std::nullopt;
     if (m_list_end) {
         send(*m_list_end);
-        if (m_wanted && !m_text.empty()) send(m_text.size(), PieceKind::Tail);
+        if (!m_text.empty()) send(m_text.size(), PieceKind::Tail);
     } else {
         send(m_text.size());
     }

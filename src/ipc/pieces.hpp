@@ -31,7 +31,8 @@ char const* piece_kind_name(PieceKind kind);
 
 // Receives each piece as it is cut, in order (from the thread that encodes);
 // answers false once nobody wants the rest of the answer (its page went away
-// or dropped the request): the writer then stops.
+// or dropped the request): the writer then stops, and the sink is handed
+// nothing more of that answer.
 using PieceSink = std::function<bool(std::string piece, PieceKind kind)>;
 
 struct PieceSizes {
@@ -40,8 +41,9 @@ struct PieceSizes {
 };
 
 // Sends a text of at least one piece's length as pieces of that length;
-// answers how many went out (fewer when the sink stopped wanting them).
-size_t send_in_pieces(std::string text, PieceSink const& sink, PieceSizes sizes = {});
+// answers how many went out, or nothing once the sink stopped wanting them
+// (the answer is cut).
+std::optional<size_t> send_in_pieces(std::string text, PieceSink const& sink, PieceSizes sizes = {});
 
 class PieceWriter {
 public:

@@ -9,7 +9,9 @@
 // resolves with the value the pieces make.
 // The page drops a request it no longer wants (a newer request took its
 // place, or the page that asked left) with {"key", "cmd": CANCEL_COMMAND,
-// "args": {"id": request id}}: the rest of its answer is not sent.
+// "args": {"id": request id}}: the rest of its answer is not sent, and the
+// request's reply still comes, the command's own outcome unless the answer
+// was cut (then the rejection commands::ABANDONED_ANSWER).
 // Native-to-page messages are {"kind": "event"|"channel", ...}, handed to the
 // page as function arguments, never pasted into script text.
 

@@ -96,8 +96,12 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
         ' bytes, more than the ' + maxMessage + ' bytes a command takes');
     }
     const onRecords = options && typeof options.onRecords === 'function' ? options.onRecords : undefined;
-    // A signal that aborts drops the request: its promise rejects with
-    // config.cancelled, and the native side sends nothing more of its answer.
+    // A signal that aborts drops the request: the native side sends nothing
+    // more of its answer and no further records are handed on. The promise
+    // still settles from the native side's reply, which every request gets:
+    // it rejects with config.cancelled when the answer was cut (or came in
+    // pieces, which are dropped here), and otherwise with the command's own
+    // outcome, as for a write, whose answer is never cut.
     const signal = options && options.signal;
     if (signal && signal.aborted) return Promise.reject(config.cancelled);
     return new Promise(function (resolve, reject) {
@@ -113,12 +117,17 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
           stream.texts = undefined;
           stream.head = undefined;
           handler.postMessage(JSON.stringify({ key: key, cmd: config.cancel, args: { id: id } })).catch(function () {});
-          reject(config.cancelled);
+          // Its reply came already, saying pieces, and they are dropped now.
+          if (stream.expected !== undefined) reject(config.cancelled);
         }, { once: true });
       }
       handler.postMessage(message).then(function (reply) {
         const answer = JSON.parse(reply);
         if (answer.ok && typeof answer.pieces === 'number') {
+          if (stream.dropped) {
+            reject(config.cancelled);
+            return;
+          }
           stream.expected = answer.pieces;
           finish(stream);
           return;

@@ -85,6 +85,33 @@ test('rejections reach the page as they are', async () => {
   });
 });
 
+test('a write dropped right after it was sent is stored, and its promise settles with the outcome of the write', async () => {
+  const outcomes = await session.executeAsync(`const done = arguments[arguments.length - 1];
+    const bridge = window.__ORVANTA__;
+    // The request's signal aborts as soon as it is sent.
+    const dropped = (cmd, args) => {
+      const controller = new AbortController();
+      const pending = bridge.invoke(cmd, args, { signal: controller.signal });
+      controller.abort();
+      return pending.then((value) => ({ ok: value === undefined ? null : value }), (error) => ({ err: error }));
+    };
+    // A bound on a reply that never comes, not a measure of speed.
+    setTimeout(() => done('no reply'), 20000);
+    Promise.all([
+      dropped('set_config', { key: 'e2e-dropped-write', value: 'stored' }),
+      dropped('delete_config', { key: 'e2e-no-such-key' }),
+    ]).then(done);`);
+  assert.deepEqual(outcomes, [
+    { ok: null },
+    { err: { code: 'NOT_FOUND', message: "未找到: 配置项 'e2e-no-such-key' 不存在" } },
+  ]);
+  assert.deepEqual(await session.invoke('get_config', { key: 'e2e-dropped-write' }), { ok: 'stored' });
+  const stored = execFileSync('sqlite3', ['-cmd', '.timeout 10000', join(DATA, 'app.db'),
+    "SELECT value FROM app_config WHERE key = 'e2e-dropped-write';"]).toString().trim();
+  assert.equal(stored, 'stored');
+  assert.deepEqual(await session.invoke('delete_config', { key: 'e2e-dropped-write' }), { ok: null });
+});
+
 test('an answer sent later from a worker thread reaches the page intact', async () => {
   // The connection test runs on the worker pool and answers after the message handler returned.
   const answer = await session.invoke('test_provider_config', {
@@ -208,28 +235,42 @@ test('a large list reaches the page in pieces while shell calls answer and page 
       window.__ORVANTA__.invoke('list_products', {}).then((list) => done([list.length, list[0].sku, list[list.length - 1].sku]));`);
     assert.deepEqual(whole, [ROWS, 'FLOW-00000', `FLOW-${ROWS - 1}`]);
 
-    // A request dropped after its first rows gets no more of them and rejects
-    // as cancelled; the answers after it still come whole.
-    const dropped = await session.executeAsync(`const done = arguments[arguments.length - 1];
-      const bridge = window.__ORVANTA__;
-      const controller = new AbortController();
-      const seen = { pieces: 0, afterAbort: 0, aborted: false };
-      bridge.invoke('list_products', {}, {
-        signal: controller.signal,
-        onRecords: () => {
-          seen.pieces += 1;
-          if (seen.aborted) seen.afterAbort += 1;
-          seen.aborted = true;
-          controller.abort();
-        },
-      }).then(() => { seen.outcome = 'resolved'; }, (error) => { seen.outcome = error; })
-        .then(() => bridge.invoke('list_products', {}))
-        .then((list) => {
-          seen.next = list.length;
-          // Pieces of the dropped request still on their way would show here.
-          setTimeout(() => done(seen), 500);
-        });`);
-    assert.deepEqual(dropped, { pieces: 1, afterAbort: 0, aborted: true, outcome: '请求已取消', next: ROWS });
+    // A request dropped after its first rows, or once all of them were in but
+    // before its reply, gets no more of them and, once its reply comes (in the
+    // second case after every piece, queued behind them), rejects as
+    // cancelled; the answers after it still come whole.
+    for (const when of ['first rows', 'all rows']) {
+      const dropped = await session.executeAsync(`const done = arguments[arguments.length - 1];
+        const bridge = window.__ORVANTA__;
+        const controller = new AbortController();
+        const seen = { pieces: 0, afterAbort: 0, aborted: false };
+        let records = 0;
+        // A bound on a reply that never comes, not a measure of speed.
+        const unanswered = setTimeout(() => done({ ...seen, outcome: 'no reply' }), 20000);
+        bridge.invoke('list_products', {}, {
+          signal: controller.signal,
+          onRecords: (list) => {
+            seen.pieces += 1;
+            records += list.length;
+            if (seen.aborted) seen.afterAbort += 1;
+            if (arguments[0] === 'all rows' && records < ${ROWS}) return;
+            seen.aborted = true;
+            controller.abort();
+          },
+        }).then(() => { seen.outcome = 'resolved'; }, (error) => { seen.outcome = error; })
+          .then(() => {
+            clearTimeout(unanswered);
+            return bridge.invoke('list_products', {});
+          })
+          .then((list) => {
+            seen.next = list.length;
+            // Pieces of the dropped request still on their way would show here.
+            setTimeout(() => done(seen), 500);
+          });`, [when]);
+      const { pieces, ...rest } = dropped;
+      assert.deepEqual(rest, { afterAbort: 0, aborted: true, outcome: '请求已取消', next: ROWS }, when);
+      assert.ok(when === 'first rows' ? pieces === 1 : pieces > 1, `${when}: ${pieces} pieces`);
+    }
 
     // An object around a long list (the tax summary's regions) arrives whole
     // too, its records handed over in pieces as they come.

@@ -179,9 +179,60 @@ TEST(Pieces, NothingMoreIsSentOnceTheSinkStopsWanting)
     EXPECT_EQ(got.size(), 2U);
     EXPECT_EQ(writer.pieces(), 2U);
 
+    // A cut text answers no count, a whole one how many pieces it took.
     got.clear();
-    EXPECT_EQ(send_in_pieces(std::string(1000, 'y'), two, sizes), 2U);
+    EXPECT_EQ(send_in_pieces(std::string(1000, 'y'), two, sizes), std::nullopt);
     EXPECT_EQ(got.size(), 2U);
+    PieceSink const all = [](std::string /*piece*/, PieceKind /*kind*/) { return true; };
+    EXPECT_EQ(send_in_pieces(std::string(1000, 'y'), all, sizes), 10U);
+}
+
+// Whichever piece the sink refuses, it is handed nothing after that, even by
+// a writer whose caller goes on writing records. A first short record and
+// then one longer than a piece once made the first piece and the long record
+// leave in one step, the second after the sink had said no.
+TEST(Pieces, ASinkThatSaidNoIsHandedNothingMore)
+{
+    PieceSizes const sizes{.first = 100, .rest = 400};
+    for (bool const in_object : {false, true}) {
+        char const* form = in_object ? "object" : "list";
+        // Refuses the first piece, then the second, ... until every piece was taken.
+        for (size_t refused = 1;; ++refused) {
+            size_t calls = 0;
+            size_t after_no = 0;
+            PieceSink sink = [&](std::string /*piece*/, PieceKind /*kind*/) {
+                if (calls >= refused) ++after_no;
+                return ++calls < refused;
+            };
+            PieceWriter writer(sink, sizes);
+            if (in_object) {
+                writer.text() += HEAD;
+                writer.open_list();
+            }
+            writer.text() += '[';
+            bool first = true;
+            for (size_t size : {150, 1000, 30, 1000}) {
+                if (!first) writer.text() += ',';
+                first = false;
+                writer.text() += '"' + std::string(size - 2, 'r') + '"';
+                writer.record_end();
+            }
+            writer.text() += ']';
+            if (in_object) {
+                writer.close_list();
+                writer.text() += TAIL;
+            }
+            EXPECT_FALSE(writer.finish());
+            if (calls < refused) {
+                // All pieces taken: a list of four, an object of six with its head and tail.
+                EXPECT_EQ(calls, in_object ? 6U : 4U) << form;
+                EXPECT_TRUE(writer.wanted());
+                break;
+            }
+            EXPECT_EQ(after_no, 0U) << form << ", piece " << refused << " refused";
+            EXPECT_FALSE(writer.wanted());
+        }
+    }
 }
 
 }  // namespace

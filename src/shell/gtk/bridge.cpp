@@ -7,7 +7,6 @@
 #include "shell/bridge_protocol.hpp"
 #include "shell/gtk/app.hpp"
 #include "shell/gtk/courier.hpp"
-#include "shell/gtk/main_thread.hpp"
 #include "shell/gtk/scheme.hpp"
 
 namespace orvanta::shell {
@@ -86,19 +85,12 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
     // Set once the request is known to be one whose answer may come in pieces.
     auto delivery = std::make_shared<std::pair<std::string, std::shared_ptr<Delivery>>>();
     Reply respond = [self, pending, delivery](commands::Answer answer) {
-        auto answer_page = [self, pending, delivery](commands::Answer answer) {
-            if (delivery->second) self->end_delivery(delivery->first, delivery->second);
-            send_reply(pending, std::move(answer));
-        };
-        // A reply that ends pieces follows them through the courier; it is
-        // sent even when the pieces were dropped, so that no reply is left open.
-        if (std::holds_alternative<commands::Pieces>(answer.value))
-            Courier::instance().post([answer_page, answer = std::move(answer)](auto const& done) mutable {
-                answer_page(std::move(answer));
-                done();
-            });
-        else if (on_main_thread()) answer_page(std::move(answer));
-        else post_to_main([answer_page, answer = std::move(answer)]() mutable { answer_page(std::move(answer)); });
+        // The one reply of the request, after its pieces when it has any.
+        Courier::instance().reply(delivery->second, std::move(answer),
+                                  [self, pending, delivery](commands::Answer last) {
+                                      if (delivery->second) self->end_delivery(delivery->first, delivery->second);
+                                      send_reply(pending, std::move(last));
+                                  });
     };
     try {
         if (!self->m_view || !is_trusted_url(self->m_config, webkit_web_view_get_uri(self->m_view))) {

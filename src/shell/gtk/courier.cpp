@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "logging.hpp"
+#include "shell/gtk/main_thread.hpp"
 
 namespace orvanta::shell {
 
@@ -17,6 +18,22 @@ void Courier::post(Step step, std::shared_ptr<Delivery const> delivery)
     std::lock_guard lock(m_mutex);
     m_steps.push_back({std::move(step), std::move(delivery)});
     schedule();
+}
+
+void Courier::reply(std::shared_ptr<Delivery const> delivery, commands::Answer answer, Send send)
+{
+    if (std::holds_alternative<commands::Pieces>(answer.value)) {
+        // Posted as no delivery's step, so that dropping the pieces never drops it.
+        post([delivery = std::move(delivery), answer = std::move(answer),
+              send = std::move(send)](auto const& done) mutable {
+            send(delivery && !delivery->wanted() ? commands::abandoned_answer() : std::move(answer));
+            done();
+        });
+    } else if (on_main_thread()) {
+        send(std::move(answer));
+    } else {
+        post_to_main([answer = std::move(answer), send = std::move(send)]() mutable { send(std::move(answer)); });
+    }
 }
 
 size_t Courier::waiting() const

@@ -14,7 +14,8 @@
 //
 // A delivery the page no longer wants (its page went away, or it dropped the
 // request) is abandoned: its pieces still queued are dropped unsent, and the
-// sink that feeds them answers false so the worker stops reading rows.
+// sink that feeds them answers false so the worker stops reading rows. Its
+// reply is never dropped: every request gets exactly one.
 
 #include <glib.h>
 
@@ -24,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+
+#include "commands/command.hpp"
 
 namespace orvanta::shell {
 
@@ -51,6 +54,13 @@ public:
     // From any thread. A step posted for a delivery is dropped unrun when the
     // delivery is abandoned before the step's turn; one posted without runs.
     void post(Step step, std::shared_ptr<Delivery const> delivery = {});
+
+    // Hands a request's answer to `send` on the main thread, once. An answer
+    // that ends the pieces of `delivery` follows them through the courier and
+    // is sent even when they were dropped: then, as the page did not get them
+    // all, as the rejection ABANDONED_ANSWER. Any other answer goes at once.
+    using Send = std::function<void(commands::Answer)>;
+    void reply(std::shared_ptr<Delivery const> delivery, commands::Answer answer, Send send);
 
     // How many steps wait for their turn.
     size_t waiting() const;

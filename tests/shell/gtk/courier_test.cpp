@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/gtk/gobject.hpp"
@@ -12,13 +12,25 @@
 namespace orvanta::shell {
 namespace {
 
-// Turns the default main context until `done` holds or a generous deadline
-// passes (a bound on a hung test, not a measure of speed).
+// Turns the default main context until `done` holds, or until no courier
+// step waits and no source is ready: nothing would change any more, so a
+// test that went wrong says at once what it saw instead of waiting. A guard
+// source ends a wait for a step that never finishes (a bound on a hung test,
+// not a measure of speed).
 template <typename Done>
 bool turn_until(Done done)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+    bool expired = false;
+    guint const guard = g_timeout_add_seconds(
+        20,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (!done() && !expired && (Courier::instance().waiting() > 0 || g_main_context_pending(nullptr)))
+        g_main_context_iteration(nullptr, TRUE);
+    if (!expired) g_source_remove(guard);
     return done();
 }
 
@@ -48,9 +60,58 @@ TEST(Courier, StepsOfAnAbandonedDeliveryAreDroppedAndTheRestKeepTheirOrder)
     courier.post(noting(log, "new 0"), new_page);
     courier.post(noting(log, "new reply"));
     EXPECT_TRUE(old_page->wanted());
-    ASSERT_TRUE(turn_until([&] { return courier.waiting() == 0 && log.size() == 4; }));
+    turn_until([&] { return courier.waiting() == 0 && log.size() == 4; });
     EXPECT_EQ(log, (std::vector<std::string>{"old 0", "old reply", "new 0", "new reply"}));
     EXPECT_FALSE(old_page->wanted());
+}
+
+// What a reply said: its pieces' count, or its value.
+std::string described(commands::Answer const& answer)
+{
+    if (auto const* pieces = std::get_if<commands::Pieces>(&answer.value))
+        return "pieces " + std::to_string(pieces->count);
+    return (answer.ok ? "ok " : "rejected ") + answer.json().dump();
+}
+
+// Every request gets exactly one reply, after the pieces of its answer; also
+// when the page dropped the request and the pieces still queued with it, and
+// then as the cancelled rejection, since the page has not got them all. A
+// whole answer is sent as it is: at once on the main thread, from a worker
+// through the main loop.
+TEST(Courier, EveryRequestGetsOneReplyThoughItsPiecesWereDropped)
+{
+    auto& courier = Courier::instance();
+    std::vector<std::string> log;
+    auto replied = [&log](std::string label) {
+        return [&log, label](commands::Answer answer) { log.push_back(label + ": " + described(answer)); };
+    };
+
+    // The main loop's thread owns its context while it runs.
+    ASSERT_TRUE(g_main_context_acquire(nullptr));
+    courier.reply({}, {false, commands::Json("refused")}, replied("main thread"));
+    g_main_context_release(nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{R"(main thread: rejected "refused")"}));
+
+    log.clear();
+    auto dropped = std::make_shared<Delivery>();
+    auto kept = std::make_shared<Delivery>();
+    courier.post(noting(log, "dropped 0"), dropped);
+    courier.post([&](auto const& done) {
+        dropped->abandon();
+        done();
+    });
+    courier.post(noting(log, "dropped 1"), dropped);
+    courier.reply(dropped, {true, commands::Pieces{2}}, replied("dropped"));
+    courier.post(noting(log, "kept 0"), kept);
+    courier.reply(kept, {true, commands::Pieces{1}}, replied("kept"));
+    turn_until([&] { return log.size() == 4 && courier.waiting() == 0; });
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"dropped 0", R"(dropped: rejected "请求已取消")", "kept 0", "kept: pieces 1"}));
+
+    log.clear();
+    std::thread([&] { courier.reply({}, {true, commands::Json(7)}, replied("worker")); }).join();
+    turn_until([&] { return !log.empty(); });
+    EXPECT_EQ(log, (std::vector<std::string>{"worker: ok 7"}));
 }
 
 // A source that is always ready above idle priority never lets an idle turn

@@ -19,8 +19,12 @@ interface NativeChannel {
 // the records of each piece as it arrives, in the answer's order, before the
 // promise resolves with the whole list. Small answers arrive whole and call
 // nothing.
-// A caller that no longer wants the answer aborts `signal`: the promise
-// rejects with CANCELLED and the rest of the answer is not sent.
+// A caller that no longer wants the answer aborts `signal`: the rest of the
+// answer is not sent and no further records are handed on. The promise still
+// settles from the native reply: it rejects with CANCELLED when the answer was
+// cut, and otherwise settles with the command's own outcome. A command that
+// stored something is never cut, so a cancelled write still says whether it
+// was written.
 export interface InvokeOptions {
   onRecords?: (records: unknown[]) => void;
   signal?: AbortSignal;
