@@ -12,6 +12,12 @@ import { Session } from './webdriver.mjs';
 const ROWS = 400000;
 const BATCH = 1000;
 
+function rowsOf(store) {
+  const out = execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(DATA, 'app.db'),
+    `SELECT COUNT(*) FROM product_cost WHERE store_id = '${store}';`]);
+  return Number(out.toString().trim());
+}
+
 function stopLines() {
   const file = join(DATA, 'logs', 'orvanta.log');
   if (!existsSync(file)) return [];
