@@ -123,6 +123,8 @@ test('seeding from the welcome dialog fills the switcher and the dashboard, then
   assert.equal(await driver.session.execute('return window.location.hash;'), '#/');
   await waitPage('return document.querySelector("[data-testid=dashboard-line]")?.textContent;', (t) => typeof t === 'string' && t.startsWith('跨 3 个店铺 · 3 个站点聚合'));
 
+  // The keyboard starts on the tour's first step.
+  await waitPage('return document.activeElement?.closest(".ant-tour") ? document.activeElement.textContent.trim() : null;', (t) => t === '下一步');
   const titles = [];
   for (let step = 0; step < 5; step += 1) {
     titles.push(await waitPage('return document.querySelector(".ant-tour:not(.ant-tour-hidden) .ant-tour-title")?.textContent;', (t) => typeof t === 'string' && !titles.includes(t)));

@@ -159,6 +159,8 @@ test('row actions on the monitor, claims and MCP pages and "稍后再说" are bu
   await press(KEY.enter);
   await waitPage('return T.visible(document.querySelector("[data-testid=welcome-dialog]"));', (v) => v === false);
   assert.deepEqual(await driver.invoke('get_config', { key: 'onboarding_seen' }), { ok: '1' });
+  // The keyboard goes on in the page's content, not from the page body.
+  await waitPage('return document.activeElement?.tagName;', (tag) => tag === 'MAIN');
 });
 
 test('an unknown address shows a Chinese not-found page inside the frame, with a way back', async () => {

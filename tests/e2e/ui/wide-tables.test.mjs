@@ -86,3 +86,11 @@ test('at 900 px the review table keeps "处理" and "忽略" in view and its sta
   assert.deepEqual(lines, Array(10).fill(1));
   await driver.screenshot('wide-reviews-900');
 });
+
+test('at 900 px the review table keeps "状态" in view beside the actions', async () => {
+  await driver.navigate('#/customer');
+  await waitPage('return document.querySelectorAll("[data-testid=review-table] tbody tr.ant-table-row").length;', (n) => n === 10);
+  const shown = await page(`${SHOWN('review-table', '状态', '.ant-tag')}`);
+  assert.equal(shown.cells?.length, 5, JSON.stringify(shown));
+  assert.deepEqual(shown.cells.filter((c) => !c.inside || !c.uncovered), [], JSON.stringify(shown));
+});

@@ -133,6 +133,7 @@ export default function AppLayout() {
   const [welcomeOpen, setWelcomeOpen] = useState(false);
   const [wizardOpen, setWizardOpen] = useState(false);
   const [tourOpen, setTourOpen] = useState(false);
+  const mainRef = useRef<HTMLElement>(null);
   const narrow = useNarrowWindow();
   // Folded because the window got narrow (not by the user): unfolds again when it widens.
   const autoFolded = useRef(false);
@@ -313,7 +314,7 @@ export default function AppLayout() {
             {ROLE_LABELS[role]}
           </span>
         </header>
-        <main className="min-h-0 flex-1 overflow-auto p-6">
+        <main ref={mainRef} tabIndex={-1} className="min-h-0 flex-1 overflow-auto p-6 outline-none">
           <ErrorBoundary key={location.pathname}>
             <Suspense fallback={<PageLoading />}>
               <Outlet />
@@ -331,6 +332,10 @@ export default function AppLayout() {
         onTour={() => {
           setWelcomeOpen(false);
           setTourOpen(true);
+        }}
+        // The tour and the wizard take the keyboard themselves; otherwise it goes to the page.
+        afterClose={() => {
+          if (!tourOpen && !wizardOpen) mainRef.current?.focus();
         }}
       />
       <ConnectWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onDone={() => void navigate('/stores')} />

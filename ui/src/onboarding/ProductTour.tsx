@@ -1,4 +1,5 @@
 import { Tour, type TourProps } from 'antd';
+import { useEffect } from 'react';
 
 function target(name: string) {
   return () => document.querySelector<HTMLElement>(`[data-tour="${name}"]`) as HTMLElement;
@@ -35,6 +36,22 @@ const STEPS: TourProps['steps'] = [
   },
 ];
 
+// How many frames the tour's panel may take to show before its button is focused.
+const FOCUS_FRAMES = 120;
+
 export function ProductTour({ open, onClose }: { open: boolean; onClose: () => void }) {
+  // The keyboard starts on the first step's own button, not somewhere behind the tour.
+  useEffect(() => {
+    if (!open) return;
+    let frame = 0;
+    let left = FOCUS_FRAMES;
+    const focusStep = () => {
+      const next = document.querySelector<HTMLElement>('.ant-tour .ant-tour-next-btn');
+      if (next) next.focus();
+      else if (--left > 0) frame = requestAnimationFrame(focusStep);
+    };
+    frame = requestAnimationFrame(focusStep);
+    return () => cancelAnimationFrame(frame);
+  }, [open]);
   return <Tour open={open} steps={STEPS} onClose={onClose} onFinish={onClose} />;
 }

@@ -11,6 +11,8 @@ interface Props {
   onClose: () => void;
   onConnect: () => void;
   onTour: () => void;
+  // Once the dialog has gone: where the keyboard goes next.
+  afterClose: () => void;
 }
 
 // The welcome flag; a failed write only means the dialog comes again next
@@ -57,7 +59,7 @@ function ChoiceCard(props: {
   );
 }
 
-export function WelcomeDialog({ open, onClose, onConnect, onTour }: Props) {
+export function WelcomeDialog({ open, onClose, onConnect, onTour, afterClose }: Props) {
   const seeding = useAction(
     async () => {
       const summary = await demoApi.seed();
@@ -80,7 +82,17 @@ export function WelcomeDialog({ open, onClose, onConnect, onTour }: Props) {
   };
 
   return (
-    <Modal open={open} width={520} centered footer={null} mask={{ closable: false }} onCancel={later}>
+    <Modal
+      open={open}
+      width={520}
+      centered
+      footer={null}
+      mask={{ closable: false }}
+      onCancel={later}
+      // Focus was on the page body when the dialog opened: there is nothing to hand it back to.
+      focusable={{ focusTriggerAfterClose: false }}
+      afterClose={afterClose}
+    >
       <div data-testid="welcome-dialog">
         <div className="mb-4 flex items-start gap-3">
           <span

@@ -208,9 +208,12 @@ export default function Customer() {
     { title: '评价内容', key: 'content', render: (_, review) => headAndBody(review.title, review.body) },
     { title: '评价人', dataIndex: 'reviewer', render: (reviewer: string | null) => reviewer || '—' },
     { title: '日期', dataIndex: 'reviewDate', render: (date: string | null) => date || '—' },
+    // Kept in view beside the actions while a narrow window scrolls the table
+    // sideways: a handled or ignored review shows its state and no action.
     {
       title: '状态',
       dataIndex: 'status',
+      fixed: 'right',
       render: (status: string) => {
         const tag = reviewStatusTag(status);
         return <Tag color={tag.color}>{tag.text}</Tag>;
