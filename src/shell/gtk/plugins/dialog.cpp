@@ -184,7 +184,11 @@ void message_dialog(App& app, MessageArgs a, Reply reply)
 
 void show_warning(App& app, std::string const& title, std::string const& message)
 {
-    message_dialog(app, MessageArgs{.message = message, .title = title, .kind = "warning"}, [](commands::Answer) {});
+    MessageArgs args;
+    args.message = message;
+    args.title = title;
+    args.kind = "warning";
+    message_dialog(app, std::move(args), [](commands::Answer) {});
 }
 
 namespace {
