@@ -1,10 +1,12 @@
 // Text contrast as the real window draws it, in both themes, against the
 // demonstration data: coloured texts and tags, status figures and cells, the
 // selected menu entry and tab, links, the pager, primary buttons, the version
-// pill, the freshness chips and empty states.
+// pill, the freshness chips and empty states by name; and every text of every
+// page, of its tabs and of a few dialogs and menus, at rest and under the
+// pointer, with every empty field's placeholder.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { PageDriver } from './page.mjs';
+import { KEY, PageDriver } from './page.mjs';
 
 let driver;
 const page = (body) => driver.page(body);
@@ -21,10 +23,111 @@ const behind = (el) => { const layers = [];
   let colour = [255, 255, 255];
   for (const [r, g, b, a] of layers.reverse()) colour = [r * a + colour[0] * (1 - a), g * a + colour[1] * (1 - a), b * a + colour[2] * (1 - a)];
   return colour; };
-const contrast = (el) => { const [r, g, b, a] = rgba(getComputedStyle(el).color); const bg = behind(el);
+const ratio = (colour, bg) => { const [r, g, b, a] = rgba(colour);
   const fg = [r * a + bg[0] * (1 - a), g * a + bg[1] * (1 - a), b * a + bg[2] * (1 - a)];
   const [hi, lo] = [lum(fg), lum(bg)].sort((x, y) => y - x); return Math.round(((hi + 0.05) / (lo + 0.05)) * 100) / 100; };
+const contrast = (el) => ratio(getComputedStyle(el).color, behind(el));
 `;
+
+// Page helper: the texts drawn below their least contrast (4.5:1, 3:1 for large
+// text) as [kind, text, ratio, colour], kind being
+// - "text": any text on the page as it is drawn now;
+// - "hover": a text inside an element under the pointer. Every :hover rule of the
+//   stylesheets gets a twin right after it (the same place in the cascade) that
+//   applies to the class ov-hover instead; one element of each kind a rule styles
+//   takes that class with its ancestors, as the pointer would give them :hover;
+// - "placeholder": an empty field's placeholder, read the same way through twins
+//   of the ::placeholder rules.
+// Disabled controls are exempt, as they are from the contrast rule.
+const SWEEP = `${CONTRAST}
+  const drawn = (el) => { if (el.getClientRects().length === 0) return false;
+    for (let e = el; e; e = e.parentElement) { const s = getComputedStyle(e); if (s.visibility === "hidden" || s.opacity === "0") return false; }
+    return true; };
+  const exempt = (el) => !!el.closest(':disabled, [class*="-disabled"], [aria-disabled="true"]');
+  const least = (el) => { const s = getComputedStyle(el); const size = parseFloat(s.fontSize);
+    return size >= 24 || (size >= 18.66 && Number(s.fontWeight) >= 700) ? 3 : 4.5; };
+  const texts = (root) => { const found = new Set();
+    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      const el = n.parentElement;
+      if (n.textContent.trim() !== "" && el && !found.has(el) && drawn(el) && !exempt(el)) found.add(el);
+    }
+    return [...found]; };
+  const low = [];
+  const check = (kind, el, colour, bg, shown) => { const value = ratio(colour, bg);
+    if (value < least(el)) low.push([kind, shown.slice(0, 20), value, colour]); };
+
+  // Twins of the rules whose selectors hold "from", written with "to" instead.
+  const twins = [];
+  const twin = (list, from, to) => {
+    for (let i = list.cssRules.length - 1; i >= 0; i -= 1) {
+      const rule = list.cssRules[i];
+      if (rule.cssRules && rule.selectorText === undefined) twin(rule, from, to);
+      else if (rule.selectorText?.includes(from)) {
+        // A part of an element (a scroll bar's thumb) takes no class: such a rule has no twin.
+        try { list.insertRule(rule.cssText.replaceAll(from, to), i + 1); } catch { continue; }
+        twins.push([list, list.cssRules[i + 1]]);
+      }
+    }
+  };
+  const untwin = () => { for (const [list, rule] of twins.reverse()) list.deleteRule([...list.cssRules].indexOf(rule)); twins.length = 0; };
+  // What the pointer sets off must be read at its end, not half-way.
+  const still = document.createElement("style");
+  still.textContent = "*, *::before, *::after { transition: none !important; animation: none !important; }";
+  document.head.append(still);
+  const sheets = [...document.styleSheets].filter((sheet) => { try { return !!sheet.cssRules; } catch { return false; } });
+  try {
+    for (const el of texts(document.body)) check("text", el, getComputedStyle(el).color, behind(el), el.textContent.trim());
+
+    for (const sheet of sheets) twin(sheet, "::placeholder", ".ov-placeholder");
+    for (const field of document.querySelectorAll("input[placeholder], textarea[placeholder]")) {
+      if (field.value !== "" || !drawn(field) || exempt(field)) continue;
+      field.classList.add("ov-placeholder");
+      check("placeholder", field, getComputedStyle(field).color, behind(field), field.placeholder);
+      field.classList.remove("ov-placeholder");
+    }
+    untwin();
+
+    // The element each :hover rule is about: its selector up to the end of the part holding :hover.
+    const hovered = new Set();
+    for (const sheet of sheets) {
+      const visit = (list) => { for (const rule of list.cssRules) {
+        if (rule.cssRules && rule.selectorText === undefined) visit(rule);
+        else for (const selector of (rule.selectorText ?? "").split(/,(?![^(]*\\))/)) {
+          const at = selector.indexOf(":hover");
+          if (at < 0) continue;
+          let end = at, depth = 0;
+          for (; end < selector.length; end += 1) {
+            const c = selector[end];
+            if (c === "(") depth += 1; else if (c === ")") depth -= 1; else if (depth === 0 && /[\\s>+~]/.test(c)) break;
+          }
+          const target = selector.slice(0, end);
+          // Scroll bars and other parts of an element hold no text of their own.
+          if (!target.includes("::")) hovered.add(target.replaceAll(":hover", ""));
+        } } };
+      visit(sheet);
+      twin(sheet, ":hover", ".ov-hover");
+    }
+    const kinds = new Set();
+    for (const target of hovered) {
+      let matches;
+      try { matches = document.querySelectorAll(target); } catch { continue; }
+      for (const el of matches) {
+        if (!drawn(el) || exempt(el)) continue;
+        const kind = [el.tagName, el.className?.baseVal ?? el.className, getComputedStyle(el).color, behind(el).join()].join("|");
+        if (kinds.has(kind)) continue;
+        kinds.add(kind);
+        const chain = [];
+        for (let e = el; e; e = e.parentElement) { e.classList.add("ov-hover"); chain.push(e); }
+        for (const inner of texts(el)) check("hover", inner, getComputedStyle(inner).color, behind(inner), inner.textContent.trim());
+        for (const e of chain) e.classList.remove("ov-hover");
+      }
+    }
+  } finally {
+    untwin();
+    still.remove();
+  }
+  return low;`;
 
 // Every element matching `selector` whose own text is `text` (or any text when absent), with its contrast.
 const measure = (selector, text) => `${CONTRAST}
@@ -134,5 +237,77 @@ for (const theme of ['light', 'dark']) {
     const low = found.filter(([, , ratio]) => ratio < 4.5);
     assert.deepEqual(low, [], JSON.stringify(found));
     await driver.screenshot(`contrast-${theme}`);
+  });
+}
+
+const ROUTES = ['#/', '#/stores', '#/products', '#/profit', '#/ppc', '#/listing', '#/monitor', '#/inventory', '#/returns', '#/reimbursement', '#/tax', '#/customer', '#/mcp', '#/settings', '#/about'];
+
+// The page's content is in and drawn: no spinner or busy figure in the page, no
+// transition or finite animation running.
+const SETTLED = `return !!document.querySelector("main > *") && !document.querySelector("main .ant-spin-spinning, main [aria-busy=true]") &&
+  document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity);`;
+
+for (const theme of ['light', 'dark']) {
+  test(`${theme}: every text of every page, its tabs, dialogs and menus, at rest, under the pointer and as a placeholder, reaches 4.5:1`, async () => {
+    await setTheme(theme);
+    const found = [];
+    const sweep = async (where) => {
+      await waitPage(SETTLED, (ok) => ok === true);
+      for (const [kind, shown, ratio, colour] of await page(SWEEP)) found.push(`${where} ${kind} "${shown}" ${colour} ${ratio}`);
+    };
+
+    for (const route of ROUTES) {
+      if ((await page('return location.hash || "#/";')) !== route) {
+        // The page before stays until the next one has loaded: wait for new content.
+        await page('document.querySelector("main > *").dataset.ovLeft = "1"; return true;');
+        await driver.navigate(route);
+        await waitPage('const content = document.querySelector("main > *"); return !!content && !content.dataset.ovLeft;', (ok) => ok === true);
+      }
+      await sweep(route);
+      // Each other tab of the page (the settings page's are menu entries).
+      const tabs = await page(`return [...document.querySelectorAll("main .ant-tabs-tab:not(.ant-tabs-tab-active) .ant-tabs-tab-btn, main .ant-menu-item:not(.ant-menu-item-selected)")]
+        .map((tab) => tab.textContent.trim());`);
+      for (const tab of tabs) {
+        assert.ok(await page(`return T.click("main .ant-tabs-tab-btn, main .ant-menu-item", ${JSON.stringify(tab)});`), tab);
+        await sweep(`${route} ${tab}`);
+      }
+    }
+
+    await driver.navigate('#/settings');
+    await waitPage('return T.click("main .ant-menu-item", "数据与同步");', (ok) => ok === true);
+    await waitPage('return !!T.byText("button", "清除演示数据");', (ok) => ok === true);
+    await page('return T.click("button", "清除演示数据");');
+    await waitPage('return !!T.byText(".ant-modal-confirm button", "清除");', (ok) => ok === true);
+    await sweep('clear demonstration data: confirm');
+    await page('return T.click(".ant-modal-confirm button", "取消");');
+    await waitPage('return !T.byText(".ant-modal-confirm button", "清除");', (ok) => ok === true);
+
+    await driver.navigate('#/stores');
+    await waitPage('return document.querySelectorAll("[data-testid=store-table] tbody tr.ant-table-row").length;', (n) => n > 0);
+    await page(`const row = document.querySelector("[data-testid=store-table] tbody tr.ant-table-row"); const r = row.getBoundingClientRect();
+      row.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: r.left + 20, clientY: r.top + 10 })); return true;`);
+    await waitPage('return !!T.byText(".ant-dropdown-menu-item", "删除店铺");', (ok) => ok === true);
+    await sweep('store row menu');
+    await driver.press(KEY.escape);
+    await waitPage('return !T.byText(".ant-dropdown-menu-item", "删除店铺");', (ok) => ok === true);
+    await page('return T.click("button", "添加店铺授权");');
+    await waitPage('return !!T.modal("添加店铺授权");', (ok) => ok === true);
+    await sweep('store authorization dialog');
+    // Saved empty: every required field says what it lacks.
+    await page('return T.click("button", "授权并保存", T.modal("添加店铺授权"));');
+    await waitPage('return T.errors(T.modal("添加店铺授权")).length;', (n) => n > 0);
+    await sweep('store authorization dialog, saved empty');
+    await page('return T.click("button", "取消", T.modal("添加店铺授权"));');
+    await waitPage('return !T.modal("添加店铺授权");', (ok) => ok === true);
+
+    await driver.navigate('#/mcp');
+    const issue = '[...document.querySelectorAll(".ant-card")].find((c) => c.querySelector("[data-testid=mcp-tokens]"))';
+    await waitPage(`return T.click("button", "签发", ${issue});`, (ok) => ok === true);
+    await waitPage('return !!T.modal("签发 Scoped Token");', (ok) => ok === true);
+    await sweep('token dialog');
+    await page('return T.click("button", "取消", T.modal("签发 Scoped Token"));');
+    await waitPage('return !T.modal("签发 Scoped Token");', (ok) => ok === true);
+
+    assert.deepEqual(found, []);
   });
 }

@@ -76,8 +76,9 @@ export function StoreSwitcher() {
           <span data-testid="store-switcher-label" className="min-w-0 truncate" title={label}>
             {label}
           </span>
+          {/* White figures on the accent's strong shade, readable in both themes. */}
           {stores.length > 0 && (
-            <Badge className="shrink-0" count={stores.length} size="small" color="var(--accent)" data-testid="store-count" />
+            <Badge className="shrink-0" count={stores.length} size="small" color="var(--accent-strong)" data-testid="store-count" />
           )}
           <ChevronDown size={14} className="shrink-0" />
         </Button>

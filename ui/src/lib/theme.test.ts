@@ -146,7 +146,7 @@ describe('coloured text contrast', () => {
   // Text the kit draws in colours of its own making: the dark algorithm derives
   // its link and primary colours from the palette's, and the table's empty text
   // takes the "disabled" grey unless told otherwise.
-  it.each(['light', 'dark'] as const)('%s: links, tabs, the pager, primary buttons and empty tables reach 4.5:1', (name) => {
+  it.each(['light', 'dark'] as const)('%s: links, tabs, the pager, placeholders, buttons, danger entries, field messages and empty tables reach 4.5:1', (name) => {
     const p = PALETTES[name];
     const config = kitTheme(name);
     const token = kit.getDesignToken(config);
@@ -159,6 +159,8 @@ describe('coloured text contrast', () => {
     const table = component('Table');
     const tabs = component('Tabs');
     const pager = component('Pagination');
+    const dropdown = component('Dropdown');
+    const form = component('Form');
     // A colour as #rrggbb: #rgb spelled out, an rgba() one laid over its background as the page draws it.
     const solid = (colour: string, under: string) => {
       if (/^#[0-9a-f]{3}$/i.test(colour)) return `#${[...colour.slice(1)].map((c) => c + c).join('')}`;
@@ -171,14 +173,30 @@ describe('coloured text contrast', () => {
       ['link on card', token.colorLink, p.container],
       ['link on page', token.colorLink, p.layout],
       ['selected tab', String(tabs.itemSelectedColor ?? tabs.colorPrimary), p.container],
+      ['tab under the pointer', String(tabs.itemHoverColor ?? tabs.colorPrimaryHover), p.container],
       ['current page', String(pager.itemActiveColor ?? pager.colorPrimary), p.container],
       ['primary button', solid(token.colorTextLightSolid, p.container), String(button.colorPrimary)],
       ['hovered primary button', solid(token.colorTextLightSolid, p.container), String(button.colorPrimaryHover)],
       ['empty table text', solid(String(table.colorTextDisabled), p.container), p.container],
+      ['hovered link', token.colorLinkHover, p.container],
+      ['pressed link', token.colorLinkActive, p.container],
+      ['placeholder on card', solid(token.colorTextPlaceholder, p.container), p.container],
+      ['placeholder in dialog', solid(token.colorTextPlaceholder, p.elevated), p.elevated],
+      // The kit's own defaults where the theme sets none.
+      ['hovered default button', String(button.defaultHoverColor ?? button.colorPrimaryHover), p.container],
+      ['danger button', String(button.colorError), p.container],
+      ['danger button in dialog', String(button.colorError), p.elevated],
+      ['hovered danger button', String(button.colorErrorHover), p.container],
+      ['solid danger button', solid(String(button.dangerColor ?? button.colorTextLightSolid), p.container), String(button.colorError)],
+      ['hovered solid danger button', solid(String(button.dangerColor ?? button.colorTextLightSolid), p.container), String(button.colorErrorHover)],
+      ['danger menu entry', String(dropdown.colorError), p.elevated],
+      ['hovered danger menu entry', solid(String(dropdown.colorTextLightSolid), p.elevated), String(dropdown.colorError)],
+      ['field error', String(form.colorError), p.elevated],
+      ['field warning', String(form.colorWarning), p.elevated],
     ];
     const low = cases
       .map(([where, text, background]) => [where, text, background, contrast(text, background)] as const)
-      .filter(([, , , ratio]) => ratio < 4.5)
+      .filter(([, , , ratio]) => !(ratio >= 4.5))
       .map(([where, text, background, ratio]) => `${where}: ${text} on ${background} ${ratio.toFixed(2)}`);
     expect(low).toEqual([]);
   });

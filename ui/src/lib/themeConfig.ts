@@ -17,8 +17,14 @@ export function kitTheme(effective: EffectiveTheme): ThemeConfig {
       colorWarningText: p.warningText,
       colorErrorText: p.errorText,
       // Links are text: the readable shade (the dark algorithm derives its
-      // link colour from this one, still at least 4.5:1 on the cards).
+      // link colour from this one, still at least 4.5:1 on the cards), and
+      // under the pointer or pressed a readable shade too, not the algorithm's.
       colorLink: p.accentText,
+      colorLinkHover: p.accentTextHover,
+      colorLinkActive: p.accentText,
+      // Placeholders are read before anything is typed: the muted text colour,
+      // not the kit's faint grey.
+      colorTextPlaceholder: p.textTertiary,
       colorBgContainer: p.container,
       colorBgElevated: p.elevated,
       colorBgLayout: p.layout,
@@ -36,19 +42,34 @@ export function kitTheme(effective: EffectiveTheme): ThemeConfig {
       controlHeightLG: 40,
     },
     components: {
-      // The primary button's fill is the strong shade, under white text.
+      // The primary button's fill is the strong shade, under white text. A
+      // default button's text under the pointer takes the accent's readable
+      // shade. A danger button draws its text (outlined) or its fill (solid,
+      // under the text colour made for it) in the danger text shade.
       Button: {
         borderRadius: 6,
         colorPrimary: p.accentStrong,
         colorPrimaryHover: p.accentStrongHover,
         colorPrimaryActive: p.accentStrong,
+        defaultHoverColor: p.accentText,
+        defaultActiveColor: p.accentText,
+        colorError: p.errorText,
+        colorErrorHover: p.errorTextHover,
+        colorErrorActive: p.errorText,
+        dangerColor: p.onError,
       },
+      // A danger menu entry: its text in the danger text shade, and under the
+      // pointer that shade as the fill under the text colour made for it.
+      Dropdown: { colorError: p.errorText, colorTextLightSolid: p.onError },
+      // Field messages are text.
+      Form: { colorError: p.errorText, colorWarning: p.warningText },
       Input: { borderRadius: 6 },
       Select: { borderRadius: 6 },
       // The table's empty text is drawn in the "disabled" grey: the muted text colour instead.
       Table: { borderRadius: 6, colorTextDisabled: p.textTertiary },
-      // The selected tab and the current page read as text in the accent's readable shade.
-      Tabs: { itemSelectedColor: p.accentText, itemActiveColor: p.accentText },
+      // The selected tab, a tab under the pointer and the current page read as
+      // text in the accent's readable shade.
+      Tabs: { itemSelectedColor: p.accentText, itemActiveColor: p.accentText, itemHoverColor: p.accentText },
       Pagination: { itemActiveColor: p.accentText, itemActiveColorHover: p.accentText },
       Modal: { borderRadiusLG: 12 },
       Tooltip: { colorBgSpotlight: p.tooltipBg, colorTextLightSolid: p.tooltipText },
