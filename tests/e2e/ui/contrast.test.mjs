@@ -275,8 +275,8 @@ for (const theme of ['light', 'dark']) {
 
     await driver.navigate('#/settings');
     await waitPage('return T.click("main .ant-menu-item", "数据与同步");', (ok) => ok === true);
-    await waitPage('return !!T.byText("button", "清除演示数据");', (ok) => ok === true);
-    await page('return T.click("button", "清除演示数据");');
+    // The button is off until the page knows there is demonstration data to clear.
+    await waitPage('const button = T.byText("button", "清除演示数据"); if (!button || button.disabled) return false; button.click(); return true;', (ok) => ok === true);
     await waitPage('return !!T.byText(".ant-modal-confirm button", "清除");', (ok) => ok === true);
     await sweep('clear demonstration data: confirm');
     await page('return T.click(".ant-modal-confirm button", "取消");');
