@@ -25,19 +25,19 @@ const behind = (el) => { const layers = [];
   return colour; };
 const ratio = (colour, bg) => { const [r, g, b, a] = rgba(colour);
   const fg = [r * a + bg[0] * (1 - a), g * a + bg[1] * (1 - a), b * a + bg[2] * (1 - a)];
-  const [hi, lo] = [lum(fg), lum(bg)].sort((x, y) => y - x); return Math.round(((hi + 0.05) / (lo + 0.05)) * 100) / 100; };
+  const [hi, lo] = [lum(fg), lum(bg)].sort((x, y) => y - x); return (hi + 0.05) / (lo + 0.05); };
 const contrast = (el) => ratio(getComputedStyle(el).color, behind(el));
 `;
 
-// Page helper: the texts drawn below their least contrast (4.5:1, 3:1 for large
-// text) as [kind, text, ratio, colour], kind being
-// - "text": any text on the page as it is drawn now;
-// - "hover": a text inside an element under the pointer. Every :hover rule of the
-//   stylesheets gets a twin right after it (the same place in the cascade) that
-//   applies to the class ov-hover instead; one element of each kind a rule styles
-//   takes that class with its ancestors, as the pointer would give them :hover;
-// - "placeholder": an empty field's placeholder, read the same way through twins
-//   of the ::placeholder rules.
+// Page helper: every text drawn below its least contrast (4.5:1, 3:1 for large
+// text), as "kind "text" colour on background ratio", kind being
+// - "text": the text as the page draws it now;
+// - "placeholder": an empty field's placeholder;
+// - "hover": the text with the pointer on it (on it and on each element around it).
+// The pointer and the placeholder are stood in for by classes: each :hover and
+// ::placeholder rule of the stylesheets gets a twin right after it (the same
+// place in the cascade) that applies to the class ov-hover or ov-placeholder.
+// Transitions are off while it reads, so a colour is read where it ends.
 // Disabled controls are exempt, as they are from the contrast rule.
 const SWEEP = `${CONTRAST}
   const drawn = (el) => { if (el.getClientRects().length === 0) return false;
@@ -46,85 +46,61 @@ const SWEEP = `${CONTRAST}
   const exempt = (el) => !!el.closest(':disabled, [class*="-disabled"], [aria-disabled="true"]');
   const least = (el) => { const s = getComputedStyle(el); const size = parseFloat(s.fontSize);
     return size >= 24 || (size >= 18.66 && Number(s.fontWeight) >= 700) ? 3 : 4.5; };
-  const texts = (root) => { const found = new Set();
-    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
-      const el = n.parentElement;
-      if (n.textContent.trim() !== "" && el && !found.has(el) && drawn(el) && !exempt(el)) found.add(el);
-    }
-    return [...found]; };
   const low = [];
-  const check = (kind, el, colour, bg, shown) => { const value = ratio(colour, bg);
-    if (value < least(el)) low.push([kind, shown.slice(0, 20), value, colour]); };
+  const check = (kind, el, shown) => {
+    const colour = getComputedStyle(el).color, bg = behind(el), value = ratio(colour, bg);
+    if (value < least(el)) low.push(kind + ' "' + shown.slice(0, 20) + '" ' + colour + " on rgb(" + bg.map(Math.round) + ") " + Math.floor(value * 100) / 100);
+  };
 
-  // Twins of the rules whose selectors hold "from", written with "to" instead.
   const twins = [];
-  const twin = (list, from, to) => {
+  const twin = (list) => {
     for (let i = list.cssRules.length - 1; i >= 0; i -= 1) {
       const rule = list.cssRules[i];
-      if (rule.cssRules && rule.selectorText === undefined) twin(rule, from, to);
-      else if (rule.selectorText?.includes(from)) {
-        // A part of an element (a scroll bar's thumb) takes no class: such a rule has no twin.
-        try { list.insertRule(rule.cssText.replaceAll(from, to), i + 1); } catch { continue; }
-        twins.push([list, list.cssRules[i + 1]]);
-      }
+      if (rule.selectorText === undefined) { if (rule.cssRules) twin(rule); continue; }
+      const selector = rule.selectorText.replaceAll(":hover", ".ov-hover").replaceAll("::placeholder", ".ov-placeholder");
+      if (selector === rule.selectorText) continue;
+      // A part of an element (a scroll bar's thumb) takes no class: such a rule has no twin.
+      try { list.insertRule(selector + " { " + rule.style.cssText + " }", i + 1); } catch { continue; }
+      twins.push([list, list.cssRules[i + 1]]);
     }
   };
-  const untwin = () => { for (const [list, rule] of twins.reverse()) list.deleteRule([...list.cssRules].indexOf(rule)); twins.length = 0; };
-  // What the pointer sets off must be read at its end, not half-way.
   const still = document.createElement("style");
   still.textContent = "*, *::before, *::after { transition: none !important; animation: none !important; }";
   document.head.append(still);
-  const sheets = [...document.styleSheets].filter((sheet) => { try { return !!sheet.cssRules; } catch { return false; } });
+  for (const sheet of document.styleSheets) { try { twin(sheet); } catch { /* another origin's sheet */ } }
   try {
-    for (const el of texts(document.body)) check("text", el, getComputedStyle(el).color, behind(el), el.textContent.trim());
+    // Each element holding text of its own, with what it looks like at rest:
+    // texts alike (the same colours in the same kind of place, as a table's
+    // cells) are put under the pointer once.
+    const texts = new Map();
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      const el = n.parentElement;
+      if (n.textContent.trim() === "" || texts.has(el) || !drawn(el) || exempt(el)) continue;
+      const place = [];
+      for (let e = el; e; e = e.parentElement) place.push(e.tagName + "." + e.getAttribute("class") + "." + e.getAttribute("style"));
+      texts.set(el, place.join(" < "));
+    }
+    for (const el of texts.keys()) check("text", el, el.textContent.trim());
 
-    for (const sheet of sheets) twin(sheet, "::placeholder", ".ov-placeholder");
     for (const field of document.querySelectorAll("input[placeholder], textarea[placeholder]")) {
       if (field.value !== "" || !drawn(field) || exempt(field)) continue;
       field.classList.add("ov-placeholder");
-      check("placeholder", field, getComputedStyle(field).color, behind(field), field.placeholder);
+      check("placeholder", field, field.placeholder);
       field.classList.remove("ov-placeholder");
     }
-    untwin();
 
-    // The element each :hover rule is about: its selector up to the end of the part holding :hover.
-    const hovered = new Set();
-    for (const sheet of sheets) {
-      const visit = (list) => { for (const rule of list.cssRules) {
-        if (rule.cssRules && rule.selectorText === undefined) visit(rule);
-        else for (const selector of (rule.selectorText ?? "").split(/,(?![^(]*\\))/)) {
-          const at = selector.indexOf(":hover");
-          if (at < 0) continue;
-          let end = at, depth = 0;
-          for (; end < selector.length; end += 1) {
-            const c = selector[end];
-            if (c === "(") depth += 1; else if (c === ")") depth -= 1; else if (depth === 0 && /[\\s>+~]/.test(c)) break;
-          }
-          const target = selector.slice(0, end);
-          // Scroll bars and other parts of an element hold no text of their own.
-          if (!target.includes("::")) hovered.add(target.replaceAll(":hover", ""));
-        } } };
-      visit(sheet);
-      twin(sheet, ":hover", ".ov-hover");
-    }
-    const kinds = new Set();
-    for (const target of hovered) {
-      let matches;
-      try { matches = document.querySelectorAll(target); } catch { continue; }
-      for (const el of matches) {
-        if (!drawn(el) || exempt(el)) continue;
-        const kind = [el.tagName, el.className?.baseVal ?? el.className, getComputedStyle(el).color, behind(el).join()].join("|");
-        if (kinds.has(kind)) continue;
-        kinds.add(kind);
-        const chain = [];
-        for (let e = el; e; e = e.parentElement) { e.classList.add("ov-hover"); chain.push(e); }
-        for (const inner of texts(el)) check("hover", inner, getComputedStyle(inner).color, behind(inner), inner.textContent.trim());
-        for (const e of chain) e.classList.remove("ov-hover");
-      }
+    const seen = new Set();
+    for (const [el, alike] of texts) {
+      if (seen.has(alike)) continue;
+      seen.add(alike);
+      const under = [];
+      for (let e = el; e; e = e.parentElement) { e.classList.add("ov-hover"); under.push(e); }
+      if (drawn(el)) check("hover", el, el.textContent.trim());
+      for (const e of under) e.classList.remove("ov-hover");
     }
   } finally {
-    untwin();
+    for (const [list, rule] of twins.reverse()) list.deleteRule([...list.cssRules].indexOf(rule));
     still.remove();
   }
   return low;`;
@@ -243,8 +219,11 @@ for (const theme of ['light', 'dark']) {
 const ROUTES = ['#/', '#/stores', '#/products', '#/profit', '#/ppc', '#/listing', '#/monitor', '#/inventory', '#/returns', '#/reimbursement', '#/tax', '#/customer', '#/mcp', '#/settings', '#/about'];
 
 // The page's content is in and drawn: no spinner or busy figure in the page, no
-// transition or finite animation running.
+// transition or finite animation running, and nothing coming or going (the kit
+// marks an element that is about to appear, before its animation starts, with
+// a class ending in -appear-prepare, -enter-start and the like).
 const SETTLED = `return !!document.querySelector("main > *") && !document.querySelector("main .ant-spin-spinning, main [aria-busy=true]") &&
+  !document.querySelector('[class*="-appear-"], [class*="-enter-"], [class*="-leave-"]') &&
   document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity);`;
 
 for (const theme of ['light', 'dark']) {
@@ -253,7 +232,7 @@ for (const theme of ['light', 'dark']) {
     const found = [];
     const sweep = async (where) => {
       await waitPage(SETTLED, (ok) => ok === true);
-      for (const [kind, shown, ratio, colour] of await page(SWEEP)) found.push(`${where} ${kind} "${shown}" ${colour} ${ratio}`);
+      for (const low of await page(SWEEP)) found.push(`${where}: ${low}`);
     };
 
     for (const route of ROUTES) {

@@ -43,14 +43,17 @@ export function kitTheme(effective: EffectiveTheme): ThemeConfig {
     },
     components: {
       // The primary button's fill is the strong shade, under white text. A
-      // default button's text under the pointer takes the accent's readable
-      // shade. A danger button draws its text (outlined) or its fill (solid,
-      // under the text colour made for it) in the danger text shade.
+      // link button's text is the readable shade itself (the dark algorithm's
+      // derived link colour falls under 4.5:1 on the accent's soft fill), as is
+      // a default button's text under the pointer. A danger button draws its
+      // text (outlined) or its fill (solid, under the text colour made for it)
+      // in the danger text shade.
       Button: {
         borderRadius: 6,
         colorPrimary: p.accentStrong,
         colorPrimaryHover: p.accentStrongHover,
         colorPrimaryActive: p.accentStrong,
+        colorLink: p.accentText,
         defaultHoverColor: p.accentText,
         defaultActiveColor: p.accentText,
         colorError: p.errorText,
