@@ -169,9 +169,13 @@ describe('coloured text contrast', () => {
       const hex = `#${[m[1], m[2], m[3]].map((c) => Number(c).toString(16).padStart(2, '0')).join('')}`;
       return over(hex, under, m[4] === undefined ? 1 : Number(m[4]));
     };
+    // The accent's soft fill (a hint on the page) as drawn over the page.
+    const accentSoft = cssVariables(name)['--accent-soft'];
+    const soft = accentSoft.length === 9 ? over(accentSoft.slice(0, 7), p.layout, parseInt(accentSoft.slice(7), 16) / 255) : accentSoft;
     const cases: [string, string, string][] = [
       ['link on card', token.colorLink, p.container],
       ['link on page', token.colorLink, p.layout],
+      ["link button on the accent's soft fill", String(button.colorLink), soft],
       ['selected tab', String(tabs.itemSelectedColor ?? tabs.colorPrimary), p.container],
       ['tab under the pointer', String(tabs.itemHoverColor ?? tabs.colorPrimaryHover), p.container],
       ['current page', String(pager.itemActiveColor ?? pager.colorPrimary), p.container],
