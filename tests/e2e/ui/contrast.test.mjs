@@ -30,7 +30,8 @@ const contrast = (el) => ratio(getComputedStyle(el).color, behind(el));
 `;
 
 // Page helper: every text drawn below its least contrast (4.5:1, 3:1 for large
-// text), as "kind "text" colour on background ratio", kind being
+// text), one line each with its kind, the text, its colour, the colour behind
+// it and the ratio, the kind being
 // - "text": the text as the page draws it now;
 // - "placeholder": an empty field's placeholder;
 // - "hover": the text with the pointer on it (on it and on each element around it).
