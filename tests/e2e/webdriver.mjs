@@ -2,6 +2,8 @@
 // program, run scripts in its page and end the session.
 const DRIVER = process.env.ORVANTA_E2E_DRIVER;
 const APP = process.env.ORVANTA_E2E_APP;
+// The key under which WebDriver hands over a reference to a page element.
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
 async function call(method, path, body) {
   const response = await fetch(`${DRIVER}${path}`, {
@@ -55,6 +57,19 @@ export class Session {
 
   executeAsync(script, args = []) {
     return call('POST', `/session/${this.id}/execute/async`, { script, args });
+  }
+
+  // Clicks an element (as a script answered it) the way the pointer would, once
+  // it is in view and nothing covers it.
+  click(element) {
+    const id = element?.[ELEMENT];
+    if (!id) throw new Error(`not an element: ${JSON.stringify(element)}`);
+    return call('POST', `/session/${this.id}/element/${id}/click`, {});
+  }
+
+  // Sends input source actions (keys, pointer) to the window.
+  actions(actions) {
+    return call('POST', `/session/${this.id}/actions`, { actions });
   }
 
   async waitFor(script, predicate, timeoutMs = 60000) {

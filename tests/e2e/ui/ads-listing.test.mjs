@@ -113,9 +113,8 @@ test('the listing factory checks, saves, confirms and applies a draft; generatio
   await page('return T.click("button", "生成优化 Listing");');
   await waitPage('return T.toasts();', (t) => t.includes('请填写产品名称'));
 
-  await page(`T.type(document.querySelector("#listing-product-name"), "不锈钢真空保温水杯 600ml");
-    T.type(document.querySelector("#listing-keywords"), "water bottle, Insulated ");
-    return true;`);
+  await driver.type('document.querySelector("#listing-product-name")', '不锈钢真空保温水杯 600ml');
+  await driver.type('document.querySelector("#listing-keywords")', 'water bottle, Insulated ');
   await page('return T.click("button", "生成优化 Listing");');
   await waitPage('return T.toasts();', (t) => t.some((x) => x.includes('未配置「chat」默认模型')));
   assert.equal((await driver.invoke('list_listing_drafts', {})).ok.length, 0, 'a refused generation writes nothing');
@@ -123,9 +122,8 @@ test('the listing factory checks, saves, confirms and applies a draft; generatio
   await page('return T.click("button", "合规校验");');
   await waitPage('return T.toasts();', (t) => t.includes('请先填写标题 / 五点描述再校验'));
 
-  await page(`T.type(document.querySelector("#listing-title"), "${'x'.repeat(201)}");
-    T.type(document.querySelector("#listing-bullets"), "The #1 water bottle\\n\\n keeps cold ");
-    return true;`);
+  await driver.type('document.querySelector("#listing-title")', 'x'.repeat(201));
+  await driver.type('document.querySelector("#listing-bullets")', 'The #1 water bottle\n\n keeps cold ');
   assert.equal(await page('return document.querySelector("[data-testid=title-counter]").textContent;'), '201 / 200 字符 ✗');
   await page('return T.click("button", "合规校验");');
   const checks = await waitPage(
@@ -139,9 +137,8 @@ test('the listing factory checks, saves, confirms and applies a draft; generatio
     ['warn', '建议补 A+ 图文模块提升转化'],
   ]);
 
-  await page(`T.type(document.querySelector("#listing-title"), "Insulated water bottle 600ml");
-    T.type(document.querySelector("#listing-bullets"), "keeps cold 24h");
-    return true;`);
+  await driver.type('document.querySelector("#listing-title")', 'Insulated water bottle 600ml');
+  await driver.type('document.querySelector("#listing-bullets")', 'keeps cold 24h');
   await page('return T.click("button", "保存草稿");');
   await waitPage('return T.toasts();', (t) => t.includes('草稿已保存'));
   const item = 'document.querySelector("[data-testid=draft-item]")';

@@ -219,13 +219,9 @@ for (const theme of ['light', 'dark']) {
 
 const ROUTES = ['#/', '#/stores', '#/products', '#/profit', '#/ppc', '#/listing', '#/monitor', '#/inventory', '#/returns', '#/reimbursement', '#/tax', '#/customer', '#/mcp', '#/settings', '#/about'];
 
-// The page's content is in and drawn: no spinner or busy figure in the page, no
-// transition or finite animation running, and nothing coming or going (the kit
-// marks an element that is about to appear, before its animation starts, with
-// a class ending in -appear-prepare, -enter-start and the like).
-const SETTLED = `return !!document.querySelector("main > *") && !document.querySelector("main .ant-spin-spinning, main [aria-busy=true]") &&
-  !document.querySelector('[class*="-appear-"], [class*="-enter-"], [class*="-leave-"]') &&
-  document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity);`;
+// The page's content is in and drawn: no spinner or busy figure in the page,
+// and nothing coming, going or animating.
+const SETTLED = `return !!document.querySelector("main > *") && !document.querySelector("main .ant-spin-spinning, main [aria-busy=true]") && T.still();`;
 
 for (const theme of ['light', 'dark']) {
   test(`${theme}: every text of every page, its tabs, dialogs and menus, at rest, under the pointer and as a placeholder, reaches 4.5:1`, async () => {

@@ -42,7 +42,7 @@ test('AI drafting without a key warns with the command\'s message and keeps the 
   assert.equal(await page(`return T.click("button", "回复", ${row('message-table', '包裹还没到')});`), true);
   const dialog = 'T.modal("回复买家")';
   await waitPage(`return !!${dialog};`, (v) => v === true);
-  await page(`T.type(${dialog}.querySelector("textarea"), "您好，已为您催促物流"); return true;`);
+  await driver.type(`${dialog}.querySelector("textarea")`, '您好，已为您催促物流');
   await page(`return T.click("button", "AI 起草", ${dialog});`);
   await waitPage('return T.toasts();', (t) => t.includes(NO_KEY));
   assert.equal(await page(`return ${dialog}.querySelector("textarea").value;`), '您好，已为您催促物流');
@@ -64,10 +64,8 @@ test('a hand-entered buyer message is stored masked', async () => {
   await page('return T.click("button", "录入消息");');
   const dialog = 'T.modal("录入买家消息")';
   await waitPage(`return !!${dialog};`, (v) => v === true);
-  await page(`const m = ${dialog};
-    T.type(m.querySelector('input[placeholder^="买家"]'), '  Alice Chen ');
-    T.type(m.querySelector('input[placeholder="主题"]'), '想换颜色');
-    return true;`);
+  await driver.type(`${dialog}.querySelector('input[placeholder^="买家"]')`, '  Alice Chen ');
+  await driver.type(`${dialog}.querySelector('input[placeholder="主题"]')`, '想换颜色');
   await page(`return T.click("button", "录入", ${dialog});`);
   await waitPage('return T.toasts();', (t) => t.includes('已录入（买家信息已脱敏）'));
   await waitPage(`return ${row('message-table', '想换颜色')}?.textContent ?? '';`, (t) => t.includes('A*********') && t.includes('待处理'));

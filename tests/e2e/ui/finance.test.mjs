@@ -67,7 +67,7 @@ test('inventory shows the plans and exports every SKU that needs stock, whatever
   assert.match(inbound, /^1.?500$/);
   await driver.screenshot('inventory');
 
-  await page('T.type(document.querySelector("[data-testid=inventory-page] input[placeholder=\'搜索 SKU / ASIN\']"), "b0demo0002"); return true;');
+  await driver.type('document.querySelector("[data-testid=inventory-page] input[placeholder=\'搜索 SKU / ASIN\']")', 'b0demo0002');
   await waitPage(rowCount('inventory-table'), (n) => n === 3);
   assert.equal(await page('return T.click("button", "导出采购单");'), true);
   const toasts = await waitPage('return T.toasts();', (t) => t.some((x) => x.startsWith('已导出采购单：')));

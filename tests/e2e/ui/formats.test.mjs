@@ -92,11 +92,11 @@ test('counts are grouped, and a figure over several currencies keeps each amount
 
 test('a search box shows only its own clear button', async () => {
   // The store center's own box: until its page has loaded, the page before it (with a
-  // search box of its own) stays on screen.
+  // search box of its own) stays on screen. Typed into with the keyboard as soon as
+  // it shows, while the page's lists may still be arriving.
   const box = 'document.querySelector("[data-testid=store-center-page] input[type=search]")';
   await driver.navigate('#/stores');
-  await waitPage(`return !!${box};`, (v) => v === true);
-  assert.equal(await page(`const box = ${box}; T.type(box, "演示"); return box.value;`), '演示');
+  await driver.type(box, '演示');
   // The component's clear button shows; WebKit's own is hidden by the stylesheet (computed
   // styles of that part cannot be read from the page; the screenshot shows it).
   const state = await waitPage(

@@ -63,12 +63,10 @@ test('the connect wizard validates only on save and adds a store', async () => {
     (v) => v[0] !== '',
   );
   assert.deepEqual(filled, ['EU', 'EUR']);
-  await page(`const w = ${wizard};
-    T.type(w.querySelector('#displayName'), '测试店铺 · 德国');
-    T.type(w.querySelector('#lwaClientId'), 'amzn1.application-oa2-client.e2e');
-    T.type(w.querySelector('#lwaClientSecret'), 'amzn1.oa2-cs.v1.e2e');
-    T.type(w.querySelector('#refreshToken'), 'Atzr|e2e');
-    return true;`);
+  await driver.type(`${wizard}.querySelector('#displayName')`, '测试店铺 · 德国');
+  await driver.type(`${wizard}.querySelector('#lwaClientId')`, 'amzn1.application-oa2-client.e2e');
+  await driver.type(`${wizard}.querySelector('#lwaClientSecret')`, 'amzn1.oa2-cs.v1.e2e');
+  await driver.type(`${wizard}.querySelector('#refreshToken')`, 'Atzr|e2e');
   assert.equal(await page(`return T.click("button", "保存并接入", ${wizard});`), true);
   await waitPage(`return ${wizard}.textContent.includes('店铺已接入！');`, (v) => v === true);
   assert.equal(await driver.session.execute('return window.location.hash;'), '#/stores');
@@ -82,12 +80,10 @@ test('a rejected command shows the payload message as a toast', async () => {
   const dialog = 'T.modal("添加店铺授权")';
   await waitPage(`return !!${dialog};`, (v) => v === true);
   await pickOption(dialog, 'marketplaceId', 'US · ');
-  await page(`const m = ${dialog};
-    T.type(m.querySelector('#displayName'), '   ');
-    T.type(m.querySelector('#lwaClientId'), 'id');
-    T.type(m.querySelector('#lwaClientSecret'), 'secret');
-    T.type(m.querySelector('#refreshToken'), 'token');
-    return true;`);
+  await driver.type(`${dialog}.querySelector('#displayName')`, '   ');
+  await driver.type(`${dialog}.querySelector('#lwaClientId')`, 'id');
+  await driver.type(`${dialog}.querySelector('#lwaClientSecret')`, 'secret');
+  await driver.type(`${dialog}.querySelector('#refreshToken')`, 'token');
   await page(`return T.click("button", "授权并保存", ${dialog});`);
   await waitPage('return T.toasts();', (t) => Array.isArray(t) && t.includes('参数无效: 店铺名称不能为空'));
   assert.equal(await page(`return !!${dialog};`), true, 'the dialog stays open');

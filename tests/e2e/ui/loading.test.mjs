@@ -71,7 +71,7 @@ test('a store renamed in the store center shows its new name in the header\'s sw
   await waitPage(`return T.click("button", "编辑", ${row});`, (ok) => ok === true);
   const dialog = 'T.modal("编辑店铺")';
   await waitPage(`return ${dialog}?.querySelector("#displayName")?.value;`, (v) => v === store.displayName);
-  await page(`T.type(${dialog}.querySelector("#displayName"), ${JSON.stringify(renamed)}); return true;`);
+  await driver.type(`${dialog}.querySelector("#displayName")`, renamed);
   await page(`return T.click("button", "保存", ${dialog});`);
   await waitPage('return T.toasts();', (t) => t.includes('已保存店铺'));
 

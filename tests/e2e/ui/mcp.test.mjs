@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { accessSync, constants, realpathSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { PageDriver } from './page.mjs';
+import { KEY, PageDriver } from './page.mjs';
 
 let driver;
 let seededHere = false;
@@ -70,9 +70,12 @@ test('issuing from a client line shows the token once and lists it without its t
   await page(`const line = [...document.querySelectorAll("[data-testid=mcp-client]")].find((l) => l.textContent.includes("Claude Code"));
     return T.click("button", "接入", line);`);
   await waitPage(`return ${ISSUE}?.querySelector('#name').value;`, (v) => v === 'Claude Code');
-  await page(`T.type(${ISSUE}.querySelector('#name'), 'Claude Code #e2e'); return true;`);
+  await driver.type(`${ISSUE}.querySelector('#name')`, 'Claude Code #e2e');
   await driver.pickOption(ISSUE, 'capabilities', 'profit_query（只读）');
-  await page(`T.type(${ISSUE}.querySelector('#storeScope'), ' , store-e2e ,, '); return true;`);
+  // The capability list stays open over the field below it: Escape closes the list, not the dialog.
+  await driver.press(KEY.escape);
+  await waitPage('return [...document.querySelectorAll(".ant-select-dropdown")].some((d) => T.visible(d) && !d.className.includes("hidden"));', (open) => open === false);
+  await driver.type(`${ISSUE}.querySelector('#storeScope')`, ' , store-e2e ,, ');
   await page(`return T.click("button", "签发", ${ISSUE});`);
 
   const token = await waitPage(
@@ -105,7 +108,7 @@ test('the issue dialog validates at its fields, and a blank name is refused by t
   const errors = await waitPage(`return T.errors(${ISSUE});`, (e) => Array.isArray(e) && e.length >= 2);
   assert.deepEqual(errors.sort(), ['请输入 token 名称', '至少选一项能力'].sort());
 
-  await page(`T.type(${ISSUE}.querySelector('#name'), '   '); return true;`);
+  await driver.type(`${ISSUE}.querySelector('#name')`, '   ');
   await driver.pickOption(ISSUE, 'capabilities', 'list_stores（只读）');
   await page(`return T.click("button", "签发", ${ISSUE});`);
   await waitPage('return T.toasts();', (t) => t.includes('参数无效: token 名称不能为空'));

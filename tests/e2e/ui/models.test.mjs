@@ -79,7 +79,7 @@ async function addModel(account, model) {
   await page(`return T.click('button', '模型', ${card(account)});`);
   const dialog = 'T.modal("添加模型")';
   await waitPage(`return !!${dialog};`, (v) => v === true);
-  await page(`T.type(${dialog}.querySelector('#model-id'), ${JSON.stringify(model)}); return true;`);
+  await driver.type(`${dialog}.querySelector('#model-id')`, model);
   await page(`return T.click('button', '保存', ${dialog});`);
   await waitPage(`return !!${line(account, model)};`, (v) => v === true);
 }
@@ -114,24 +114,22 @@ test('the editor tests the typed settings and adds a custom account; the key is 
   assert.equal(await page(`return ${editor}.querySelector('#model-account-name').value;`), 'Anthropic Claude');
 
   // The preset list is long and virtual: search it first.
-  await page(`const input = ${editor}.querySelector('#model-preset');
-    input.closest('.ant-select').dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
-    T.type(input, '自定义'); return true;`);
+  await driver.type(`${editor}.querySelector('#model-preset')`, '自定义');
   await waitPage(
     `const o = [...document.querySelectorAll('.ant-select-item-option')].find((x) => T.visible(x) && x.textContent.startsWith('自定义端点'));
      if (!o) return false; o.click(); return true;`,
     (ok) => ok === true,
   );
   await waitPage(`return ${editor}.querySelector('#model-account-name').value;`, (v) => v === '自定义端点（OpenAI 兼容）');
-  await page(`T.type(${editor}.querySelector('#model-account-name'), '  ');
-    T.type(${editor}.querySelector('#model-endpoint'), ${JSON.stringify(base)}); return true;`);
+  await driver.type(`${editor}.querySelector('#model-account-name')`, '  ');
+  await driver.type(`${editor}.querySelector('#model-endpoint')`, base);
   await page(`return T.click('button', '保存', ${editor});`);
   await waitToast('请填写账号名称');
 
   await page(`return T.click('button', '测试连接', ${editor});`);
   await waitToast('请先填写 API Key 再测试');
-  await page(`T.type(${editor}.querySelector('#model-account-name'), '本地测试');
-    T.type(${editor}.querySelector('#model-api-key'), ${JSON.stringify(` ${GOOD_KEY} `)}); return true;`);
+  await driver.type(`${editor}.querySelector('#model-account-name')`, '本地测试');
+  await driver.type(`${editor}.querySelector('#model-api-key')`, ` ${GOOD_KEY} `);
   await page(`return T.click('button', '测试连接', ${editor});`);
   await waitToast('连接成功（/models 可访问）');
   assert.deepEqual(seen.at(-1), { method: 'GET', url: '/v1/models', auth: `Bearer ${GOOD_KEY}`, body: '' });
@@ -238,12 +236,12 @@ test('a pasted ai.profile is recognised and imported; its refused key fails the 
   const okDisabled = `T.byText('button', '导入', ${dialog}).disabled`;
   assert.equal(await page(`return ${okDisabled};`), true);
 
-  await page(`T.type(${dialog}.querySelector('#model-profile-text'), '{"kind":"ai.profile","v":"1"}'); return true;`);
+  await driver.type(`${dialog}.querySelector('#model-profile-text')`, '{"kind":"ai.profile","v":"1"}');
   await waitPage(`return ${dialog}.textContent;`, (t) => t.includes('不支持的协议版本 v1（本应用支持 v1）'));
   assert.equal(await page(`return ${okDisabled};`), true);
 
   const profile = { kind: 'ai.profile', v: 1, data: { name: '导入账号', provider: 'openai', model: 'bad-model', apiKey: 'sk-e2e-bad', baseUrl: base } };
-  await page(`T.type(${dialog}.querySelector('#model-profile-text'), ${JSON.stringify(JSON.stringify(profile))}); return true;`);
+  await driver.type(`${dialog}.querySelector('#model-profile-text')`, JSON.stringify(profile));
   await waitPage(`return ${dialog}.textContent;`, (t) => t.includes('已识别：导入账号') && t.includes('（将建为 chat 模型）'));
   await page(`return T.click('button', '导入', ${dialog});`);
   await waitToast('已导入「导入账号」');

@@ -172,7 +172,8 @@ test('the store authorization dialog fits a 600 px high window with its title an
   // Opened: the focus is in the first field.
   await waitPage('return document.activeElement?.id;', (id) => id === 'displayName');
   await driver.pickOption(dialog, 'marketplaceId', 'DE · ');
-  await page(`T.type(${dialog}.querySelector('#displayName'), '低窗口店铺'); ${dialog}.querySelector('.ant-modal-body').scrollTop = 0; return true;`);
+  await driver.type(`${dialog}.querySelector('#displayName')`, '低窗口店铺');
+  await page(`${dialog}.querySelector('.ant-modal-body').scrollTop = 0; return true;`);
   await page(`return T.click("button", "授权并保存", ${dialog});`);
   const shown = await waitPage(`${IN_VIEW}
     const m = ${dialog}; const field = document.activeElement;
@@ -191,7 +192,8 @@ test('the store authorization dialog fits a 600 px high window with its title an
   await waitPage(`return T.visible(${wizard});`, (v) => v === true);
   for (let i = 0; i < 3; i += 1) assert.equal(await page(`return T.click("button", "下一步", ${wizard});`), true);
   await driver.pickOption(wizard, 'marketplaceId', 'DE · ');
-  await page(`T.type(${wizard}.querySelector('#displayName'), '低窗口店铺'); ${wizard}.closest('.ant-modal-body').scrollTop = 0; return true;`);
+  await driver.type(`${wizard}.querySelector('#displayName')`, '低窗口店铺');
+  await page(`${wizard}.closest('.ant-modal-body').scrollTop = 0; return true;`);
   await page(`return T.click("button", "保存并接入", ${wizard});`);
   await waitPage(`return T.errors(${wizard}).length;`, (n) => n >= 3);
   const inWizard = await waitPage(`${IN_VIEW}

@@ -1,6 +1,6 @@
 // Shared driver of the UI end-to-end tests: starts the program, installs small
-// page helpers (find by text, click, type into React-controlled inputs, read
-// toasts), and offers navigation, option picking and screenshots.
+// page helpers (find by text, click, read toasts), and offers navigation,
+// typing with the keyboard, option picking and screenshots.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -19,7 +19,7 @@ export const numberedForDemo = (count) => `WITH RECURSIVE seq(n) AS (SELECT 0 UN
   demo(k, id) AS (SELECT row_number() OVER (ORDER BY id) - 1, id FROM store WHERE display_name LIKE '【演示】%' AND deleted_at IS NULL)`;
 
 // WebDriver's key values of the keys the tests press.
-export const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C' };
+export const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C', backspace: '\uE003', control: '\uE009' };
 
 const HELPERS = `
 window.__ovT = {
@@ -37,10 +37,13 @@ window.__ovT = {
     el.click();
     return true;
   },
-  type(input, value) {
-    const proto = input instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-    Object.getOwnPropertyDescriptor(proto, 'value').set.call(input, value);
-    input.dispatchEvent(new Event('input', { bubbles: true }));
+  // Nothing is appearing or leaving and no finite animation runs: a dialog
+  // has finished opening, a toast has settled (the kit marks an element about
+  // to appear, before its animation starts, with a class ending in
+  // -appear-prepare, -enter-start and the like).
+  still() {
+    return !document.querySelector('[class*="-appear-"], [class*="-enter-"], [class*="-leave-"]') &&
+      document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity);
   },
   errors(root) {
     return [...root.querySelectorAll('.ant-form-item-explain-error')].map((e) => e.textContent.trim());
@@ -126,20 +129,51 @@ export class PageDriver {
     );
   }
 
-  // Presses keys one after another (a string stands for its characters) as the keyboard would.
-  async press(...keys) {
+  // Presses keys one after another (a string stands for its characters, a line
+  // break for Enter) as the keyboard would.
+  press(...keys) {
     const actions = keys.flatMap((key) =>
-      [...key].flatMap((value) => [
+      [...key].map((c) => (c === '\n' ? KEY.enter : c)).flatMap((value) => [
         { type: 'keyDown', value },
         { type: 'keyUp', value },
       ]),
     );
-    const response = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${this.session.id}/actions`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ actions: [{ type: 'key', id: 'keyboard', actions }] }),
-    });
-    if (!response.ok) throw new Error(`actions: ${await response.text()}`);
+    return this.session.actions([{ type: 'key', id: 'keyboard', actions }]);
+  }
+
+  // Types `text` into the field `fieldExpr` (a page expression, with `T` bound)
+  // as a seller does: once the field shows with nothing over it and the page
+  // is still (a dialog may still be opening), a click into it, everything in
+  // it selected (Ctrl+A) and typed over, or deleted when `text` is empty.
+  // Waits until the field shows the text.
+  async type(fieldExpr, text) {
+    const field = await this.waitPage(
+      `const field = ${fieldExpr};
+       if (!field || !T.visible(field) || !T.still()) return null;
+       field.scrollIntoView({ block: "nearest" });
+       const r = field.getBoundingClientRect();
+       const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+       return top && field.contains(top) ? field : null;`,
+      (found) => found !== null,
+    );
+    await this.session.click(field);
+    await this.session.actions([
+      {
+        type: 'key',
+        id: 'keyboard',
+        actions: [
+          { type: 'keyDown', value: KEY.control },
+          { type: 'keyDown', value: 'a' },
+          { type: 'keyUp', value: 'a' },
+          { type: 'keyUp', value: KEY.control },
+        ],
+      },
+    ]);
+    await this.press(text === '' ? KEY.backspace : text);
+    const shown = `const field = ${fieldExpr}; const focus = document.activeElement;
+      return { value: field?.value, focus: focus === field ? "the field" : focus?.outerHTML.slice(0, 120) };`;
+    const last = await this.waitPage(shown, (now) => now.value === text).catch(() => this.page(shown));
+    if (last.value !== text) throw new Error(`typed ${JSON.stringify(text)}, the field shows ${JSON.stringify(last)}`);
   }
 
   // Resizes the program's window to `width` x `height` and waits until the page has that size.

@@ -67,7 +67,7 @@ test('the product center shows the products with their cards, filters and row me
   await waitPage(`return ${TABLE_ROWS('products-table')}.length;`, (n) => n === 10);
 
   // The search finds the product without a title by its SKU and names it by the SKU.
-  await page(`T.type(document.querySelector('[data-testid=products-page] input[placeholder="搜索 标题 / ASIN / SKU"]'), " e2e-notitle "); return true;`);
+  await driver.type(`document.querySelector('[data-testid=products-page] input[placeholder="搜索 标题 / ASIN / SKU"]')`, ' e2e-notitle ');
   const row = await waitPage(
     `const rows = ${TABLE_ROWS('products-table')}; return rows.length === 1 ? [rows[0].querySelector("[data-testid=product-name]").textContent, rows[0].textContent] : null;`,
     (v) => Array.isArray(v),

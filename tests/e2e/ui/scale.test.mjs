@@ -87,10 +87,14 @@ test('the product table shows a page of rows with its total, and the search filt
   assert.ok(total);
   assert.equal(await page(`return ${rows}.length;`), 20);
 
-  // Typed one character at a time, as a person does; the box shows each keystroke.
+  // Typed one key after another, as a person does; the box shows each keystroke as it is pressed.
   const input = 'document.querySelector(\'[data-testid=products-page] input[placeholder="搜索 标题 / ASIN / SKU"]\')';
-  for (const text of ['s', 'sc', 'sca', 'scal', 'scale-0', 'scale-00', 'scale-001', 'scale-0012', 'scale-00123']) {
-    assert.equal(await page(`const box = ${input}; T.type(box, ${JSON.stringify(text)}); return box.value;`), text);
+  await driver.type(input, 's');
+  let typed = 's';
+  for (const text of ['sc', 'sca', 'scal', 'scale-0', 'scale-00', 'scale-001', 'scale-0012', 'scale-00123']) {
+    await driver.press(text.slice(typed.length));
+    typed = text;
+    assert.equal(await page(`return ${input}.value;`), text);
   }
   const found = await waitPage(
     `return ${rows}.map((r) => r.querySelector("[data-testid=product-name]").textContent);`,
@@ -100,7 +104,7 @@ test('the product table shows a page of rows with its total, and the search filt
   assert.equal(await page(`return ${table}.querySelector(".ant-pagination-total-text").textContent;`), '共 1 个 SKU');
 
   // Clearing shows every product again.
-  await page(`T.type(${input}, ""); return true;`);
+  await driver.type(input, '');
   await waitPage(`return ${table}.querySelector(".ant-pagination-total-text").textContent;`, (t) => t === total);
 });
 
@@ -120,7 +124,7 @@ test('a paged table goes back to its first page when its search, filter or sort 
   await toPageFive();
   const needle = '扩容商品 00';
   const input = 'document.querySelector(\'[data-testid=products-page] input[placeholder="搜索 标题 / ASIN / SKU"]\')';
-  await page(`T.type(${input}, ${JSON.stringify(needle)}); return true;`);
+  await driver.type(input, needle);
   const matches = products
     .filter((p) => (p.title ?? '').includes(needle))
     .map((p, index) => ({ p, index }))
@@ -143,7 +147,7 @@ test('a paged table goes back to its first page when its search, filter or sort 
     );
     await waitPage(current, (t) => t === '1');
   }
-  await page(`T.type(${input}, ""); return true;`);
+  await driver.type(input, '');
 });
 
 test('the tax table keeps every region reachable but draws one page of them', async () => {
