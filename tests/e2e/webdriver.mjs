@@ -1,7 +1,5 @@
 // A small W3C WebDriver client for WebKitWebDriver: enough to start the
-// program, run scripts in its page, send it the pointer and the keyboard,
-// size and picture its window and end the session. Every request goes
-// through `call`.
+// program, run scripts in its page and end the session.
 const DRIVER = process.env.ORVANTA_E2E_DRIVER;
 const APP = process.env.ORVANTA_E2E_APP;
 // The key under which WebDriver hands over a reference to a page element.
@@ -72,16 +70,6 @@ export class Session {
   // Sends input source actions (keys, pointer) to the window.
   actions(actions) {
     return call('POST', `/session/${this.id}/actions`, { actions });
-  }
-
-  // Asks for the window to be `width` x `height`.
-  setWindowSize(width, height) {
-    return call('POST', `/session/${this.id}/window/rect`, { width, height });
-  }
-
-  // A PNG of the window, base64-encoded.
-  screenshot() {
-    return call('GET', `/session/${this.id}/screenshot`);
   }
 
   async waitFor(script, predicate, timeoutMs = 60000) {

@@ -184,7 +184,14 @@ test('models: add two, move the default between them, test and disable one', asy
 });
 
 // Real input: the pointer and the keyboard as a person moves them.
-const act = (actions) => driver.session.actions(actions);
+async function act(actions) {
+  const response = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${driver.session.id}/actions`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ actions }),
+  });
+  assert.ok(response.ok, await response.text());
+}
 const pointer = (...actions) => act([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]);
 const centre = (expr) => page(`const r = ${expr}.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`);
 

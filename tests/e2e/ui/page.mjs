@@ -178,7 +178,11 @@ export class PageDriver {
 
   // Resizes the program's window to `width` x `height` and waits until the page has that size.
   async resize(width, height) {
-    await this.session.setWindowSize(width, height);
+    await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${this.session.id}/window/rect`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ width, height }),
+    });
     await this.waitPage(`return [window.innerWidth, window.innerHeight];`, (size) => size[0] === width && size[1] === height, 15000);
   }
 
@@ -187,10 +191,10 @@ export class PageDriver {
     // Let the page paint what the last step changed before the window is captured.
     await this.session.executeAsync(`const done = arguments[arguments.length - 1];
       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));`);
-    const shot = await this.session.screenshot();
+    const shot = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${this.session.id}/screenshot`).then((r) => r.json());
     mkdirSync(ARTIFACTS, { recursive: true });
     const path = join(ARTIFACTS, `${name}.png`);
-    writeFileSync(path, Buffer.from(shot, 'base64'));
+    writeFileSync(path, Buffer.from(shot.value, 'base64'));
     return path;
   }
 
