@@ -103,7 +103,7 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
 
     // Plain copies of the database that an interrupted backup or restore left behind.
     remove_stale_backup_copies(data_dir);
-    auto const takeover = take_over_restore_staging(data_dir);
+    auto const takeover = TRY(take_over_restore_staging(data_dir));
 
     auto const db_path = data_dir / DB_FILE_NAME;
     auto connection = TRY(db::open(db_path));

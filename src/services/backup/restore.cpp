@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -166,13 +167,76 @@ Takeover give_up_staging(fs::path const& staging, std::string const& failure, Di
 
 }  // namespace
 
-Takeover take_over_restore_staging(fs::path const& data_dir)
+namespace {
+
+// The "-wal" and "-shm" files of "app.db", and where a take-over keeps them
+// until the restored file is in place.
+struct Companion {
+    fs::path live;
+    fs::path aside;
+};
+
+std::array<Companion, 2> companions_of(fs::path const& db_path)
+{
+    auto companion = [](fs::path live) {
+        auto aside = with_suffix(live, ASIDE_SUFFIX);
+        return Companion{std::move(live), std::move(aside)};
+    };
+    return {companion(with_suffix(db_path, "-wal")), companion(with_suffix(db_path, "-shm"))};
+}
+
+// Whether a take-over left the file aside: it moves files only.
+bool set_aside(Companion const& companion)
+{
+    std::error_code ignored;
+    return fs::symlink_status(companion.aside, ignored).type() == fs::file_type::regular;
+}
+
+// Puts files a take-over set aside back under their names; a file that cannot
+// go back (its name taken, a failed rename) is the error.
+Result<void> put_back(std::array<Companion, 2> const& companions)
+{
+    for (auto const& companion : companions) {
+        if (!set_aside(companion)) continue;
+        if (exists_no_follow(companion.live)) return fail(AppError::from_errno(EEXIST));
+        if (std::rename(companion.aside.c_str(), companion.live.c_str()) != 0) return fail(AppError::from_errno(errno));
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<Takeover> take_over_restore_staging(fs::path const& data_dir)
 {
     auto const staging = data_dir / RESTORE_STAGING_FILE_NAME;
     auto const db_path = data_dir / DB_FILE_NAME;
-    if (!exists_no_follow(staging)) return {};
-
+    auto const companions = companions_of(db_path);
     auto& logger = log::target(log::TARGET_LIB);
+
+    if (!exists_no_follow(staging)) {
+        // Set-aside files without a staging file are those of a database a
+        // take-over has already replaced (it stopped before dropping them):
+        // never to be applied to "app.db", nor to be put back by a later start.
+        for (auto const& companion : companions) {
+            std::error_code error;
+            if (set_aside(companion) && fs::remove(companion.aside, error))
+                logger.warn("已删除被恢复替换的旧数据库日志 {}", companion.aside.filename().string());
+        }
+        return Takeover{};
+    }
+
+    // While the staging file is there, set-aside files are "app.db"'s own: a
+    // start stopped between moving them and renaming the staging. They go
+    // back before anything else, so that whatever this start does next, the
+    // database never opens without its log.
+    if (auto restored = put_back(companions); !restored) {
+        auto const why = restored.error().text();
+        logger.error("恢复接管时移开的数据库日志无法放回: {}", why);
+        return fail(AppError::custom(fmt::format(
+            "上次接管恢复时移开的数据库日志无法放回（{}）；为免丢失数据，本次启动不打开数据库。请排除问题后重启应用。",
+            why)));
+    }
+
     if (auto problem = replacement_db_problem(staging); !problem || *problem) {
         auto const reason = problem ? **problem : problem.error().display();
         logger.warn("恢复暂存文件未通过校验，已删除: {}", reason);
@@ -181,32 +245,24 @@ Takeover take_over_restore_staging(fs::path const& data_dir)
 
     // The old write-ahead log must never be applied to the restored file, but
     // it is only dropped once the restored file is in place.
-    fs::path const companions[] = {with_suffix(db_path, "-wal"), with_suffix(db_path, "-shm")};
-    auto put_back = [&] {
-        for (auto const& companion : companions) {
-            auto aside = with_suffix(companion, ASIDE_SUFFIX);
-            if (exists_no_follow(aside) && !exists_no_follow(companion)) std::rename(aside.c_str(), companion.c_str());
-        }
-    };
-    auto not_taken_over = [&](int err) {
-        put_back();
+    auto not_taken_over = [&](int err) -> Result<Takeover> {
+        TRY_VOID(put_back(companions));
         auto error = AppError::custom(fmt::format("接管恢复数据失败: {}", AppError::from_errno(err).text()));
         logger.warn("恢复暂存接管失败（忽略，继续用现有库）: {}", error.display());
         return give_up_staging(staging, error.text(), Disposal::SetAside);
     };
 
     for (auto const& companion : companions) {
-        if (!exists_no_follow(companion)) continue;
-        if (std::rename(companion.c_str(), with_suffix(companion, ASIDE_SUFFIX).c_str()) != 0)
-            return not_taken_over(errno);
+        if (!exists_no_follow(companion.live)) continue;
+        if (std::rename(companion.live.c_str(), companion.aside.c_str()) != 0) return not_taken_over(errno);
     }
     if (std::rename(staging.c_str(), db_path.c_str()) != 0) return not_taken_over(errno);
     for (auto const& companion : companions) {
         std::error_code ignored;
-        fs::remove(with_suffix(companion, ASIDE_SUFFIX), ignored);
+        fs::remove(companion.aside, ignored);
     }
     logger.info("检测到恢复暂存文件，已接管为当前数据库");
-    return {TakeoverOutcome::TakenOver, {}};
+    return Takeover{TakeoverOutcome::TakenOver, {}};
 }
 
 }  // namespace orvanta

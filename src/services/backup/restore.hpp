@@ -76,7 +76,10 @@ inline constexpr char const* STAGING_STUCK_TEXT =
 // Replaces "app.db" with a sound "restore-staging.db". The old "-wal" and
 // "-shm" files are moved aside first and dropped only after the rename, so
 // neither is applied to the restored file and a failed rename loses nothing.
-// Start-up calls it before it opens "app.db".
-Takeover take_over_restore_staging(std::filesystem::path const& data_dir);
+// A start stopped between the two leaves them aside: the next start puts them
+// back while the staging file is still there, and drops them once it is not.
+// Start-up calls it before it opens "app.db"; the error is a log that cannot
+// be put back, when "app.db" must not be opened.
+Result<Takeover> take_over_restore_staging(std::filesystem::path const& data_dir);
 
 }  // namespace orvanta

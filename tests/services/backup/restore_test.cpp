@@ -408,14 +408,14 @@ protected:
 
 TEST_F(TakeoverTest, NothingStaged)
 {
-    EXPECT_EQ(take_over_restore_staging(m_dir.path()).outcome, TakeoverOutcome::NoStaging);
+    EXPECT_EQ(take_over_restore_staging(m_dir.path())->outcome, TakeoverOutcome::NoStaging);
     EXPECT_EQ(read_file(wal_path()), "old wal");
 }
 
 TEST_F(TakeoverTest, SoundStagingReplacesDatabaseAndDropsOldLog)
 {
     make_db(staging_path(), "restored", 12);
-    EXPECT_EQ(take_over_restore_staging(m_dir.path()).outcome, TakeoverOutcome::TakenOver);
+    EXPECT_EQ(take_over_restore_staging(m_dir.path())->outcome, TakeoverOutcome::TakenOver);
     EXPECT_FALSE(fs::exists(staging_path()));
     EXPECT_FALSE(fs::exists(wal_path()));
     EXPECT_FALSE(fs::exists(shm_path()));
@@ -440,7 +440,7 @@ TEST_F(TakeoverTest, UnsoundStagingIsDeletedWithAWarning)
         SCOPED_TRACE(c.name);
         c.make(staging_path());
         testing::internal::CaptureStderr();
-        auto const takeover = take_over_restore_staging(m_dir.path());
+        auto const takeover = take_over_restore_staging(m_dir.path()).value();
         std::string logged = testing::internal::GetCapturedStderr();
         EXPECT_EQ(takeover.outcome, TakeoverOutcome::Discarded);
         EXPECT_TRUE(takeover.notice.starts_with("上次暂存的恢复没有完成：暂存的恢复数据未通过校验（"))
@@ -465,7 +465,7 @@ TEST_F(TakeoverTest, AFailedRenameSetsTheStagingAsideAndKeepsTheDatabase)
     write_file(db_path() / "keep", "x");
 
     testing::internal::CaptureStderr();
-    auto const takeover = take_over_restore_staging(m_dir.path());
+    auto const takeover = take_over_restore_staging(m_dir.path()).value();
     std::string logged = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(takeover.outcome, TakeoverOutcome::SetAside);
@@ -492,7 +492,7 @@ TEST_F(TakeoverTest, AStagingThatCanNeitherBeTakenOverNorMovedIsKeptAndSaysWrite
     write_file(m_dir.path() / FAILED_STAGING_FILE_NAME / "keep", "x");
 
     testing::internal::CaptureStderr();
-    auto const takeover = take_over_restore_staging(m_dir.path());
+    auto const takeover = take_over_restore_staging(m_dir.path()).value();
     std::string logged = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(takeover.outcome, TakeoverOutcome::Kept);
@@ -502,6 +502,76 @@ TEST_F(TakeoverTest, AStagingThatCanNeitherBeTakenOverNorMovedIsKeptAndSaysWrite
     EXPECT_EQ(origin_of(staging_path()), "restored");
     EXPECT_EQ(read_file(wal_path()), "old wal");
     EXPECT_TRUE(no_aside_files());
+}
+
+// A start stopped inside a take-over leaves the old log set aside: before the
+// staging file's rename it is "app.db"'s own and goes back unless the staging
+// is taken over; after the rename it belongs to the replaced database.
+TEST_F(TakeoverTest, LogSetAsideByAStoppedTakeOverGoesBackOnlyWhileTheStagingIsThere)
+{
+    auto set_aside = [&](fs::path const& live) { fs::rename(live, with_suffix(live, ".pre-restore")); };
+    auto start_afresh = [&] {
+        for (auto const& entry : fs::directory_iterator(m_dir.path())) fs::remove_all(entry.path());
+    };
+    struct Case {
+        std::string name;
+        bool shm_aside;  // the stop came after the "-shm" file was moved as well
+        bool sound_staging;
+        TakeoverOutcome outcome;
+    } const cases[] = {
+        {"log moved, staging unsound", false, false, TakeoverOutcome::Discarded},
+        {"both moved, staging unsound", true, false, TakeoverOutcome::Discarded},
+        {"both moved, staging sound", true, true, TakeoverOutcome::TakenOver},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_afresh();
+        SetUp();
+        set_aside(wal_path());
+        if (c.shm_aside) set_aside(shm_path());
+        if (c.sound_staging) make_db(staging_path(), "restored", 17);
+        else write_file(staging_path(), std::string("SQLite format 3\0", 16));
+
+        EXPECT_EQ(take_over_restore_staging(m_dir.path()).value().outcome, c.outcome);
+        EXPECT_TRUE(no_aside_files());
+        if (c.outcome == TakeoverOutcome::TakenOver) {
+            EXPECT_EQ(origin_of(db_path()), "restored");
+            EXPECT_FALSE(fs::exists(wal_path()));
+        } else {
+            EXPECT_EQ(read_file(db_path()), m_db_bytes);
+            EXPECT_EQ(read_file(wal_path()), "old wal");
+            EXPECT_EQ(read_file(shm_path()), "old shm");
+        }
+    }
+
+    // Stopped after the rename: the restored file is "app.db", and the old
+    // log is dropped, never put back by a later start.
+    start_afresh();
+    make_db(db_path(), "restored", 17);
+    write_file(with_suffix(wal_path(), ".pre-restore"), "old wal");
+    write_file(with_suffix(shm_path(), ".pre-restore"), "old shm");
+    EXPECT_EQ(take_over_restore_staging(m_dir.path()).value().outcome, TakeoverOutcome::NoStaging);
+    EXPECT_TRUE(no_aside_files());
+    EXPECT_FALSE(fs::exists(wal_path()));
+    EXPECT_EQ(origin_of(db_path()), "restored");
+}
+
+// A set-aside log that cannot go back keeps "app.db" closed: the start fails
+// and leaves every file as it found it, for the next start to try again.
+TEST_F(TakeoverTest, ALogThatCannotGoBackStopsTheStart)
+{
+    write_file(with_suffix(wal_path(), ".pre-restore"), "set-aside wal");
+    write_file(staging_path(), "not a database");
+    testing::internal::CaptureStderr();
+    auto const takeover = take_over_restore_staging(m_dir.path());
+    std::string logged = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(takeover);
+    EXPECT_TRUE(takeover.error().text().starts_with("上次接管恢复时移开的数据库日志无法放回（"))
+        << takeover.error().text();
+    EXPECT_NE(logged.find("[orvanta_lib][ERROR] 恢复接管时移开的数据库日志无法放回: "), std::string::npos) << logged;
+    EXPECT_EQ(read_file(staging_path()), "not a database");
+    EXPECT_EQ(read_file(with_suffix(wal_path(), ".pre-restore")), "set-aside wal");
+    EXPECT_EQ(read_file(wal_path()), "old wal");
 }
 
 TEST(CheckDbFileTest, ReportsSoundAndBrokenFiles)
