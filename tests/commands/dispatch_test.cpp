@@ -2,7 +2,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -147,6 +149,51 @@ TEST_F(Dispatch, DuplicateKeysInTheTopLevelPayload)
 namespace orvanta::test {
 namespace {
 
+// How long a test waits for answers before it fails and says what it has.
+constexpr auto ANSWER_DEADLINE = std::chrono::seconds(30);
+
+// Answers noted in the order they arrive, from whichever thread. The notes
+// outlive a test that gave up waiting, so a late answer still has somewhere to go.
+class AnswerLog {
+public:
+    using Noted = std::vector<std::pair<std::string, commands::Answer>>;
+
+    commands::Responder note(std::string label)
+    {
+        return [notes = m_notes, label = std::move(label)](commands::Answer answer) {
+            std::lock_guard lock(notes->mutex);
+            notes->answers.emplace_back(label, std::move(answer));
+            notes->changed.notify_all();
+        };
+    }
+
+    // Waits until `count` answers are in, or at most `deadline`, and returns those in.
+    Noted wait_for(size_t count, std::chrono::seconds deadline = ANSWER_DEADLINE)
+    {
+        std::unique_lock lock(m_notes->mutex);
+        m_notes->changed.wait_for(lock, deadline, [&] { return m_notes->answers.size() >= count; });
+        return m_notes->answers;
+    }
+
+    Noted answers() { return wait_for(0); }
+
+private:
+    struct Notes {
+        std::mutex mutex;
+        std::condition_variable changed;
+        Noted answers;
+    };
+    std::shared_ptr<Notes> m_notes = std::make_shared<Notes>();
+};
+
+std::vector<std::string> labels_of(AnswerLog::Noted const& answers)
+{
+    std::vector<std::string> labels;
+    labels.reserve(answers.size());
+    for (auto const& [label, answer] : answers) labels.push_back(label);
+    return labels;
+}
+
 // The test holds the database lock, as a long backup would: dispatching
 // still returns at once, a network-bound command still answers, and the
 // held-up commands answer in the order they were sent once the lock is free.
@@ -157,42 +204,41 @@ TEST_F(Dispatch, CommandsAnswerInOrderAndNeverHoldUpTheCaller)
         Json args;
     };
     std::vector<Sent> sent;
+    std::vector<std::string> in_order;
     for (int i = 0; i < 10; ++i) {
         auto value = std::to_string(i);
         sent.push_back({"set_config", {{"key", "k"}, {"value", value}}});
         sent.push_back({"greet", {{"name", value}}});  // touches no database, still waits its turn
         sent.push_back({"get_config", {{"key", "k"}}});
     }
+    for (size_t i = 0; i < sent.size(); ++i) in_order.push_back(std::to_string(i));
 
-    std::mutex mutex;
-    std::vector<std::pair<size_t, commands::Answer>> answers;
-    std::promise<void> finished;
+    AnswerLog log;
     {
         auto guard = lock_db(m_state->db);
         ASSERT_TRUE(guard.has_value());
-        for (size_t i = 0; i < sent.size(); ++i) {
-            ASSERT_TRUE(commands::dispatch(m_context, sent[i].name, sent[i].args, [&, i](commands::Answer answer) {
-                std::lock_guard lock(mutex);
-                answers.emplace_back(i, std::move(answer));
-                if (answers.size() == sent.size()) finished.set_value();
-            }));
+        for (size_t i = 0; i < sent.size(); ++i)
+            ASSERT_TRUE(commands::dispatch(m_context, sent[i].name, sent[i].args, log.note(in_order[i])));
+        AnswerLog network;
+        ASSERT_TRUE(commands::dispatch(m_context, "test_model_connection", Json::object(), network.note("network")));
+        auto network_answers = network.wait_for(1);
+        if (network_answers.empty()) {
+            ADD_FAILURE() << "the network-bound command did not answer while the database was held";
+        } else {
+            EXPECT_EQ(network_answers[0].second.json(),
+                      Json("invalid args `modelId` for command `test_model_connection`: command "
+                           "test_model_connection missing required key modelId"));
         }
-        auto network = answer_of(m_context, "test_model_connection", Json::object());
-        EXPECT_FALSE(network.ok);
-        EXPECT_EQ(network.json(), Json("invalid args `modelId` for command `test_model_connection`: command "
-                                       "test_model_connection missing required key modelId"));
-        std::lock_guard lock(mutex);
-        EXPECT_TRUE(answers.empty());
+        EXPECT_EQ(labels_of(log.answers()), std::vector<std::string>{}) << "these answered while the database was held";
     }
-    finished.get_future().get();
 
-    ASSERT_EQ(answers.size(), sent.size());
-    for (size_t i = 0; i < answers.size(); ++i) {
-        auto const& [index, answer] = answers[i];
-        EXPECT_EQ(index, i);
-        EXPECT_TRUE(answer.ok) << sent[index].name << ": " << answer.json().dump();
-        if (sent[index].name == "get_config") {
-            EXPECT_EQ(answer.json(), Json(std::to_string(i / 3)));
+    auto answers = log.wait_for(sent.size());
+    ASSERT_EQ(labels_of(answers), in_order) << "the answers, in the order they came";
+    for (auto const& [label, answer] : answers) {
+        auto const& command = sent[std::stoul(label)];
+        EXPECT_TRUE(answer.ok) << command.name << " " << label << ": " << answer.json().dump();
+        if (command.name == "get_config") {
+            EXPECT_EQ(answer.json(), Json(std::to_string(std::stoul(label) / 3))) << label;
         }
     }
 }
@@ -212,32 +258,6 @@ std::string cost_csv(size_t batches)
     return text;
 }
 
-// Answers noted in the order they arrive, from whichever thread.
-class AnswerLog {
-public:
-    commands::Responder note(std::string label)
-    {
-        return [this, label = std::move(label)](commands::Answer answer) {
-            std::lock_guard lock(m_mutex);
-            m_answers.emplace_back(label, std::move(answer));
-            m_changed.notify_all();
-        };
-    }
-
-    // Waits for `count` answers and returns them.
-    std::vector<std::pair<std::string, commands::Answer>> wait_for(size_t count)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_answers.size() >= count; });
-        return m_answers;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::pair<std::string, commands::Answer>> m_answers;
-};
-
 // Commands sent behind a long import run between its batches: they see
 // whole batches only, and the import still answers for all of its rows.
 TEST_F(Dispatch, CommandsWaitingBehindAnImportRunBetweenItsBatches)
@@ -255,10 +275,7 @@ TEST_F(Dispatch, CommandsWaitingBehindAnImportRunBetweenItsBatches)
         ASSERT_TRUE(commands::dispatch(m_context, "get_config", Json{{"key", "k"}}, log.note("get")));
     }
     auto answers = log.wait_for(4);
-    std::vector<std::string> labels;
-    labels.reserve(answers.size());
-    for (auto const& [label, answer] : answers) labels.push_back(label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"list", "set", "get", "import"}));
+    ASSERT_EQ(labels_of(answers), (std::vector<std::string>{"list", "set", "get", "import"}));
     for (auto const& [label, answer] : answers) ASSERT_TRUE(answer.ok) << label << ": " << answer.json().dump();
     EXPECT_EQ(answers[0].second.json().size(), commands::COST_IMPORT_BATCH_ROWS);
     EXPECT_EQ(answers[2].second.json(), Json("v"));

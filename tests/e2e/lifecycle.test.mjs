@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { DATA, lockHolder, until, windowsOf } from './program.mjs';
+import { DATA, lockHolder, pageProcesses, until, visibleWindowsOf } from './program.mjs';
 import { Session } from './webdriver.mjs';
 
 const ROWS = 400000;
@@ -57,25 +57,30 @@ test('quitting during a long import stops it at a batch boundary and ends the pr
   assert.deepEqual(stopLines().slice(before), [rows]);
 });
 
-test('restarting during a long import stops it at a batch boundary first', async () => {
+test('restarting during a long import stops it at a batch boundary first, and the program comes back', async () => {
   const store = 'e2e-restart';
   const before = stopLines().length;
   const session = await startImport(store);
   const pid = lockHolder();
   assert.ok(pid, 'nobody holds the data directory');
-  const oldWindows = windowsOf(pid);
+  const oldPages = pageProcesses(pid);
+  assert.ok(oldPages.length > 0, 'the program runs no page process');
   await session.execute(`window.__ORVANTA__.invoke('plugin:process|restart'); return true;`).catch(() => {});
   try {
     const stopped = await until('the stop line', () => stopLines().length > before && stopLines().slice(before));
     assert.equal(stopped.length, 1);
     assert.ok(stopped[0] < ROWS);
     assert.equal(stopped[0] % BATCH, 0);
+    // The restarted image (the same process) shows its window again, with a
+    // page of its own: the X server may give the new window the old one's id,
+    // but the page runs in a process the new image started.
+    await until('the restarted page', () => lockHolder() === pid && pageProcesses(pid).some((child) => !oldPages.includes(child)), 60000);
+    await until('the restarted window', () => visibleWindowsOf(pid).length > 0, 60000);
     // The restarted image does not take the import up again.
     assert.equal(rowsOf(store), stopped[0]);
   } finally {
-    // The restarted image (same process, a window of its own) is no longer
-    // the driver's: it is ended here, so that the next session gets the folder.
-    await until('the restarted window', () => windowsOf(pid).some((id) => !oldWindows.includes(id))).catch(() => {});
+    // The restarted image is no longer the driver's: it is ended here, so
+    // that the next session gets the folder.
     try {
       process.kill(pid, 'SIGTERM');
     } catch {

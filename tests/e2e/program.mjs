@@ -1,7 +1,7 @@
 // The running program as the desktop sees it: who holds the data folder,
 // its windows, and waiting for either to change.
 import { execFileSync } from 'node:child_process';
-import { readFileSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
 export const DATA = process.env.ORVANTA_E2E_DATA;
@@ -28,13 +28,39 @@ export async function until(what, check, timeoutMs = 120000) {
   }
 }
 
-// The ids of the program's windows, or none.
-export function windowsOf(pid) {
+// The ids of the program's windows that are shown, or none.
+export function visibleWindowsOf(pid) {
   try {
-    return execFileSync('xdotool', ['search', '--all', '--pid', String(pid), '--name', '^Orvanta$']).toString().trim().split('\n');
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^Orvanta$']).toString().trim().split('\n');
   } catch {
     return [];
   }
+}
+
+// The live processes in which WebKit runs the program's pages; those of an
+// image the program replaced through exec are dead (left as zombies) or gone.
+export function pageProcesses(pid) {
+  const pages = [];
+  const read = (path) => {
+    try {
+      return readFileSync(path, 'utf8');
+    } catch {
+      return ''; // ended meanwhile
+    }
+  };
+  let tasks = [];
+  try {
+    tasks = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return pages;
+  }
+  for (const task of tasks) {
+    for (const child of read(`/proc/${pid}/task/${task}/children`).trim().split(/\s+/).filter(Boolean)) {
+      const [, name, state] = /^\d+ \((.*)\) (\S)/.exec(read(`/proc/${child}/stat`)) ?? [];
+      if (name?.startsWith('WebKitWebProces') && state !== 'Z') pages.push(Number(child));
+    }
+  }
+  return pages;
 }
 
 // The titles of the windows `pid` shows, as the window manager lists them.

@@ -229,6 +229,21 @@ TEST_F(Costs, AFullDiskEndsTheImportAtTheFirstBatchItCannotWrite)
         fmt::format("第{}行起的 {} 行未导入，导入已停止: 数据库错误: database or disk is full", written + 3, left));
 }
 
+// A database that cannot be written at all (SQLite's read-only answer) ends
+// the import at its first batch the same way, with one error for every row.
+TEST_F(Costs, AReadOnlyDatabaseEndsTheImportAtItsFirstBatch)
+{
+    size_t const rows = 5 * commands::COST_IMPORT_BATCH_ROWS;
+    db::execute_batch(connection(), "PRAGMA query_only = ON").value();
+    auto answer = import(cost_lines(rows));
+    db::execute_batch(connection(), "PRAGMA query_only = OFF").value();
+    EXPECT_EQ(answer, result(0, static_cast<int>(rows),
+                             {fmt::format("第2行起的 {} 行未导入，导入已停止: 数据库错误: attempt to write a readonly "
+                                          "database",
+                                          rows)}));
+    EXPECT_EQ(count("product_cost"), 0);
+}
+
 TEST_F(Costs, AFailedCommitWritesTheBatchRowByRow)
 {
     // A row whose check only fails when its transaction commits: the
