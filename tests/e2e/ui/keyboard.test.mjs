@@ -1,7 +1,7 @@
 // The keyboard on the real window against the demonstration data: row actions
 // reached with Tab, form dialogs that focus their first field, submit on Enter
-// and close on Escape, confirmations that open on "取消", and an unknown
-// address that stays inside the frame.
+// and close on Escape, confirmations that open on "取消", where the focus goes
+// once the tour ends, and an unknown address that stays inside the frame.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { KEY, PageDriver } from './page.mjs';
@@ -161,6 +161,42 @@ test('row actions on the monitor, claims and MCP pages and "稍后再说" are bu
   assert.deepEqual(await driver.invoke('get_config', { key: 'onboarding_seen' }), { ok: '1' });
   // The keyboard goes on in the page's content, not from the page body.
   await waitPage('return document.activeElement?.tagName;', (tag) => tag === 'MAIN');
+});
+
+// Once `gone` (a page expression) holds and nothing moves: where the focus is.
+const settled = (gone) =>
+  waitPage(
+    `if (!(${gone}) || !T.still()) return null;
+     const el = document.activeElement;
+     return { tag: el?.tagName, text: (el?.textContent ?? '').trim().slice(0, 40), inMain: !!el?.closest('main') };`,
+    (now) => now !== null,
+  );
+
+test('ending the tour, by Escape or by "结束导览", leaves the keyboard in the page\'s content', async () => {
+  await driver.navigate('#/');
+  const tourShown = '[...document.querySelectorAll(".ant-tour")].some((t) => T.visible(t))';
+  const ends = [
+    ['Escape', () => press(KEY.escape)],
+    [
+      '结束导览',
+      async () => {
+        // The tour's own arrow key goes through its steps to the last one.
+        for (let i = 0; i < 10 && !(await page('return !!T.byText(".ant-tour button", "结束导览");')); i += 1) await press(KEY.right);
+        await driver.click('T.byText(".ant-tour button", "结束导览")');
+      },
+    ],
+  ];
+  // Every way that leaves the focus elsewhere, with where it is.
+  const astray = [];
+  for (const [how, end] of ends) {
+    await driver.click('document.querySelector("header button[aria-label=新手引导]")');
+    await driver.click('T.byText(".ant-dropdown-menu-item", "功能导览")');
+    await waitFocus((f) => f.tag === 'BUTTON' && f.text === '下一步');
+    await end();
+    const now = await settled(`!${tourShown}`);
+    if (!now.inMain) astray.push([how, now]);
+  }
+  assert.deepEqual(astray, []);
 });
 
 test('an unknown address shows a Chinese not-found page inside the frame, with a way back', async () => {
