@@ -1,7 +1,8 @@
 // The keyboard on the real window against the demonstration data: row actions
 // reached with Tab, form dialogs that focus their first field, submit on Enter
-// and close on Escape, confirmations that open on "取消", and an unknown
-// address that stays inside the frame.
+// and close on Escape, confirmations that open on "取消", where the focus goes
+// once the tour ends and once the model dialogs close, and an unknown address
+// that stays inside the frame.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { KEY, PageDriver } from './page.mjs';
@@ -38,6 +39,7 @@ async function tabTo(text, limit = 40) {
 }
 
 let firstStore;
+const providerIds = [];
 
 before(async () => {
   driver = await PageDriver.startSeeded();
@@ -51,6 +53,7 @@ after(async () => {
   if (!driver) return;
   const groups = (await driver.invoke('list_store_groups', {})).ok ?? [];
   for (const group of groups.filter((g) => g.name.startsWith('E2E'))) await driver.invoke('delete_store_group', { id: group.id });
+  for (const id of providerIds) await driver.invoke('delete_provider_account', { id });
   await driver.endSeeded();
 });
 
@@ -161,6 +164,91 @@ test('row actions on the monitor, claims and MCP pages and "稍后再说" are bu
   assert.deepEqual(await driver.invoke('get_config', { key: 'onboarding_seen' }), { ok: '1' });
   // The keyboard goes on in the page's content, not from the page body.
   await waitPage('return document.activeElement?.tagName;', (tag) => tag === 'MAIN');
+});
+
+// Once `gone` (a page expression) holds and nothing moves: where the focus is.
+const settled = (gone, extra = '{}') =>
+  waitPage(
+    `if (!(${gone}) || !T.still()) return null;
+     const el = document.activeElement;
+     return { tag: el?.tagName, text: (el?.textContent ?? '').trim().slice(0, 40), inMain: !!el?.closest('main'), ...${extra} };`,
+    (now) => now !== null,
+  );
+
+test('ending the tour, by Escape or by "结束导览", leaves the keyboard in the page\'s content', async () => {
+  await driver.navigate('#/');
+  const tourShown = '[...document.querySelectorAll(".ant-tour")].some((t) => T.visible(t))';
+  const ends = [
+    ['Escape', () => press(KEY.escape)],
+    [
+      '结束导览',
+      async () => {
+        // The tour's own arrow key goes through its steps to the last one.
+        for (let i = 0; i < 10 && !(await page('return !!T.byText(".ant-tour button", "结束导览");')); i += 1) await press(KEY.right);
+        await driver.click('T.byText(".ant-tour button", "结束导览")');
+      },
+    ],
+  ];
+  // Every way that leaves the focus elsewhere, with where it is.
+  const astray = [];
+  for (const [how, end] of ends) {
+    await driver.click('document.querySelector("header button[aria-label=新手引导]")');
+    await driver.click('T.byText(".ant-dropdown-menu-item", "功能导览")');
+    await waitFocus((f) => f.tag === 'BUTTON' && f.text === '下一步');
+    await end();
+    const now = await settled(`!${tourShown}`);
+    if (!now.inMain) astray.push([how, now]);
+  }
+  assert.deepEqual(astray, []);
+});
+
+test('the model dialogs give the focus back to their opener on Escape and on "取消", by keyboard and by pointer', async () => {
+  const account = await driver.invoke('save_provider_account', { input: { name: 'E2E 焦点服务商', protocol: 'openai' } });
+  assert.ok(account.ok, JSON.stringify(account));
+  providerIds.push(account.ok);
+  await driver.navigate('#/settings');
+  await waitPage('return T.click(".ant-menu-item", "模型配置");', (ok) => ok === true, 30000);
+  const config = 'document.querySelector("[data-testid=model-config]")';
+  const card = `[...document.querySelectorAll("[data-testid=provider-card]")].find((c) => c.textContent.includes("E2E 焦点服务商"))`;
+  await waitPage(`return !!${card};`, (v) => v === true);
+
+  // The opener and the title of the dialog it opens.
+  const dialogs = [
+    [`T.byText("button", "添加服务商", ${config})`, '添加服务商'],
+    [`T.byText("button", "粘贴导入", ${config})`, '粘贴导入 AI 配置'],
+    [`T.byText("button", "模型", ${card})`, '添加模型'],
+  ];
+  // How the dialog is closed, and how it was opened: the keyboard presses
+  // Enter on the focused opener, the pointer clicks it.
+  const closes = [
+    ['Escape', 'keyboard', () => press(KEY.escape)],
+    [
+      '"取消" by keyboard',
+      'keyboard',
+      async (dialog) => {
+        await waitPage(`const b = T.byText("button", "取消", ${dialog}); b?.focus(); return !!b && document.activeElement === b;`, (ok) => ok === true);
+        await press(KEY.enter);
+      },
+    ],
+    ['"取消" by pointer', 'pointer', (dialog) => driver.click(`T.byText("button", "取消", ${dialog})`)],
+  ];
+  // Every dialog and way of closing that leaves the focus elsewhere, with where it is.
+  const astray = [];
+  for (const [opener, title] of dialogs) {
+    const dialog = `T.modal(${JSON.stringify(title)})`;
+    for (const [how, opening, close] of closes) {
+      if (opening === 'pointer') await driver.click(opener);
+      else {
+        await waitPage(`const b = ${opener}; b?.focus(); return !!b && document.activeElement === b;`, (ok) => ok === true);
+        await press(KEY.enter);
+      }
+      await waitPage(`const m = ${dialog}; return !!m && m.contains(document.activeElement) && T.still();`, (ok) => ok === true);
+      await close(dialog);
+      const back = await settled(`!${dialog}`, `{ opener: el === ${opener} }`);
+      if (!back.opener) astray.push([title, how, back]);
+    }
+  }
+  assert.deepEqual(astray, []);
 });
 
 test('an unknown address shows a Chinese not-found page inside the frame, with a way back', async () => {

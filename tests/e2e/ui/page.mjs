@@ -1,6 +1,7 @@
 // Shared driver of the UI end-to-end tests: starts the program, installs small
 // page helpers (find by text, click, read toasts), and offers navigation,
-// typing with the keyboard, option picking and screenshots.
+// clicking with the pointer, typing with the keyboard, option picking and
+// screenshots.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -19,7 +20,7 @@ export const numberedForDemo = (count) => `WITH RECURSIVE seq(n) AS (SELECT 0 UN
   demo(k, id) AS (SELECT row_number() OVER (ORDER BY id) - 1, id FROM store WHERE display_name LIKE '【演示】%' AND deleted_at IS NULL)`;
 
 // WebDriver's key values of the keys the tests press.
-export const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C', backspace: '\uE003', control: '\uE009' };
+export const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C', backspace: '\uE003', control: '\uE009', right: '\uE014' };
 
 const HELPERS = `
 window.__ovT = {
@@ -141,22 +142,28 @@ export class PageDriver {
     return this.session.actions([{ type: 'key', id: 'keyboard', actions }]);
   }
 
-  // Types `text` into the field `fieldExpr` (a page expression, with `T` bound)
-  // as a seller does: once the field shows with nothing over it and the page
-  // is still (a dialog may still be opening), a click into it, everything in
-  // it selected (Ctrl+A) and typed over, or deleted when `text` is empty.
-  // Waits until the field shows the text.
-  async type(fieldExpr, text) {
-    const field = await this.waitPage(
-      `const field = ${fieldExpr};
-       if (!field || !T.visible(field) || !T.still()) return null;
-       field.scrollIntoView({ block: "nearest" });
-       const r = field.getBoundingClientRect();
+  // Clicks the element `expr` (a page expression, with `T` bound) with the
+  // pointer, once it shows with nothing over it and the page is still (a
+  // dialog may still be opening).
+  async click(expr) {
+    const element = await this.waitPage(
+      `const el = ${expr};
+       if (!el || !T.visible(el) || !T.still()) return null;
+       el.scrollIntoView({ block: "nearest" });
+       const r = el.getBoundingClientRect();
        const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-       return top && field.contains(top) ? field : null;`,
+       return top && el.contains(top) ? el : null;`,
       (found) => found !== null,
     );
-    await this.session.click(field);
+    await this.session.click(element);
+  }
+
+  // Types `text` into the field `fieldExpr` (a page expression, with `T` bound)
+  // as a seller does: a click into it (see click()), everything in it selected
+  // (Ctrl+A) and typed over, or deleted when `text` is empty. Waits until the
+  // field shows the text.
+  async type(fieldExpr, text) {
+    await this.click(fieldExpr);
     await this.session.actions([
       {
         type: 'key',

@@ -134,6 +134,9 @@ export default function AppLayout() {
   const [wizardOpen, setWizardOpen] = useState(false);
   const [tourOpen, setTourOpen] = useState(false);
   const mainRef = useRef<HTMLElement>(null);
+  // Where the keyboard goes on when a guide that held it (the welcome dialog,
+  // the tour) is over: the page's content, from where Tab goes on in the page.
+  const focusPage = () => mainRef.current?.focus();
   const narrow = useNarrowWindow();
   // Folded because the window got narrow (not by the user): unfolds again when it widens.
   const autoFolded = useRef(false);
@@ -335,11 +338,17 @@ export default function AppLayout() {
         }}
         // The tour and the wizard take the keyboard themselves; otherwise it goes to the page.
         afterClose={() => {
-          if (!tourOpen && !wizardOpen) mainRef.current?.focus();
+          if (!tourOpen && !wizardOpen) focusPage();
         }}
       />
       <ConnectWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onDone={() => void navigate('/stores')} />
-      <ProductTour open={tourOpen} onClose={() => setTourOpen(false)} />
+      <ProductTour
+        open={tourOpen}
+        onClose={() => {
+          setTourOpen(false);
+          focusPage();
+        }}
+      />
     </div>
   );
 }

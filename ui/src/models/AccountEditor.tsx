@@ -37,14 +37,18 @@ const PRESET_OPTIONS = PRESET_GROUPS.map((group) => ({
   options: PRESETS.filter((preset) => preset.group === group.key).map((preset) => ({ value: preset.key, label: preset.label })),
 }));
 
-// Mounted only while open, so closing discards everything typed (the key above all).
+// Mounted only while open or closing, so closing discards everything typed (the key above all).
 export function AccountEditor({
   account,
+  open,
   onClose,
+  afterClose,
   onSaved,
 }: {
   account: ProviderAccount | null;
+  open: boolean;
   onClose: () => void;
+  afterClose: () => void;
   onSaved: () => void;
 }) {
   const [state, setState] = useState<EditorState>(() => (account ? editorStateFor(account) : newEditorState()));
@@ -84,11 +88,12 @@ export function AccountEditor({
 
   return (
     <FormDialog
-      open
+      open={open}
       title={editing ? '编辑服务商' : '添加服务商'}
       mask={{ closable: false }}
       destroyOnHidden
       onCancel={onClose}
+      afterClose={afterClose}
       onSubmit={save}
       footer={
         <div className="flex items-center justify-between">

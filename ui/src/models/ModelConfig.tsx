@@ -1,7 +1,7 @@
 // Model configuration of the settings page: provider accounts and their models.
 import { App as KitApp, Button, Empty, Spin, Typography } from 'antd';
 import { Trash2 } from 'lucide-react';
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { ActionTooltip } from '../components/ActionTooltip';
 import { confirmDestructive } from '../components/confirm';
 import { toast } from '../lib/toast';
@@ -15,8 +15,21 @@ import { kindLabel, modelsOf } from './inputs';
 import { ModelDialog } from './ModelDialog';
 import { ProfileImport } from './ProfileImport';
 
-// undefined: closed; null: a new account.
-type EditorTarget = ProviderAccount | null | undefined;
+// One of the dialogs below, drawn only while it is open or closing. It stays
+// while it closes, so the kit's dialog closes in full and gives the focus back
+// to the button that opened it; once it has gone, what was typed in it (a key
+// above all) goes with it. `value` is what it was opened for; each opening
+// draws it anew.
+function useDialogSlot<T>() {
+  const [shown, setShown] = useState<{ value: T; open: boolean; key: number }>();
+  const openings = useRef(0);
+  return {
+    shown,
+    show: (value: T) => setShown({ value, open: true, key: ++openings.current }),
+    close: () => setShown((now) => now && { ...now, open: false }),
+    gone: () => setShown((now) => (now?.open ? now : undefined)),
+  };
+}
 
 export default function ModelConfig() {
   const { modal } = KitApp.useApp();
@@ -24,9 +37,10 @@ export default function ModelConfig() {
   const models = useProviderStore((s) => s.models);
   const loading = useProviderStore((s) => s.loading);
   const refresh = useProviderStore((s) => s.refresh);
-  const [editorTarget, setEditorTarget] = useState<EditorTarget>(undefined);
-  const [modelTarget, setModelTarget] = useState<ProviderAccount | undefined>(undefined);
-  const [importOpen, setImportOpen] = useState(false);
+  // The account to edit, or null for a new one.
+  const editor = useDialogSlot<ProviderAccount | null>();
+  const modelDialog = useDialogSlot<ProviderAccount>();
+  const profileImport = useDialogSlot<null>();
 
   const reload = useCallback(() => {
     // One toast when both lists fail to load.
@@ -85,11 +99,11 @@ export default function ModelConfig() {
         </Typography.Text>
         <span className="inline-flex shrink-0 gap-2">
           <ActionTooltip title="粘贴其它软件导出的 ai.profile 配置一键导入">
-            <Button size="small" onClick={() => setImportOpen(true)}>
+            <Button size="small" onClick={() => profileImport.show(null)}>
               粘贴导入
             </Button>
           </ActionTooltip>
-          <Button size="small" type="primary" onClick={() => setEditorTarget(null)}>
+          <Button size="small" type="primary" onClick={() => editor.show(null)}>
             添加服务商
           </Button>
         </span>
@@ -104,8 +118,8 @@ export default function ModelConfig() {
                 key={account.id}
                 account={account}
                 models={modelsOf(models, account.id)}
-                onModels={() => setModelTarget(account)}
-                onEdit={() => setEditorTarget(account)}
+                onModels={() => modelDialog.show(account)}
+                onEdit={() => editor.show(account)}
                 onDelete={() => confirmDeleteAccount(account)}
                 actions={actions}
               />
@@ -113,24 +127,33 @@ export default function ModelConfig() {
           </div>
         )}
       </Spin>
-      {editorTarget !== undefined ? (
+      {editor.shown ? (
         <AccountEditor
-          account={editorTarget}
-          onClose={() => setEditorTarget(undefined)}
-          onSaved={afterChange(() => setEditorTarget(undefined))}
+          key={editor.shown.key}
+          account={editor.shown.value}
+          open={editor.shown.open}
+          onClose={editor.close}
+          afterClose={editor.gone}
+          onSaved={afterChange(editor.close)}
         />
       ) : null}
-      {modelTarget ? (
+      {modelDialog.shown ? (
         <ModelDialog
-          account={modelTarget}
-          onClose={() => setModelTarget(undefined)}
-          onSaved={afterChange(() => setModelTarget(undefined))}
+          key={modelDialog.shown.key}
+          account={modelDialog.shown.value}
+          open={modelDialog.shown.open}
+          onClose={modelDialog.close}
+          afterClose={modelDialog.gone}
+          onSaved={afterChange(modelDialog.close)}
         />
       ) : null}
-      {importOpen ? (
+      {profileImport.shown ? (
         <ProfileImport
-          onClose={() => setImportOpen(false)}
-          onImported={afterChange(() => setImportOpen(false))}
+          key={profileImport.shown.key}
+          open={profileImport.shown.open}
+          onClose={profileImport.close}
+          afterClose={profileImport.gone}
+          onImported={afterChange(profileImport.close)}
           onAccountSaved={reload}
         />
       ) : null}

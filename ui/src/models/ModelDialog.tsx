@@ -8,8 +8,20 @@ import type { AiModelInput, ProviderAccount } from '../services/records/models';
 import { Field } from './AccountEditor';
 import { buildModelInput, MODEL_KINDS, suggestedModels } from './inputs';
 
-// Mounted only while open, so closing discards what was typed.
-export function ModelDialog({ account, onClose, onSaved }: { account: ProviderAccount; onClose: () => void; onSaved: () => void }) {
+// Mounted only while open or closing, so closing discards what was typed.
+export function ModelDialog({
+  account,
+  open,
+  onClose,
+  afterClose,
+  onSaved,
+}: {
+  account: ProviderAccount;
+  open: boolean;
+  onClose: () => void;
+  afterClose: () => void;
+  onSaved: () => void;
+}) {
   const [kind, setKind] = useState('chat');
   const [model, setModel] = useState('');
   const [displayName, setDisplayName] = useState('');
@@ -35,7 +47,7 @@ export function ModelDialog({ account, onClose, onSaved }: { account: ProviderAc
 
   return (
     <FormDialog
-      open
+      open={open}
       title="添加模型"
       okText="保存"
       cancelText="取消"
@@ -44,6 +56,7 @@ export function ModelDialog({ account, onClose, onSaved }: { account: ProviderAc
       destroyOnHidden
       onSubmit={save}
       onCancel={onClose}
+      afterClose={afterClose}
     >
       <div data-testid="model-dialog">
         <Field label="能力类型">

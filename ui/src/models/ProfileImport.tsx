@@ -34,13 +34,17 @@ function Recognised({ profile }: { profile: AiProfile }) {
   );
 }
 
-// Mounted only while open, so closing discards the pasted text (it holds a key).
+// Mounted only while open or closing, so closing discards the pasted text (it holds a key).
 export function ProfileImport({
+  open,
   onClose,
+  afterClose,
   onImported,
   onAccountSaved,
 }: {
+  open: boolean;
   onClose: () => void;
+  afterClose: () => void;
   onImported: () => void;
   onAccountSaved: () => void;
 }) {
@@ -80,7 +84,7 @@ export function ProfileImport({
 
   return (
     <FormDialog
-      open
+      open={open}
       width={560}
       title="粘贴导入 AI 配置"
       okText="导入"
@@ -93,6 +97,7 @@ export function ProfileImport({
         if (profile) void importProfile.run(profile);
       }}
       onCancel={onClose}
+      afterClose={afterClose}
     >
       <div data-testid="profile-import">
         <div className="mb-2 flex items-center justify-between gap-2">
