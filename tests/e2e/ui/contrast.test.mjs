@@ -2,8 +2,9 @@
 // demonstration data: coloured texts and tags, status figures and cells, the
 // selected menu entry and tab, links, the pager, primary buttons, the version
 // pill, the freshness chips and empty states by name; and every text of every
-// page, of its tabs and of a few dialogs and menus, at rest and under the
-// pointer, with every empty field's placeholder.
+// page, of its tabs, of the header's menus, of every select's options and of a
+// few dialogs, menus and confirmations, at rest and under the pointer, with
+// every empty field's placeholder.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { KEY, PageDriver } from './page.mjs';
@@ -29,9 +30,10 @@ const ratio = (colour, bg) => { const [r, g, b, a] = rgba(colour);
 const contrast = (el) => ratio(getComputedStyle(el).color, behind(el));
 `;
 
-// Page helper: every text drawn below its least contrast (4.5:1, 3:1 for large
-// text), one line each with its kind, the text, its colour, the colour behind
-// it and the ratio, the kind being
+// Page helper: every text inside `root` (a page expression; the whole page by
+// default) drawn below its least contrast (4.5:1, 3:1 for large text), one
+// line each with its kind, the text, its colour, the colour behind it and the
+// ratio, the kind being
 // - "text": the text as the page draws it now;
 // - "placeholder": an empty field's placeholder;
 // - "hover": the text with the pointer on it (on it and on each element around it).
@@ -40,7 +42,8 @@ const contrast = (el) => ratio(getComputedStyle(el).color, behind(el));
 // place in the cascade) that applies to the class ov-hover or ov-placeholder.
 // Transitions are off while it reads, so a colour is read where it ends.
 // Disabled controls are exempt, as they are from the contrast rule.
-const SWEEP = `${CONTRAST}
+const sweepIn = (root = 'document.body') => `${CONTRAST}
+  const root = ${root};
   const drawn = (el) => { if (el.getClientRects().length === 0) return false;
     for (let e = el; e; e = e.parentElement) { const s = getComputedStyle(e); if (s.visibility === "hidden" || s.opacity === "0") return false; }
     return true; };
@@ -74,7 +77,7 @@ const SWEEP = `${CONTRAST}
     // texts alike (the same colours in the same kind of place, as a table's
     // cells) are put under the pointer once.
     const texts = new Map();
-    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
     for (let n = walker.nextNode(); n; n = walker.nextNode()) {
       const el = n.parentElement;
       if (n.textContent.trim() === "" || texts.has(el) || !drawn(el) || exempt(el)) continue;
@@ -84,7 +87,7 @@ const SWEEP = `${CONTRAST}
     }
     for (const el of texts.keys()) check("text", el, el.textContent.trim());
 
-    for (const field of document.querySelectorAll("input[placeholder], textarea[placeholder]")) {
+    for (const field of root.querySelectorAll("input[placeholder], textarea[placeholder]")) {
       if (field.value !== "" || !drawn(field) || exempt(field)) continue;
       field.classList.add("ov-placeholder");
       check("placeholder", field, field.placeholder);
@@ -223,14 +226,50 @@ const ROUTES = ['#/', '#/stores', '#/products', '#/profit', '#/ppc', '#/listing'
 // and nothing coming, going or animating.
 const SETTLED = `return !!document.querySelector("main > *") && !document.querySelector("main .ant-spin-spinning, main [aria-busy=true]") && T.still();`;
 
+// The kit's pop-up that is open: a menu, a select's options or a confirmation.
+const POPUP = '[...document.querySelectorAll(".ant-dropdown, .ant-select-dropdown, .ant-popover")].find((p) => T.visible(p))';
+// The selects inside `scope` (a page expression) that can be opened.
+const selectsIn = (scope) => `[...${scope}.querySelectorAll(".ant-select:not(.ant-select-disabled)")].filter((s) => T.visible(s))`;
+
 for (const theme of ['light', 'dark']) {
   test(`${theme}: every text of every page, its tabs, dialogs and menus, at rest, under the pointer and as a placeholder, reaches 4.5:1`, async () => {
     await setTheme(theme);
     const found = [];
-    const sweep = async (where) => {
+    const sweep = async (where, root) => {
       await waitPage(SETTLED, (ok) => ok === true);
-      for (const low of await page(SWEEP)) found.push(`${where}: ${low}`);
+      for (const low of await page(sweepIn(root))) found.push(`${where}: ${low}`);
     };
+    // Opens a pop-up with `open` (page code), measures what it shows, and
+    // closes it with `close`.
+    const sweepPopup = async (where, open, close) => {
+      await page(`${open}; return true;`);
+      await waitPage(`return !!${POPUP};`, (ok) => ok === true);
+      await sweep(where, POPUP);
+      await page(`${close}; return true;`);
+      await waitPage(`return !${POPUP} && T.still();`, (ok) => ok === true);
+    };
+    // Each select inside `scope` opened in turn (as a press of the pointer on
+    // it does) and closed by taking the keyboard away from it.
+    const sweepSelects = async (where, scope) => {
+      const shown = await page(`return ${selectsIn(scope)}.map((s) => s.textContent.trim());`);
+      for (const [i, value] of shown.entries()) {
+        await sweepPopup(
+          `${where}, select "${value}"`,
+          `${selectsIn(scope)}[${i}].dispatchEvent(new MouseEvent("mousedown", { bubbles: true }))`,
+          'document.activeElement.blur()',
+        );
+      }
+    };
+
+    // The header's menus and selects: the store list (once its stores are in,
+    // with "全部店铺" selected) and the help menu.
+    await waitPage('return document.querySelectorAll("[data-testid=store-count]").length;', (n) => n > 0);
+    assert.equal(await page('return document.querySelector("[data-testid=store-switcher-label]").textContent;'), '全部店铺');
+    const switcher = 'T.click("[data-testid=store-switcher]")';
+    await sweepPopup('store list', switcher, switcher);
+    const help = 'T.click("header [aria-label=新手引导]")';
+    await sweepPopup('help menu', help, help);
+    await sweepSelects('header', 'document.querySelector("header")');
 
     for (const route of ROUTES) {
       if ((await page('return location.hash || "#/";')) !== route) {
@@ -240,12 +279,14 @@ for (const theme of ['light', 'dark']) {
         await waitPage('const content = document.querySelector("main > *"); return !!content && !content.dataset.ovLeft;', (ok) => ok === true);
       }
       await sweep(route);
+      await sweepSelects(route, 'document.querySelector("main")');
       // Each other tab of the page (the settings page's are menu entries).
       const tabs = await page(`return [...document.querySelectorAll("main .ant-tabs-tab:not(.ant-tabs-tab-active) .ant-tabs-tab-btn, main .ant-menu-item:not(.ant-menu-item-selected)")]
         .map((tab) => tab.textContent.trim());`);
       for (const tab of tabs) {
         assert.ok(await page(`return T.click("main .ant-tabs-tab-btn, main .ant-menu-item", ${JSON.stringify(tab)});`), tab);
         await sweep(`${route} ${tab}`);
+        await sweepSelects(`${route} ${tab}`, 'document.querySelector("main")');
       }
     }
 
@@ -266,9 +307,12 @@ for (const theme of ['light', 'dark']) {
     await sweep('store row menu');
     await driver.press(KEY.escape);
     await waitPage('return !T.byText(".ant-dropdown-menu-item", "删除店铺");', (ok) => ok === true);
+    const row = 'document.querySelector("[data-testid=store-table] tbody tr.ant-table-row")';
+    await sweepPopup('store delete confirmation', `T.click("button", "删除", ${row})`, 'T.click(".ant-popconfirm-buttons button", "取消")');
     await page('return T.click("button", "添加店铺授权");');
     await waitPage('return !!T.modal("添加店铺授权");', (ok) => ok === true);
     await sweep('store authorization dialog');
+    await sweepSelects('store authorization dialog', 'T.modal("添加店铺授权")');
     // Saved empty: every required field says what it lacks.
     await page('return T.click("button", "授权并保存", T.modal("添加店铺授权"));');
     await waitPage('return T.errors(T.modal("添加店铺授权")).length;', (n) => n > 0);
@@ -281,6 +325,7 @@ for (const theme of ['light', 'dark']) {
     await waitPage(`return T.click("button", "签发", ${issue});`, (ok) => ok === true);
     await waitPage('return !!T.modal("签发 Scoped Token");', (ok) => ok === true);
     await sweep('token dialog');
+    await sweepSelects('token dialog', 'T.modal("签发 Scoped Token")');
     await page('return T.click("button", "取消", T.modal("签发 Scoped Token"));');
     await waitPage('return !T.modal("签发 Scoped Token");', (ok) => ok === true);
 

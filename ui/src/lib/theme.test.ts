@@ -146,7 +146,7 @@ describe('coloured text contrast', () => {
   // Text the kit draws in colours of its own making: the dark algorithm derives
   // its link and primary colours from the palette's, and the table's empty text
   // takes the "disabled" grey unless told otherwise.
-  it.each(['light', 'dark'] as const)('%s: links, tabs, the pager, placeholders, buttons, danger entries, field messages and empty tables reach 4.5:1', (name) => {
+  it.each(['light', 'dark'] as const)('%s: links, tabs, the pager, placeholders, buttons, selected and danger entries, field messages and empty tables reach 4.5:1', (name) => {
     const p = PALETTES[name];
     const config = kitTheme(name);
     const token = kit.getDesignToken(config);
@@ -193,6 +193,9 @@ describe('coloured text contrast', () => {
       ['hovered danger button', String(button.colorErrorHover), p.container],
       ['solid danger button', solid(String(button.dangerColor ?? button.colorTextLightSolid), p.container), String(button.colorError)],
       ['hovered solid danger button', solid(String(button.dangerColor ?? button.colorTextLightSolid), p.container), String(button.colorErrorHover)],
+      // A list's selected entry (the store list in the header) on its fill, at rest and under the pointer.
+      ['selected list entry', String(dropdown.colorPrimary), String(dropdown.controlItemBgActive)],
+      ['selected list entry under the pointer', String(dropdown.colorPrimary), String(dropdown.controlItemBgActiveHover)],
       ['danger menu entry', String(dropdown.colorError), p.elevated],
       ['hovered danger menu entry', solid(String(dropdown.colorTextLightSolid), p.elevated), String(dropdown.colorError)],
       ['field error', String(form.colorError), p.elevated],

@@ -30,6 +30,7 @@ const KIT_COLOURS = {
   error: '--danger',
   accentText: '--accent-text',
   accentTextHover: '--accent-text-hover',
+  accentTextSelected: '--accent-text-selected',
   accentStrong: '--accent-strong',
   accentStrongHover: '--accent-strong-hover',
   successText: '--success-text',

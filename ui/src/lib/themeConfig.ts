@@ -62,8 +62,10 @@ export function kitTheme(effective: EffectiveTheme): ThemeConfig {
         dangerColor: p.onError,
       },
       // A danger menu entry: its text in the danger text shade, and under the
-      // pointer that shade as the fill under the text colour made for it.
-      Dropdown: { colorError: p.errorText, colorTextLightSolid: p.onError },
+      // pointer that shade as the fill under the text colour made for it. The
+      // selected entry's text (the kit's primary colour otherwise) reads on
+      // its soft accent fill at rest and under the pointer.
+      Dropdown: { colorError: p.errorText, colorTextLightSolid: p.onError, colorPrimary: p.accentTextSelected },
       // Field messages are text.
       Form: { colorError: p.errorText, colorWarning: p.warningText },
       Input: { borderRadius: 6 },
