@@ -19,15 +19,20 @@ import { ProfileImport } from './ProfileImport';
 // while it closes, so the kit's dialog closes in full and gives the focus back
 // to the button that opened it; once it has gone, what was typed in it (a key
 // above all) goes with it. `value` is what it was opened for; each opening
-// draws it anew.
+// draws it anew. `dialog` is what the dialog itself takes of it.
 function useDialogSlot<T>() {
   const [shown, setShown] = useState<{ value: T; open: boolean; key: number }>();
   const openings = useRef(0);
+  const close = () => setShown((now) => now && { ...now, open: false });
   return {
     shown,
     show: (value: T) => setShown({ value, open: true, key: ++openings.current }),
-    close: () => setShown((now) => now && { ...now, open: false }),
-    gone: () => setShown((now) => (now?.open ? now : undefined)),
+    close,
+    dialog: {
+      open: shown?.open ?? false,
+      onClose: close,
+      afterClose: () => setShown((now) => (now?.open ? now : undefined)),
+    },
   };
 }
 
@@ -131,9 +136,7 @@ export default function ModelConfig() {
         <AccountEditor
           key={editor.shown.key}
           account={editor.shown.value}
-          open={editor.shown.open}
-          onClose={editor.close}
-          afterClose={editor.gone}
+          {...editor.dialog}
           onSaved={afterChange(editor.close)}
         />
       ) : null}
@@ -141,18 +144,14 @@ export default function ModelConfig() {
         <ModelDialog
           key={modelDialog.shown.key}
           account={modelDialog.shown.value}
-          open={modelDialog.shown.open}
-          onClose={modelDialog.close}
-          afterClose={modelDialog.gone}
+          {...modelDialog.dialog}
           onSaved={afterChange(modelDialog.close)}
         />
       ) : null}
       {profileImport.shown ? (
         <ProfileImport
           key={profileImport.shown.key}
-          open={profileImport.shown.open}
-          onClose={profileImport.close}
-          afterClose={profileImport.gone}
+          {...profileImport.dialog}
           onImported={afterChange(profileImport.close)}
           onAccountSaved={reload}
         />
