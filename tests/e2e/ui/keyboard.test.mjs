@@ -175,6 +175,19 @@ const settled = (gone, extra = '{}') =>
     (now) => now !== null,
   );
 
+// Once `gone` (a page expression) holds: true when the focus reaches
+// `target` (a page expression) within a few seconds, else where it is then.
+async function focusReaches(gone, target) {
+  const where = `if (!(${gone})) return null;
+    const el = document.activeElement;
+    return el === ${target} || { tag: el?.tagName, text: (el?.textContent ?? '').trim().slice(0, 40) };`;
+  try {
+    return await waitPage(where, (now) => now === true, 10000);
+  } catch {
+    return page(where);
+  }
+}
+
 test('ending the tour, by Escape or by "结束导览", leaves the keyboard in the page\'s content', async () => {
   await driver.navigate('#/');
   const tourShown = '[...document.querySelectorAll(".ant-tour")].some((t) => T.visible(t))';
@@ -244,8 +257,10 @@ test('the model dialogs give the focus back to their opener on Escape and on "�
       }
       await waitPage(`const m = ${dialog}; return !!m && m.contains(document.activeElement) && T.still();`, (ok) => ok === true);
       await close(dialog);
-      const back = await settled(`!${dialog}`, `{ opener: el === ${opener} }`);
-      if (!back.opener) astray.push([title, how, back]);
+      // The kit gives the focus back once the dialog has finished leaving,
+      // which on a busy machine can come a moment after it stopped showing.
+      const back = await focusReaches(`!${dialog}`, opener);
+      if (back !== true) astray.push([title, how, back]);
     }
   }
   assert.deepEqual(astray, []);
