@@ -165,10 +165,6 @@ Takeover give_up_staging(fs::path const& staging, std::string const& failure, Di
                         failure, FAILED_STAGING_FILE_NAME)};
 }
 
-}  // namespace
-
-namespace {
-
 // The "-wal" and "-shm" files of "app.db", and where a take-over keeps them
 // until the restored file is in place.
 struct Companion {
