@@ -166,21 +166,14 @@ test('row actions on the monitor, claims and MCP pages and "稍后再说" are bu
   await waitPage('return document.activeElement?.tagName;', (tag) => tag === 'MAIN');
 });
 
-// Once `gone` (a page expression) holds and nothing moves: where the focus is.
-const settled = (gone, extra = '{}') =>
-  waitPage(
-    `if (!(${gone}) || !T.still()) return null;
-     const el = document.activeElement;
-     return { tag: el?.tagName, text: (el?.textContent ?? '').trim().slice(0, 40), inMain: !!el?.closest('main'), ...${extra} };`,
-    (now) => now !== null,
-  );
-
-// Once `gone` (a page expression) holds: true when the focus reaches
-// `target` (a page expression) within a few seconds, else where it is then.
-async function focusReaches(gone, target) {
-  const where = `if (!(${gone})) return null;
+// Once `gone` (a page expression) holds and nothing moves: true when the
+// focused element `el` meets `wanted` (a page expression of `el`) within a few
+// seconds, else where the focus is then. The kit may give the focus back a
+// moment after a dialog stops showing, once it has finished leaving.
+async function focusReaches(gone, wanted) {
+  const where = `if (!(${gone}) || !T.still()) return null;
     const el = document.activeElement;
-    return el === ${target} || { tag: el?.tagName, text: (el?.textContent ?? '').trim().slice(0, 40) };`;
+    return (${wanted}) || { tag: el?.tagName, text: (el?.textContent ?? '').trim().slice(0, 40) };`;
   try {
     return await waitPage(where, (now) => now === true, 10000);
   } catch {
@@ -209,8 +202,8 @@ test('ending the tour, by Escape or by "结束导览", leaves the keyboard in th
     await driver.click('T.byText(".ant-dropdown-menu-item", "功能导览")');
     await waitFocus((f) => f.tag === 'BUTTON' && f.text === '下一步');
     await end();
-    const now = await settled(`!${tourShown}`);
-    if (!now.inMain) astray.push([how, now]);
+    const now = await focusReaches(`!${tourShown}`, "!!el?.closest('main')");
+    if (now !== true) astray.push([how, now]);
   }
   assert.deepEqual(astray, []);
 });
@@ -257,9 +250,7 @@ test('the model dialogs give the focus back to their opener on Escape and on "�
       }
       await waitPage(`const m = ${dialog}; return !!m && m.contains(document.activeElement) && T.still();`, (ok) => ok === true);
       await close(dialog);
-      // The kit gives the focus back once the dialog has finished leaving,
-      // which on a busy machine can come a moment after it stopped showing.
-      const back = await focusReaches(`!${dialog}`, opener);
+      const back = await focusReaches(`!${dialog}`, `el === ${opener}`);
       if (back !== true) astray.push([title, how, back]);
     }
   }
