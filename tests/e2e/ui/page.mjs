@@ -41,9 +41,12 @@ window.__ovT = {
   // Nothing is appearing or leaving and no finite animation runs: a dialog
   // has finished opening, a toast has settled (the kit marks an element about
   // to appear, before its animation starts, with a class ending in
-  // -appear-prepare, -enter-start and the like).
+  // -appear-prepare, -enter-start and the like). A mark left in what is no
+  // longer drawn (a button's loading icon in a dialog that closed while the
+  // icon was appearing) never ends and moves nothing.
   still() {
-    return !document.querySelector('[class*="-appear-"], [class*="-enter-"], [class*="-leave-"]') &&
+    const moving = document.querySelectorAll('[class*="-appear-"], [class*="-enter-"], [class*="-leave-"]');
+    return ![...moving].some((el) => window.__ovT.visible(el)) &&
       document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity);
   },
   errors(root) {

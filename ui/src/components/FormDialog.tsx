@@ -1,12 +1,13 @@
 // A dialog holding a form. It opens with the focus in its first field, and
-// Enter in a one-line field submits it as its OK button does. The field takes
+// Enter in a one-line field submits it as its OK button does; a dialog that
+// is closing, or whose submit is still under way, submits nothing. The field takes
 // the focus as soon as it is drawn, not once the opening animation is over,
 // and nothing before it does (on the close button an early Enter would close
 // the dialog). Where a check
 // fails, the submit (lib/useFormSubmit) brings the first field in error into
 // view; the two helpers below serve forms that are not in a FormDialog.
 import { Modal, type ModalProps } from 'antd';
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 
 // One-line fields whose Enter means "done".
 const SUBMITTING_TYPES = new Set(['text', 'password', 'search', 'email', 'number', 'tel', 'url']);
@@ -41,9 +42,42 @@ export function submitOnEnter(submit: () => void) {
   };
 }
 
+// A submit: a promise when it goes on after it returns (a check, a save).
+export type Submit = () => void | Promise<unknown>;
+
+// The submit that Enter and the OK button call. The kit keeps a closing
+// dialog's content as it was last drawn while open, handlers and all, so a
+// key or a click on it must not trust what those handlers were made with:
+// what the dialog is now is read when the key comes. Nothing is submitted
+// while the dialog is closing (Escape, "取消", a save that succeeded), while
+// `blocked` (its OK busy or off), nor while an earlier submit is under way;
+// a submit counts as under way until the drawing after it ended, the one
+// that closes the dialog when it succeeded. One that failed leaves the
+// dialog open, to be tried again.
+export function useDialogSubmit(open: boolean, blocked: boolean, onSubmit: Submit): () => void {
+  const live = useRef({ open, blocked, onSubmit, running: false });
+  const [ended, setEnded] = useState(0);
+  useLayoutEffect(() => {
+    Object.assign(live.current, { open, blocked, onSubmit });
+  });
+  useLayoutEffect(() => {
+    live.current.running = false;
+  }, [ended]);
+  return useCallback(() => {
+    const now = live.current;
+    if (!now.open || now.blocked || now.running) return;
+    const pending = now.onSubmit();
+    if (!pending) return;
+    now.running = true;
+    const end = () => setEnded((count) => count + 1);
+    pending.then(end, end);
+  }, []);
+}
+
 type FormDialogProps = Omit<ModalProps, 'onOk' | 'children'> & {
-  // The OK button's action, and Enter's.
-  onSubmit: () => void;
+  // The OK button's action, and Enter's. A footer of its own reaches it
+  // through the kit's OK button (the footer function's `OkBtn`).
+  onSubmit: Submit;
   children: ReactNode;
 };
 
@@ -65,13 +99,11 @@ export function FormDialog({ onSubmit, afterOpenChange, children, ...props }: Fo
     return () => cancelAnimationFrame(frame);
   }, [open, placed]);
   // Enter does what the OK button would do, so nothing while that is busy or off.
-  const enter = () => {
-    if (!props.confirmLoading && !props.okButtonProps?.disabled) onSubmit();
-  };
+  const submit = useDialogSubmit(!!open, !!(props.confirmLoading || props.okButtonProps?.disabled), onSubmit);
   return (
     <Modal
       {...props}
-      onOk={onSubmit}
+      onOk={submit}
       focusable={{ ...props.focusable, trap: placed && props.focusable?.trap !== false }}
       afterOpenChange={(opened) => {
         // A form without a field to focus gets its lock once it has opened.
@@ -82,7 +114,7 @@ export function FormDialog({ onSubmit, afterOpenChange, children, ...props }: Fo
         afterOpenChange?.(opened);
       }}
     >
-      <div ref={body} onKeyDown={submitOnEnter(enter)}>
+      <div ref={body} onKeyDown={submitOnEnter(submit)}>
         {children}
       </div>
     </Modal>

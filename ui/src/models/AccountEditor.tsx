@@ -3,6 +3,7 @@ import { Lock } from 'lucide-react';
 import { useMemo, useState, type ReactNode } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
 import { FormDialog } from '../components/FormDialog';
+import type { SlotDialogProps } from '../components/useDialogSlot';
 import { toast } from '../lib/toast';
 import { useAction } from '../lib/useAction';
 import { modelApi } from '../services/api';
@@ -37,18 +38,15 @@ const PRESET_OPTIONS = PRESET_GROUPS.map((group) => ({
   options: PRESETS.filter((preset) => preset.group === group.key).map((preset) => ({ value: preset.key, label: preset.label })),
 }));
 
-// Mounted only while open or closing, so closing discards everything typed (the key above all).
+// Drawn by a dialog slot, so closing discards everything typed (the key above all).
 export function AccountEditor({
   account,
   open,
   onClose,
   afterClose,
   onSaved,
-}: {
+}: SlotDialogProps & {
   account: ProviderAccount | null;
-  open: boolean;
-  onClose: () => void;
-  afterClose: () => void;
   onSaved: () => void;
 }) {
   const [state, setState] = useState<EditorState>(() => (account ? editorStateFor(account) : newEditorState()));
@@ -74,7 +72,7 @@ export function AccountEditor({
       toast.warning('请填写账号名称');
       return;
     }
-    void saveAccount.run(input);
+    return saveAccount.run(input);
   };
 
   const test = () => {
@@ -94,20 +92,21 @@ export function AccountEditor({
       destroyOnHidden
       onCancel={onClose}
       afterClose={afterClose}
+      okText="保存"
+      cancelText="取消"
+      confirmLoading={saveAccount.busy}
       onSubmit={save}
-      footer={
+      footer={(_, { OkBtn, CancelBtn }) => (
         <div className="flex items-center justify-between">
           <Button loading={testConfig.busy} onClick={test}>
             测试连接
           </Button>
           <span className="inline-flex gap-2">
-            <Button onClick={onClose}>取消</Button>
-            <Button type="primary" loading={saveAccount.busy} onClick={save}>
-              保存
-            </Button>
+            <CancelBtn />
+            <OkBtn />
           </span>
         </div>
-      }
+      )}
     >
       <div data-testid="account-editor">
         <Field label="预设服务商">

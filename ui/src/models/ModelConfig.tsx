@@ -1,9 +1,10 @@
 // Model configuration of the settings page: provider accounts and their models.
 import { App as KitApp, Button, Empty, Spin, Typography } from 'antd';
 import { Trash2 } from 'lucide-react';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect } from 'react';
 import { ActionTooltip } from '../components/ActionTooltip';
 import { confirmDestructive } from '../components/confirm';
+import { useDialogSlot } from '../components/useDialogSlot';
 import { toast } from '../lib/toast';
 import { useAction } from '../lib/useAction';
 import { modelApi } from '../services/api';
@@ -14,27 +15,6 @@ import { AccountEditor } from './AccountEditor';
 import { kindLabel, modelsOf } from './inputs';
 import { ModelDialog } from './ModelDialog';
 import { ProfileImport } from './ProfileImport';
-
-// One of the dialogs below, drawn only while it is open or closing. It stays
-// while it closes, so the kit's dialog closes in full and gives the focus back
-// to the button that opened it; once it has gone, what was typed in it (a key
-// above all) goes with it. `value` is what it was opened for; each opening
-// draws it anew. `dialog` is what the dialog itself takes of it.
-function useDialogSlot<T>() {
-  const [shown, setShown] = useState<{ value: T; open: boolean; key: number }>();
-  const openings = useRef(0);
-  const close = () => setShown((now) => now && { ...now, open: false });
-  return {
-    shown,
-    show: (value: T) => setShown({ value, open: true, key: ++openings.current }),
-    close,
-    dialog: {
-      open: shown?.open ?? false,
-      onClose: close,
-      afterClose: () => setShown((now) => (now?.open ? now : undefined)),
-    },
-  };
-}
 
 export default function ModelConfig() {
   const { modal } = KitApp.useApp();
@@ -132,30 +112,15 @@ export default function ModelConfig() {
           </div>
         )}
       </Spin>
-      {editor.shown ? (
-        <AccountEditor
-          key={editor.shown.key}
-          account={editor.shown.value}
-          {...editor.dialog}
-          onSaved={afterChange(editor.close)}
-        />
-      ) : null}
-      {modelDialog.shown ? (
-        <ModelDialog
-          key={modelDialog.shown.key}
-          account={modelDialog.shown.value}
-          {...modelDialog.dialog}
-          onSaved={afterChange(modelDialog.close)}
-        />
-      ) : null}
-      {profileImport.shown ? (
-        <ProfileImport
-          key={profileImport.shown.key}
-          {...profileImport.dialog}
-          onImported={afterChange(profileImport.close)}
-          onAccountSaved={reload}
-        />
-      ) : null}
+      {editor.render((account, dialog) => (
+        <AccountEditor account={account} {...dialog} onSaved={afterChange(editor.close)} />
+      ))}
+      {modelDialog.render((account, dialog) => (
+        <ModelDialog account={account} {...dialog} onSaved={afterChange(modelDialog.close)} />
+      ))}
+      {profileImport.render((_, dialog) => (
+        <ProfileImport {...dialog} onImported={afterChange(profileImport.close)} onAccountSaved={reload} />
+      ))}
     </div>
   );
 }

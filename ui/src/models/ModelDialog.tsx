@@ -1,6 +1,7 @@
 import { AutoComplete, Input, Select } from 'antd';
 import { useState } from 'react';
 import { FormDialog } from '../components/FormDialog';
+import type { SlotDialogProps } from '../components/useDialogSlot';
 import { toast } from '../lib/toast';
 import { useAction } from '../lib/useAction';
 import { modelApi } from '../services/api';
@@ -8,18 +9,15 @@ import type { AiModelInput, ProviderAccount } from '../services/records/models';
 import { Field } from './AccountEditor';
 import { buildModelInput, MODEL_KINDS, suggestedModels } from './inputs';
 
-// Mounted only while open or closing, so closing discards what was typed.
+// Drawn by a dialog slot, so closing discards what was typed.
 export function ModelDialog({
   account,
   open,
   onClose,
   afterClose,
   onSaved,
-}: {
+}: SlotDialogProps & {
   account: ProviderAccount;
-  open: boolean;
-  onClose: () => void;
-  afterClose: () => void;
   onSaved: () => void;
 }) {
   const [kind, setKind] = useState('chat');
@@ -42,7 +40,7 @@ export function ModelDialog({
       toast.warning('请填写模型 id');
       return;
     }
-    void saveModel.run(input);
+    return saveModel.run(input);
   };
 
   return (

@@ -1,6 +1,7 @@
 import { Alert, Button, Input, Typography } from 'antd';
 import { useMemo, useState } from 'react';
 import { FormDialog } from '../components/FormDialog';
+import type { SlotDialogProps } from '../components/useDialogSlot';
 import { toast } from '../lib/toast';
 import { useAction } from '../lib/useAction';
 import { modelApi } from '../services/api';
@@ -34,17 +35,14 @@ function Recognised({ profile }: { profile: AiProfile }) {
   );
 }
 
-// Mounted only while open or closing, so closing discards the pasted text (it holds a key).
+// Drawn by a dialog slot, so closing discards the pasted text (it holds a key).
 export function ProfileImport({
   open,
   onClose,
   afterClose,
   onImported,
   onAccountSaved,
-}: {
-  open: boolean;
-  onClose: () => void;
-  afterClose: () => void;
+}: SlotDialogProps & {
   onImported: () => void;
   onAccountSaved: () => void;
 }) {
@@ -93,9 +91,7 @@ export function ProfileImport({
       confirmLoading={importProfile.busy}
       mask={{ closable: false }}
       destroyOnHidden
-      onSubmit={() => {
-        if (profile) void importProfile.run(profile);
-      }}
+      onSubmit={() => (profile ? importProfile.run(profile) : undefined)}
       onCancel={onClose}
       afterClose={afterClose}
     >

@@ -2,7 +2,7 @@ import { Alert, Button, Form, Modal, Result, Steps, theme, Typography } from 'an
 import { Link2 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { ExternalLink } from '../components/ExternalLink';
-import { focusFirstField, submitOnEnter } from '../components/FormDialog';
+import { focusFirstField, submitOnEnter, useDialogSubmit } from '../components/FormDialog';
 import { dispatchStoresChanged } from '../lib/events';
 import { useFormSubmit } from '../lib/useFormSubmit';
 import { storeApi, type Marketplace } from '../services/api';
@@ -58,6 +58,9 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
     setSucceeded(true);
     onDone();
   });
+
+  // Enter and "保存并接入" save once, and not after the wizard has closed or saved.
+  const submit = useDialogSubmit(open && !succeeded, saving, save);
 
   // The last step opens with the focus in its first field.
   useEffect(() => {
@@ -120,9 +123,7 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
       />
       <ExternalLink href={DOC_SELF_AUTH_URL}>亚马逊官方：自授权获取 refresh token</ExternalLink>
     </div>,
-    <div key="form" ref={formStep} onKeyDown={submitOnEnter(() => {
-        if (!saving) void save();
-      })}>
+    <div key="form" ref={formStep} onKeyDown={submitOnEnter(submit)}>
       <AuthorizationForm form={form} place="wizard" marketplaces={marketplaces} />
     </div>,
   ];
@@ -176,7 +177,7 @@ export function ConnectWizard({ open, onClose, onDone }: Props) {
                   下一步
                 </Button>
               ) : (
-                <Button type="primary" loading={saving} onClick={() => void save()}>
+                <Button type="primary" loading={saving} onClick={submit}>
                   保存并接入
                 </Button>
               )}

@@ -6,6 +6,7 @@ import { openProductPage } from '../components/ExternalLink';
 import { followRowAction } from '../components/focus';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { StatCard } from '../components/StatCard';
+import { useDialogSlot } from '../components/useDialogSlot';
 import { copyText } from '../lib/copy';
 import { storeChoices } from '../lib/stores';
 import { toast } from '../lib/toast';
@@ -108,8 +109,8 @@ export default function Customer() {
   const [storesLoaded, setStoresLoaded] = useState(false);
   const [storeId, setStoreId] = useState<string>();
   const [replying, setReplying] = useState<BuyerMessage | null>(null);
-  const [messageOpen, setMessageOpen] = useState(false);
-  const [reviewOpen, setReviewOpen] = useState(false);
+  const messageDialog = useDialogSlot();
+  const reviewDialog = useDialogSlot();
 
   useEffect(() => {
     storeApi
@@ -279,7 +280,7 @@ export default function Customer() {
       children: (
         <RecordTab<ReviewAlert>
           addText="录入差评"
-          onAdd={() => setReviewOpen(true)}
+          onAdd={() => reviewDialog.show(null)}
           testId="review-table"
           columns={reviewColumns}
           page={reviewPage}
@@ -293,7 +294,7 @@ export default function Customer() {
       children: (
         <RecordTab<BuyerMessage>
           addText="录入消息"
-          onAdd={() => setMessageOpen(true)}
+          onAdd={() => messageDialog.show(null)}
           testId="message-table"
           columns={messageColumns}
           page={messagePage}
@@ -358,8 +359,12 @@ export default function Customer() {
       </Card>
 
       <ReplyDialog message={replying} onClose={() => setReplying(null)} onSent={reload} />
-      <MessageDialog open={messageOpen} storeId={storeId} onClose={() => setMessageOpen(false)} onSaved={reload} />
-      <ReviewDialog open={reviewOpen} storeId={storeId} onClose={() => setReviewOpen(false)} onSaved={reload} />
+      {messageDialog.render((_, dialog) => (
+        <MessageDialog {...dialog} storeId={storeId} onSaved={reload} />
+      ))}
+      {reviewDialog.render((_, dialog) => (
+        <ReviewDialog {...dialog} storeId={storeId} onSaved={reload} />
+      ))}
     </div>
   );
 }

@@ -5,6 +5,7 @@ import { confirmDestructive } from '../components/confirm';
 import { FigureTable } from '../components/FigureTable';
 import { useRowContextMenu, type RowMenuItem } from '../components/RowContextMenu';
 import { SearchBox } from '../components/SearchBox';
+import { useDialogSlot } from '../components/useDialogSlot';
 import { copyText } from '../lib/copy';
 import { dispatchStoresChanged } from '../lib/events';
 import { filterStores } from '../lib/stores';
@@ -25,8 +26,8 @@ export default function StoreCenter() {
   const { modal } = KitApp.useApp();
   const [groupFilter, setGroupFilter] = useState('all');
   const [search, setSearch] = useState('');
-  const [groupOpen, setGroupOpen] = useState(false);
-  const [authOpen, setAuthOpen] = useState(false);
+  const groupDialog = useDialogSlot();
+  const authDialog = useDialogSlot();
   const [wizardOpen, setWizardOpen] = useState(false);
 
   const {
@@ -94,7 +95,7 @@ export default function StoreCenter() {
             管理所有授权店铺 · 通过亚马逊官方 SP-API 安全接入 · 令牌本地加密存储
           </div>
         </div>
-        <Button type="primary" icon={<Plus size={14} />} onClick={() => setAuthOpen(true)}>
+        <Button type="primary" icon={<Plus size={14} />} onClick={() => authDialog.show(null)}>
           添加店铺授权
         </Button>
       </div>
@@ -125,7 +126,7 @@ export default function StoreCenter() {
               onChange={setGroupFilter}
               options={[{ value: 'all', label: '全部分组' }, ...groupOptions]}
             />
-            <Button onClick={() => setGroupOpen(true)}>新建分组</Button>
+            <Button onClick={() => groupDialog.show(null)}>新建分组</Button>
             <span className="ml-auto text-xs" style={{ color: 'var(--text-secondary)' }}>
               SP-API 配额按「店铺 × 应用」独立计 · 多店互不挤占
             </span>
@@ -147,7 +148,7 @@ export default function StoreCenter() {
                   loadGroups();
                   dispatchStoresChanged();
                 }}
-                onAddStore={() => setAuthOpen(true)}
+                onAddStore={() => authDialog.show(null)}
               />
             ),
           },
@@ -167,21 +168,24 @@ export default function StoreCenter() {
       </Card>
 
       {editor.dialog}
-      <GroupDialog open={groupOpen} onClose={() => setGroupOpen(false)} onCreated={loadGroups} />
-      <AuthorizationDialog
-        open={authOpen}
-        marketplaces={marketplaces}
-        groupOptions={groupOptions}
-        onClose={() => setAuthOpen(false)}
-        onAdded={() => {
-          loadStores();
-          dispatchStoresChanged();
-        }}
-        onWizard={() => {
-          setAuthOpen(false);
-          setWizardOpen(true);
-        }}
-      />
+      {groupDialog.render((_, dialog) => (
+        <GroupDialog {...dialog} onCreated={loadGroups} />
+      ))}
+      {authDialog.render((_, dialog) => (
+        <AuthorizationDialog
+          {...dialog}
+          marketplaces={marketplaces}
+          groupOptions={groupOptions}
+          onAdded={() => {
+            loadStores();
+            dispatchStoresChanged();
+          }}
+          onWizard={() => {
+            authDialog.close();
+            setWizardOpen(true);
+          }}
+        />
+      ))}
 
       <ConnectWizard open={wizardOpen} onClose={() => setWizardOpen(false)} onDone={loadStores} />
     </div>

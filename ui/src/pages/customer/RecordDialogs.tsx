@@ -1,6 +1,7 @@
 import { Input, Rate } from 'antd';
 import { useState, type ReactNode } from 'react';
-import { FormDialog } from '../../components/FormDialog';
+import { FormDialog, type Submit } from '../../components/FormDialog';
+import type { SlotDialogProps } from '../../components/useDialogSlot';
 import { toast } from '../../lib/toast';
 import { useAction } from '../../lib/useAction';
 import { customerApi } from '../../services/api';
@@ -13,10 +14,9 @@ import {
   type ReviewFormValues,
 } from './logic';
 
-interface Props {
-  open: boolean;
+// Drawn by a dialog slot, so each opening starts empty.
+interface Props extends SlotDialogProps {
   storeId: string | undefined;
-  onClose: () => void;
   onSaved: () => void;
 }
 
@@ -32,7 +32,6 @@ function useRecordForm<V>(
     async (chosen: string, entered: V) => {
       await submit(chosen, entered);
       onClose();
-      setValues(empty);
       onSaved();
     },
     { success: doneText },
@@ -43,23 +42,21 @@ function useRecordForm<V>(
       toast.warning('请先选择店铺');
       return;
     }
-    void saving.run(storeId, values);
+    return saving.run(storeId, values);
   };
 
   return { values, setValues, saving: saving.busy, save };
 }
 
-interface RecordModalProps {
+interface RecordModalProps extends SlotDialogProps {
   title: string;
   testId: string;
-  open: boolean;
   saving: boolean;
-  onSave: () => void;
-  onClose: () => void;
+  onSave: Submit;
   children: ReactNode;
 }
 
-function RecordModal({ title, testId, open, saving, onSave, onClose, children }: RecordModalProps) {
+function RecordModal({ title, testId, open, saving, onSave, onClose, afterClose, children }: RecordModalProps) {
   return (
     <FormDialog
       title={title}
@@ -69,6 +66,7 @@ function RecordModal({ title, testId, open, saving, onSave, onClose, children }:
       confirmLoading={saving}
       onSubmit={onSave}
       onCancel={onClose}
+      afterClose={afterClose}
     >
       <div className="flex flex-col gap-3" data-testid={testId}>
         {children}
@@ -89,7 +87,15 @@ export function MessageDialog(props: Props) {
     setValues((prev) => ({ ...prev, [key]: event.target.value }));
 
   return (
-    <RecordModal title="录入买家消息" testId="message-dialog" open={props.open} saving={saving} onSave={save} onClose={props.onClose}>
+    <RecordModal
+      title="录入买家消息"
+      testId="message-dialog"
+      open={props.open}
+      onClose={props.onClose}
+      afterClose={props.afterClose}
+      saving={saving}
+      onSave={save}
+    >
       <Input value={values.buyer} onChange={set('buyer')} placeholder="买家（将自动脱敏，可填姓名/邮箱）" />
       <Input value={values.orderId} onChange={set('orderId')} placeholder="订单号（可选）" />
       <Input value={values.subject} onChange={set('subject')} placeholder="主题" />
@@ -110,7 +116,15 @@ export function ReviewDialog(props: Props) {
     setValues((prev) => ({ ...prev, [key]: event.target.value }));
 
   return (
-    <RecordModal title="录入差评" testId="review-dialog" open={props.open} saving={saving} onSave={save} onClose={props.onClose}>
+    <RecordModal
+      title="录入差评"
+      testId="review-dialog"
+      open={props.open}
+      onClose={props.onClose}
+      afterClose={props.afterClose}
+      saving={saving}
+      onSave={save}
+    >
       <Input value={values.asin} onChange={set('asin')} placeholder="ASIN" />
       <div className="flex items-center gap-3">
         <span>评分</span>

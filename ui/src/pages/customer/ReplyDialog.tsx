@@ -1,4 +1,4 @@
-import { Button, Input, Typography } from 'antd';
+import { Button, Input, Typography, type ButtonProps } from 'antd';
 import { Sparkles } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { FormDialog } from '../../components/FormDialog';
@@ -53,7 +53,7 @@ export function ReplyDialog({ message, onClose, onSent }: Props) {
       toast.warning('请填写回复内容');
       return;
     }
-    void sending.run(message.id, text);
+    return sending.run(message.id, text);
   };
 
   const sent = message ? isSent(message) : false;
@@ -66,14 +66,10 @@ export function ReplyDialog({ message, onClose, onSent }: Props) {
       onCancel={onClose}
       onSubmit={send}
       destroyOnHidden
-      footer={[
-        <Button key="cancel" onClick={onClose}>
-          取消
-        </Button>,
-        <Button key="send" type="primary" loading={sending.busy} onClick={send} data-testid="reply-send">
-          {sent ? '重新发送' : '发送回复'}
-        </Button>,
-      ]}
+      okText={sent ? '重新发送' : '发送回复'}
+      cancelText="取消"
+      confirmLoading={sending.busy}
+      okButtonProps={{ 'data-testid': 'reply-send' } as ButtonProps}
     >
       {message && (
         <div className="flex flex-col gap-3" data-testid="reply-dialog">

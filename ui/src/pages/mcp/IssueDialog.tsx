@@ -43,7 +43,7 @@ export function IssueDialog({ open, initialName, capabilities, onClose, onIssued
       cancelText="取消"
       confirmLoading={saving}
       mask={{ closable: false }}
-      onSubmit={() => void submit()}
+      onSubmit={submit}
       onCancel={close}
     >
       <Form form={form} layout="vertical" data-testid="mcp-issue-form">

@@ -1,8 +1,10 @@
 // The store center's dialog adding an authorized store, with pointers to
-// where the credentials come from and a way over to the step-by-step wizard.
+// where the credentials come from and a way over to the step-by-step wizard;
+// drawn by a dialog slot, so the credentials typed go once it has closed.
 import { Alert, Form, Typography } from 'antd';
 import { ExternalLink } from '../../components/ExternalLink';
 import { FormDialog } from '../../components/FormDialog';
+import type { SlotDialogProps } from '../../components/useDialogSlot';
 import { LinkButton } from '../../components/LinkButton';
 import { useFormSubmit } from '../../lib/useFormSubmit';
 import { AuthorizationForm } from '../../onboarding/AuthorizationForm';
@@ -10,24 +12,29 @@ import { buildAuthInput, type AuthFormValues } from '../../onboarding/inputs';
 import { DOC_CREATE_APP_URL, DOC_SELF_AUTH_URL, SELLER_CENTRAL_URL } from '../../onboarding/links';
 import { storeApi, type Marketplace } from '../../services/api';
 
-interface AuthorizationDialogProps {
-  open: boolean;
+interface AuthorizationDialogProps extends SlotDialogProps {
   marketplaces: readonly Marketplace[];
   groupOptions: { value: string; label: string }[];
-  onClose: () => void;
   onAdded: () => void;
   // Leaves this dialog for the wizard.
   onWizard: () => void;
 }
 
-export function AuthorizationDialog({ open, marketplaces, groupOptions, onClose, onAdded, onWizard }: AuthorizationDialogProps) {
+export function AuthorizationDialog({
+  open,
+  marketplaces,
+  groupOptions,
+  onClose,
+  afterClose,
+  onAdded,
+  onWizard,
+}: AuthorizationDialogProps) {
   const [form] = Form.useForm<AuthFormValues>();
   const { saving, submit: save } = useFormSubmit(
     form,
     async (values) => {
       await storeApi.addAuthorization(buildAuthInput(values, true));
       onClose();
-      form.resetFields();
       onAdded();
     },
     { success: '已添加授权店铺' },
@@ -42,8 +49,9 @@ export function AuthorizationDialog({ open, marketplaces, groupOptions, onClose,
       cancelText="取消"
       confirmLoading={saving}
       mask={{ closable: false }}
-      onSubmit={() => void save()}
+      onSubmit={save}
       onCancel={onClose}
+      afterClose={afterClose}
     >
       <Alert
         type="info"

@@ -1,17 +1,16 @@
-// The store center's dialog for a new store group.
+// The store center's dialog for a new store group, drawn by a dialog slot.
 import { Form, Input } from 'antd';
 import { FormDialog } from '../../components/FormDialog';
+import type { SlotDialogProps } from '../../components/useDialogSlot';
 import { dispatchStoresChanged } from '../../lib/events';
 import { useFormSubmit } from '../../lib/useFormSubmit';
 import { storeApi } from '../../services/api';
 
-interface GroupDialogProps {
-  open: boolean;
-  onClose: () => void;
+interface GroupDialogProps extends SlotDialogProps {
   onCreated: () => void;
 }
 
-export function GroupDialog({ open, onClose, onCreated }: GroupDialogProps) {
+export function GroupDialog({ open, onClose, afterClose, onCreated }: GroupDialogProps) {
   const [form] = Form.useForm<{ name: string }>();
 
   const { saving, submit: save } = useFormSubmit(
@@ -19,7 +18,6 @@ export function GroupDialog({ open, onClose, onCreated }: GroupDialogProps) {
     async (values) => {
       await storeApi.createGroup({ name: values.name });
       onClose();
-      form.resetFields();
       onCreated();
       // The header's group select lists the groups together with the stores.
       dispatchStoresChanged();
@@ -34,8 +32,9 @@ export function GroupDialog({ open, onClose, onCreated }: GroupDialogProps) {
       okText="创建"
       cancelText="取消"
       confirmLoading={saving}
-      onSubmit={() => void save()}
+      onSubmit={save}
       onCancel={onClose}
+      afterClose={afterClose}
     >
       <Form form={form} layout="vertical">
         <Form.Item name="name" label="分组名" rules={[{ required: true, message: '请输入分组名' }]}>

@@ -37,7 +37,7 @@ export function useStoreEditor(groupOptions: { value: string; label: string }[],
       okText="保存"
       cancelText="取消"
       confirmLoading={saving}
-      onSubmit={() => void submit()}
+      onSubmit={submit}
       onCancel={() => setEditing(null)}
     >
       <Form form={form} layout="vertical">
