@@ -20,12 +20,13 @@ interface Props extends SlotDialogProps {
   onSaved: () => void;
 }
 
-// The form values and the save of a record entered by hand for the chosen store.
+// The form values and the save of a record entered by hand for the chosen
+// store, with what its dialog takes.
 function useRecordForm<V>(
   empty: V,
   submit: (storeId: string, values: V) => Promise<unknown>,
   doneText: string,
-  { storeId, onClose, onSaved }: Props,
+  { storeId, open, onClose, afterClose, onSaved }: Props,
 ) {
   const [values, setValues] = useState<V>(empty);
   const saving = useAction(
@@ -45,7 +46,7 @@ function useRecordForm<V>(
     return saving.run(storeId, values);
   };
 
-  return { values, setValues, saving: saving.busy, save };
+  return { values, setValues, modal: { open, onClose, afterClose, saving: saving.busy, onSave: save } };
 }
 
 interface RecordModalProps extends SlotDialogProps {
@@ -77,7 +78,7 @@ function RecordModal({ title, testId, open, saving, onSave, onClose, afterClose,
 
 // Records a buyer message by hand; the command masks the buyer before storing.
 export function MessageDialog(props: Props) {
-  const { values, setValues, saving, save } = useRecordForm<MessageFormValues>(
+  const { values, setValues, modal } = useRecordForm<MessageFormValues>(
     EMPTY_MESSAGE_FORM,
     (storeId, form) => customerApi.saveMessage(buildMessageInput(storeId, form)),
     '已录入（买家信息已脱敏）',
@@ -87,15 +88,7 @@ export function MessageDialog(props: Props) {
     setValues((prev) => ({ ...prev, [key]: event.target.value }));
 
   return (
-    <RecordModal
-      title="录入买家消息"
-      testId="message-dialog"
-      open={props.open}
-      onClose={props.onClose}
-      afterClose={props.afterClose}
-      saving={saving}
-      onSave={save}
-    >
+    <RecordModal title="录入买家消息" testId="message-dialog" {...modal}>
       <Input value={values.buyer} onChange={set('buyer')} placeholder="买家（将自动脱敏，可填姓名/邮箱）" />
       <Input value={values.orderId} onChange={set('orderId')} placeholder="订单号（可选）" />
       <Input value={values.subject} onChange={set('subject')} placeholder="主题" />
@@ -106,7 +99,7 @@ export function MessageDialog(props: Props) {
 
 // Records a negative review by hand; the command masks the reviewer before storing.
 export function ReviewDialog(props: Props) {
-  const { values, setValues, saving, save } = useRecordForm<ReviewFormValues>(
+  const { values, setValues, modal } = useRecordForm<ReviewFormValues>(
     EMPTY_REVIEW_FORM,
     (storeId, form) => customerApi.addReview(buildReviewInput(storeId, form)),
     '已录入（评价人已脱敏）',
@@ -116,15 +109,7 @@ export function ReviewDialog(props: Props) {
     setValues((prev) => ({ ...prev, [key]: event.target.value }));
 
   return (
-    <RecordModal
-      title="录入差评"
-      testId="review-dialog"
-      open={props.open}
-      onClose={props.onClose}
-      afterClose={props.afterClose}
-      saving={saving}
-      onSave={save}
-    >
+    <RecordModal title="录入差评" testId="review-dialog" {...modal}>
       <Input value={values.asin} onChange={set('asin')} placeholder="ASIN" />
       <div className="flex items-center gap-3">
         <span>评分</span>
