@@ -1,8 +1,12 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <future>
+#include <optional>
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -556,22 +560,76 @@ TEST_F(TakeoverTest, LogSetAsideByAStoppedTakeOverGoesBackOnlyWhileTheStagingIsT
     EXPECT_EQ(origin_of(db_path()), "restored");
 }
 
-// A set-aside log that cannot go back keeps "app.db" closed: the start fails
-// and leaves every file as it found it, for the next start to try again.
-TEST_F(TakeoverTest, ALogThatCannotGoBackStopsTheStart)
+// Keeps every name in a folder where it is (the folder is append-only) while
+// it lives, also for a user whom permissions do not stop.
+class AppendOnlyFolder {
+public:
+    explicit AppendOnlyFolder(fs::path const& dir) : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd < 0 || ::ioctl(m_fd, FS_IOC_GETFLAGS, &m_flags) != 0) return;
+        int append_only = m_flags | FS_APPEND_FL;
+        m_set = ::ioctl(m_fd, FS_IOC_SETFLAGS, &append_only) == 0;
+    }
+    ~AppendOnlyFolder()
+    {
+        if (m_set) ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_flags);
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    AppendOnlyFolder(AppendOnlyFolder const&) = delete;
+    AppendOnlyFolder& operator=(AppendOnlyFolder const&) = delete;
+    // Whether the file system and the user's rights let the folder be made append-only.
+    bool set() const { return m_set; }
+
+private:
+    int m_fd;
+    int m_flags = 0;
+    bool m_set = false;
+};
+
+// A set-aside log that cannot go back keeps "app.db" closed: the start fails,
+// naming the file to look at, and leaves every file as it found it, for the
+// next start to try again.
+TEST_F(TakeoverTest, ALogThatCannotGoBackStopsTheStartAndNamesTheFile)
 {
-    write_file(with_suffix(wal_path(), ".pre-restore"), "set-aside wal");
-    write_file(staging_path(), "not a database");
-    testing::internal::CaptureStderr();
-    auto const takeover = take_over_restore_staging(m_dir.path());
-    std::string logged = testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(takeover);
-    EXPECT_TRUE(takeover.error().text().starts_with("上次接管恢复时移开的数据库日志无法放回（"))
-        << takeover.error().text();
-    EXPECT_NE(logged.find("[orvanta_lib][ERROR] 恢复接管时移开的数据库日志无法放回: "), std::string::npos) << logged;
-    EXPECT_EQ(read_file(staging_path()), "not a database");
-    EXPECT_EQ(read_file(with_suffix(wal_path(), ".pre-restore")), "set-aside wal");
-    EXPECT_EQ(read_file(wal_path()), "old wal");
+    auto const aside = with_suffix(wal_path(), ".pre-restore");
+    struct Case {
+        std::string name;
+        bool log_in_the_way;  // or else the folder refuses the rename
+        std::string why;
+    } const cases[] = {
+        {"its name taken", true, "app.db-wal: File exists (os error 17)"},
+        {"the rename refused", false, "app.db-wal.pre-restore -> app.db-wal: Operation not permitted (os error 1)"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(aside, "set-aside wal");
+        write_file(staging_path(), "not a database");
+        std::optional<AppendOnlyFolder> frozen;
+        if (!c.log_in_the_way) {
+            ASSERT_TRUE(fs::remove(wal_path()));
+            if (!frozen.emplace(m_dir.path()).set())
+                GTEST_SKIP() << "this file system or user cannot make a folder append-only";
+        }
+
+        testing::internal::CaptureStderr();
+        auto const takeover = take_over_restore_staging(m_dir.path());
+        std::string logged = testing::internal::GetCapturedStderr();
+        frozen.reset();
+
+        ASSERT_FALSE(takeover);
+        EXPECT_EQ(takeover.error().text(),
+                  fmt::format("上次接管恢复时移开的数据库日志无法放回（{}）；为免丢失数据，本次启动不打开数据库。"
+                              "请排除问题后重启应用。",
+                              c.why));
+        EXPECT_NE(logged.find(fmt::format("[orvanta_lib][ERROR] 恢复接管时移开的数据库日志无法放回: {}", c.why)),
+                  std::string::npos)
+            << logged;
+        EXPECT_EQ(read_file(staging_path()), "not a database");
+        EXPECT_EQ(read_file(aside), "set-aside wal");
+        if (c.log_in_the_way) EXPECT_EQ(read_file(wal_path()), "old wal");
+        else EXPECT_FALSE(fs::exists(wal_path()));
+        EXPECT_EQ(read_file(db_path()), m_db_bytes);
+    }
 }
 
 TEST(CheckDbFileTest, ReportsSoundAndBrokenFiles)
