@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 class Restore : public BackupFixture {
 protected:
-    void SetUp() override { restart(); }  // a real start: WAL mode, vault from the key file
+    void SetUp() override { ASSERT_TRUE(restart()); }  // a real start: WAL mode, vault from the key file
 
     fs::path staging() const { return data() / "restore-staging.db"; }
     std::string marker() { return ok("get_config", {{"key", "marker"}}); }
@@ -97,7 +97,7 @@ TEST_F(Restore, RoundTripThroughANewStart)
     EXPECT_TRUE(no_partial_files());
     EXPECT_EQ(marker(), "changed later");  // the live database is not touched
 
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_FALSE(fs::exists(staging()));
     EXPECT_EQ(marker(), "at backup");
     auto tokens = ok("list_mcp_tokens");
@@ -109,7 +109,7 @@ TEST_F(Restore, RoundTripThroughANewStart)
     // The restored database keeps working and backs up again.
     set_marker("after restore");
     ok("backup_database", {{"name", "again"}});
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_EQ(marker(), "after restore");
 }
 
@@ -177,7 +177,7 @@ TEST_F(Restore, RefusedBackupsLeaveTheStagingAndTheDatabaseAlone)
     EXPECT_EQ(staged, good);
     check_all(staged);
 
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_EQ(marker(), "live");
 }
 
@@ -232,7 +232,7 @@ TEST_F(Restore, AStagedRestoreRefusesEveryWriteUntilTheNextStart)
     EXPECT_EQ(ok("restore_database", {{"backupPath", second}}), text(staging()));
     every_write_refused("after a second restore");
 
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_EQ(marker(), "live");
     set_marker("after the start");
     EXPECT_EQ(marker(), "after the start");
@@ -269,7 +269,7 @@ TEST_F(Restore, AStagedRestoreTheStartDidNotTakeOverIsNeverTakenOverLater)
         m_state.reset();
         c.spoil();
 
-        restart();
+        ASSERT_TRUE(restart());
         ASSERT_TRUE(m_state->start_notice);
         EXPECT_NE(m_state->start_notice->find(c.notice), std::string::npos) << *m_state->start_notice;
         EXPECT_NE(m_state->start_notice->find("当前数据保持不变"), std::string::npos) << *m_state->start_notice;
@@ -280,7 +280,7 @@ TEST_F(Restore, AStagedRestoreTheStartDidNotTakeOverIsNeverTakenOverLater)
 
         m_state.reset();
         fs::remove_all(obstacle);
-        restart();
+        ASSERT_TRUE(restart());
         EXPECT_FALSE(m_state->start_notice);
         EXPECT_EQ(marker(), "written after the failed start");
         fs::remove(failed);
@@ -300,7 +300,7 @@ TEST_F(Restore, AStagingThatCannotBeMovedStopsWritesUntilAStartTakesItOver)
     fs::create_directories(data() / "app.db-wal.pre-restore" / "x");
     fs::create_directories(data() / FAILED_STAGING_FILE_NAME / "x");
 
-    restart();
+    ASSERT_TRUE(restart());
     ASSERT_TRUE(m_state->start_notice);
     EXPECT_NE(m_state->start_notice->find("本次运行不能写入数据"), std::string::npos) << *m_state->start_notice;
     EXPECT_EQ(err("set_config", {{"key", "marker"}, {"value", "lost"}}), payload("INTERNAL", STAGING_STUCK_TEXT));
@@ -309,7 +309,7 @@ TEST_F(Restore, AStagingThatCannotBeMovedStopsWritesUntilAStartTakesItOver)
     m_state.reset();
     fs::remove_all(data() / "app.db-wal.pre-restore");
     fs::remove_all(data() / FAILED_STAGING_FILE_NAME);
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_FALSE(m_state->start_notice);
     EXPECT_EQ(marker(), "at backup");
     set_marker("after the restore");
@@ -346,7 +346,7 @@ TEST_F(Restore, AnImportStopsAtTheBatchAfterARestoreIsStaged)
         return db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM product_cost", {}, db::read_integer0).value();
     };
     EXPECT_EQ(costs(), static_cast<int64_t>(COST_IMPORT_BATCH_ROWS));
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_EQ(costs(), 0);
 }
 

@@ -96,7 +96,7 @@ TEST_F(SealedBackup, StreamedBackupsReadAsAWhole)
 
 TEST_F(SealedBackup, FilesLongerThanAnyBackupAreRefusedUnread)
 {
-    restart();
+    ASSERT_TRUE(restart());
     // The backup file of the largest database SQLite holds at 4096-byte pages.
     constexpr off_t LONGEST_BACKUP = 7'818'749'345'832;
     auto const path = data() / "incoming" / "huge.ovbak";
