@@ -16,6 +16,7 @@
 #include "services/cost_import.hpp"
 #include "support/files.hpp"
 #include "support/origin_db.hpp"
+#include "support/succeeded.hpp"
 #include "support/temp_dir.hpp"
 #include "util/codec.hpp"
 
@@ -373,24 +374,26 @@ std::string origin_of(fs::path const& path)
 }
 
 // A database that opens and reads, but whose index disagrees with its table.
-void make_inconsistent_db(fs::path const& path)
+[[nodiscard]] testing::AssertionResult make_inconsistent_db(fs::path const& path)
 {
-    make_db(path, "broken", 17);
-    auto connection = db::open(path);
-    ASSERT_TRUE(connection);
-    ASSERT_TRUE(db::execute_batch(**connection, "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
-                                                "CREATE INDEX ti ON t(b);"
-                                                "INSERT INTO t(b) VALUES ('x'), ('y');"
-                                                "PRAGMA writable_schema = ON;"
-                                                "UPDATE sqlite_schema SET sql = 'CREATE INDEX ti ON t(a)' "
-                                                "WHERE name = 'ti';"));
+    if (auto made = make_db(path, "broken", 17); !made) return made;
+    auto spoilt = [&]() -> Result<void> {
+        auto connection = TRY(db::open(path));
+        return db::execute_batch(*connection, "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
+                                              "CREATE INDEX ti ON t(b);"
+                                              "INSERT INTO t(b) VALUES ('x'), ('y');"
+                                              "PRAGMA writable_schema = ON;"
+                                              "UPDATE sqlite_schema SET sql = 'CREATE INDEX ti ON t(a)' "
+                                              "WHERE name = 'ti';");
+    }();
+    return test::succeeded(spoilt) << " (spoiling " << path << ")";
 }
 
 class TakeoverTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        make_db(db_path(), "current", 17);
+        ASSERT_TRUE(make_db(db_path(), "current", 17));
         m_db_bytes = read_file(db_path());
         write_file(wal_path(), "old wal");
         write_file(shm_path(), "old shm");
@@ -418,7 +421,7 @@ TEST_F(TakeoverTest, NothingStaged)
 
 TEST_F(TakeoverTest, SoundStagingReplacesDatabaseAndDropsOldLog)
 {
-    make_db(staging_path(), "restored", 12);
+    ASSERT_TRUE(make_db(staging_path(), "restored", 12));
     EXPECT_EQ(take_over_restore_staging(m_dir.path())->outcome, TakeoverOutcome::TakenOver);
     EXPECT_FALSE(fs::exists(staging_path()));
     EXPECT_FALSE(fs::exists(wal_path()));
@@ -429,20 +432,30 @@ TEST_F(TakeoverTest, SoundStagingReplacesDatabaseAndDropsOldLog)
 
 TEST_F(TakeoverTest, UnsoundStagingIsDeletedWithAWarning)
 {
+    using Make = std::function<testing::AssertionResult(fs::path const&)>;
+    auto written = [](std::string content) -> Make {
+        return [content](fs::path const& p) {
+            write_file(p, content);
+            return testing::AssertionSuccess();
+        };
+    };
+    auto database = [](int64_t version) -> Make {
+        return [version](fs::path const& p) { return make_db(p, "restored", version); };
+    };
     struct Case {
         std::string name;
-        std::function<void(fs::path const&)> make;
+        Make make;
     } const cases[] = {
-        {"not a database", [](fs::path const& p) { write_file(p, "just some text that is not a database file"); }},
-        {"empty", [](fs::path const& p) { write_file(p, ""); }},
-        {"header only", [](fs::path const& p) { write_file(p, std::string("SQLite format 3\0", 16)); }},
+        {"not a database", written("just some text that is not a database file")},
+        {"empty", written("")},
+        {"header only", written(std::string("SQLite format 3\0", 16))},
         {"failed check", make_inconsistent_db},
-        {"version 0", [](fs::path const& p) { make_db(p, "restored", 0); }},
-        {"version 18", [](fs::path const& p) { make_db(p, "restored", 18); }},
+        {"version 0", database(0)},
+        {"version 18", database(18)},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        c.make(staging_path());
+        ASSERT_TRUE(c.make(staging_path()));
         testing::internal::CaptureStderr();
         auto const takeover = take_over_restore_staging(m_dir.path()).value();
         std::string logged = testing::internal::GetCapturedStderr();
@@ -462,7 +475,7 @@ TEST_F(TakeoverTest, UnsoundStagingIsDeletedWithAWarning)
 // that no later start takes it over and drops what this run writes.
 TEST_F(TakeoverTest, AFailedRenameSetsTheStagingAsideAndKeepsTheDatabase)
 {
-    make_db(staging_path(), "restored", 17);
+    ASSERT_TRUE(make_db(staging_path(), "restored", 17));
     // A non-empty directory where the database should be: the rename must fail.
     ASSERT_TRUE(fs::remove(db_path()));
     fs::create_directory(db_path());
@@ -488,7 +501,7 @@ TEST_F(TakeoverTest, AFailedRenameSetsTheStagingAsideAndKeepsTheDatabase)
 
 TEST_F(TakeoverTest, AStagingThatCanNeitherBeTakenOverNorMovedIsKeptAndSaysWritesStop)
 {
-    make_db(staging_path(), "restored", 17);
+    ASSERT_TRUE(make_db(staging_path(), "restored", 17));
     ASSERT_TRUE(fs::remove(db_path()));
     fs::create_directory(db_path());
     write_file(db_path() / "keep", "x");
@@ -530,11 +543,14 @@ TEST_F(TakeoverTest, LogSetAsideByAStoppedTakeOverGoesBackOnlyWhileTheStagingIsT
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         start_afresh();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         set_aside(wal_path());
         if (c.shm_aside) set_aside(shm_path());
-        if (c.sound_staging) make_db(staging_path(), "restored", 17);
-        else write_file(staging_path(), std::string("SQLite format 3\0", 16));
+        if (c.sound_staging) {
+            ASSERT_TRUE(make_db(staging_path(), "restored", 17));
+        } else {
+            write_file(staging_path(), std::string("SQLite format 3\0", 16));
+        }
 
         EXPECT_EQ(take_over_restore_staging(m_dir.path()).value().outcome, c.outcome);
         EXPECT_TRUE(no_aside_files());
@@ -551,7 +567,7 @@ TEST_F(TakeoverTest, LogSetAsideByAStoppedTakeOverGoesBackOnlyWhileTheStagingIsT
     // Stopped after the rename: the restored file is "app.db", and the old
     // log is dropped, never put back by a later start.
     start_afresh();
-    make_db(db_path(), "restored", 17);
+    ASSERT_TRUE(make_db(db_path(), "restored", 17));
     write_file(with_suffix(wal_path(), ".pre-restore"), "old wal");
     write_file(with_suffix(shm_path(), ".pre-restore"), "old shm");
     EXPECT_EQ(take_over_restore_staging(m_dir.path()).value().outcome, TakeoverOutcome::NoStaging);
@@ -635,10 +651,10 @@ TEST_F(TakeoverTest, ALogThatCannotGoBackStopsTheStartAndNamesTheFile)
 TEST(CheckDbFileTest, ReportsSoundAndBrokenFiles)
 {
     test::TempDir dir;
-    make_db(dir.path() / "good.db", "good", 17);
+    ASSERT_TRUE(make_db(dir.path() / "good.db", "good", 17));
     EXPECT_EQ(check_db_file(dir.path() / "good.db"), "ok");
 
-    make_inconsistent_db(dir.path() / "bad.db");
+    ASSERT_TRUE(make_inconsistent_db(dir.path() / "bad.db"));
     auto bad = check_db_file(dir.path() / "bad.db");
     ASSERT_TRUE(bad);
     EXPECT_NE(*bad, "ok");
