@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -139,7 +140,7 @@ protected:
     std::unique_ptr<db::Connection> open()
     {
         auto connection = db::open(db_path());
-        EXPECT_TRUE(connection.has_value()) << connection.error().debug();
+        if (!connection) throw std::runtime_error(connection.error().debug());
         return std::move(*connection);
     }
 

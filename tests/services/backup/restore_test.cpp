@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <stdexcept>
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ protected:
         fs::create_directories(path.parent_path());
         {
             auto made = db::open(path);
-            EXPECT_TRUE(made);
+            if (!made) throw std::runtime_error(made.error().debug());
             EXPECT_TRUE(
                 db::execute_batch(**made, fmt::format("CREATE TABLE t(x); PRAGMA user_version = {};", version)));
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -54,7 +55,7 @@ std::string reference_open(std::string const& file)
 std::string marker_in(std::filesystem::path const& database)
 {
     auto connection = db::open(database);
-    EXPECT_TRUE(connection);
+    if (!connection) throw std::runtime_error(connection.error().debug());
     return db::query_one<std::string>(**connection, "SELECT value FROM app_config WHERE key = 'marker'", {},
                                       db::read_text0)
         .value_or("<none>");
