@@ -12,6 +12,7 @@
 
 #include "commands/dispatch.hpp"
 #include "support/app_fixture.hpp"
+#include "support/succeeded.hpp"
 
 namespace {
 
@@ -39,7 +40,7 @@ using commands::Json;
 class AnswerPieces : public AppFixture {
 protected:
     // Products enough for an answer of several pieces, best sellers first.
-    void seed_products(int count)
+    [[nodiscard]] testing::AssertionResult seed_products(int count)
     {
         auto& db = connection();
         auto written = db::in_transaction(db, [&]() -> Result<void> {
@@ -52,7 +53,7 @@ protected:
                                  fmt::format("产品 \"{}\" 保温杯 — 500ml", i), int64_t{count - i}}));
             return {};
         });
-        ASSERT_TRUE(written) << written.error().debug();
+        return succeeded(written);
     }
 
     struct Pieced {
@@ -100,7 +101,7 @@ protected:
 
 TEST_F(AnswerPieces, PiecesJoinToTheWholeAnswer)
 {
-    seed_products(4000);
+    ASSERT_TRUE(seed_products(4000));
     ok("upsert_inventory", {{"input", {{"storeId", "s1"}, {"sku", "K"}, {"available", 3}}}});
     auto whole = call("list_products");
     ASSERT_TRUE(whole.ok);
@@ -126,7 +127,7 @@ TEST_F(AnswerPieces, PiecesJoinToTheWholeAnswer)
 
 TEST_F(AnswerPieces, AFailedReadAfterPiecesLeftRejectsTheAnswer)
 {
-    seed_products(4000);
+    ASSERT_TRUE(seed_products(4000));
     // A REAL where an integer belongs, in a row read long after the first pieces.
     db::execute(connection(), "UPDATE product SET bsr = 1.5 WHERE id = 'p3500'").value();
     auto pieced = call_in_pieces("list_products");
@@ -140,7 +141,7 @@ TEST_F(AnswerPieces, AFailedReadAfterPiecesLeftRejectsTheAnswer)
 // rows are no longer read: the bad row far down the list is never reached.
 TEST_F(AnswerPieces, AnAnswerNobodyWantsStopsReadingRows)
 {
-    seed_products(4000);
+    ASSERT_TRUE(seed_products(4000));
     db::execute(connection(), "UPDATE product SET bsr = 1.5 WHERE id = 'p3500'").value();
     auto pieced = call_in_pieces("list_products", Json::object(), 1);
     EXPECT_EQ(pieced.pieces.size(), 1U);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -272,7 +273,7 @@ TEST(VaultKeyFileTest, MachineIdentityOrder)
             env.set(name, found == values.end() ? std::nullopt : found->second);
         }
         auto vault = CredentialVault::open(dir.path());
-        EXPECT_TRUE(vault);
+        if (!vault) throw std::runtime_error(vault.error().debug());
         return *vault;
     };
 

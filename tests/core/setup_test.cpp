@@ -65,7 +65,7 @@ TEST(SetupTest, RestoredDatabaseIsOpened)
 {
     test::TempDir dir;
     ASSERT_TRUE(setup_core(dir.path()));
-    make_db(dir.path() / "restore-staging.db", "restored", schema::SCHEMA_VERSION);
+    ASSERT_TRUE(make_db(dir.path() / "restore-staging.db", "restored", schema::SCHEMA_VERSION));
     auto state = setup_core(dir.path());
     ASSERT_TRUE(state) << state.error().debug();
     EXPECT_FALSE(fs::exists(dir.path() / "restore-staging.db"));
@@ -220,7 +220,7 @@ TEST(DataDirLockTest, SecondProcessNeverTakesOverTheHeldFolder)
     test::TempDir dir;
     auto state = setup_core(dir.path());
     ASSERT_TRUE(state) << state.error().debug();
-    make_db(dir.path() / "restore-staging.db", "restored", schema::SCHEMA_VERSION);
+    ASSERT_TRUE(make_db(dir.path() / "restore-staging.db", "restored", schema::SCHEMA_VERSION));
     auto const db_before = std::hash<std::string>{}(read_file(dir.path() / "app.db"));
 
     int status = in_child([&] {

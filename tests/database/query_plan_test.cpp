@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ struct Read {
 std::unique_ptr<db::Connection> open_database(std::filesystem::path const& path, bool with_query_indexes)
 {
     auto connection = db::open(path);
-    EXPECT_TRUE(connection.has_value());
+    if (!connection) throw std::runtime_error(connection.error().debug());
     EXPECT_TRUE(schema::run_migrations(**connection).has_value());
     if (with_query_indexes) {
         EXPECT_TRUE(schema::ensure_query_indexes(**connection).has_value());

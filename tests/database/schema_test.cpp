@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "database/db.hpp"
 #include "logging.hpp"
+#include "support/succeeded.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvanta {
@@ -138,18 +140,21 @@ protected:
     std::unique_ptr<db::Connection> open()
     {
         auto connection = db::open(db_path());
-        EXPECT_TRUE(connection.has_value()) << connection.error().debug();
+        if (!connection) throw std::runtime_error(connection.error().debug());
         return std::move(*connection);
     }
 
     // Applies steps 0 .. version-1 directly, leaving the database at `version`.
-    static void apply_steps_up_to(db::Connection& connection, int32_t version)
+    [[nodiscard]] static testing::AssertionResult apply_steps_up_to(db::Connection& connection, int32_t version)
     {
         auto steps = schema::migration_steps();
         for (int32_t step = 0; step < version; ++step) {
-            ASSERT_TRUE(db::execute_batch(connection, steps[step].sql).has_value()) << step;
-            ASSERT_TRUE(schema::write_user_version(connection, step + 1).has_value());
+            if (auto applied = test::succeeded(db::execute_batch(connection, steps[step].sql)); !applied)
+                return applied << " (step " << step << ")";
+            if (auto written = test::succeeded(schema::write_user_version(connection, step + 1)); !written)
+                return written << " (version " << step + 1 << ")";
         }
+        return testing::AssertionSuccess();
     }
 
     static int32_t version(db::Connection& connection)
@@ -192,10 +197,9 @@ protected:
         return rows.value_or(-1);
     }
 
-    static void exec(db::Connection& connection, std::string const& sql)
+    [[nodiscard]] static testing::AssertionResult exec(db::Connection& connection, std::string const& sql)
     {
-        auto done = db::execute_batch(connection, sql);
-        ASSERT_TRUE(done.has_value()) << sql << ": " << done.error().debug();
+        return test::succeeded(db::execute_batch(connection, sql)) << " (running " << sql << ")";
     }
 
     std::string file_bytes() const
@@ -277,8 +281,8 @@ TEST_F(SchemaTest, NewDatabaseRunsEveryStepAndEndsWithTheFullSchema)
 TEST_F(SchemaTest, IntermediateVersionRunsOnlyTheRemainingSteps)
 {
     auto connection = open();
-    apply_steps_up_to(*connection, 5);
-    exec(*connection, "INSERT INTO app_config (key, value) VALUES ('current_role', 'operator')");
+    ASSERT_TRUE(apply_steps_up_to(*connection, 5));
+    ASSERT_TRUE(exec(*connection, "INSERT INTO app_config (key, value) VALUES ('current_role', 'operator')"));
 
     LogCapture capture;
     auto migrated = schema::run_migrations(*connection);
@@ -297,7 +301,7 @@ TEST_F(SchemaTest, CurrentVersionRunsNothing)
 {
     auto connection = open();
     ASSERT_TRUE(schema::run_migrations(*connection).has_value());
-    exec(*connection, "DROP INDEX idx_ai_model_kind");  // a step that ran again would bring it back
+    ASSERT_TRUE(exec(*connection, "DROP INDEX idx_ai_model_kind"));  // a step that ran again would bring it back
 
     LogCapture capture;
     ASSERT_TRUE(schema::run_migrations(*connection).has_value());
@@ -320,7 +324,7 @@ TEST_F(SchemaTest, UnsupportedVersionsStopWithoutTouchingTheFile)
         std::filesystem::remove(db_path());
         {
             auto connection = open();
-            exec(*connection, "CREATE TABLE keep (x INTEGER)");
+            ASSERT_TRUE(exec(*connection, "CREATE TABLE keep (x INTEGER)"));
             ASSERT_TRUE(schema::write_user_version(*connection, stored).has_value());
         }
         auto before = file_bytes();
@@ -340,10 +344,10 @@ TEST_F(SchemaTest, UnsupportedVersionsStopWithoutTouchingTheFile)
 TEST_F(SchemaTest, FailingStatementRollsBackTheWholeStep)
 {
     auto connection = open();
-    apply_steps_up_to(*connection, 2);
+    ASSERT_TRUE(apply_steps_up_to(*connection, 2));
     // A table squatting on an index name makes step 2 -> 3 fail after it has
     // already created its four tables and its first index.
-    exec(*connection, "CREATE TABLE idx_store_group (x INTEGER)");
+    ASSERT_TRUE(exec(*connection, "CREATE TABLE idx_store_group (x INTEGER)"));
 
     auto migrated = schema::run_migrations(*connection);
     ASSERT_FALSE(migrated.has_value());
@@ -353,7 +357,7 @@ TEST_F(SchemaTest, FailingStatementRollsBackTheWholeStep)
     EXPECT_EQ(names(*connection, "table"), (std::set<std::string>{"app_config", "idx_store_group"}));
     EXPECT_TRUE(names(*connection, "index").empty());
 
-    exec(*connection, "DROP TABLE idx_store_group");
+    ASSERT_TRUE(exec(*connection, "DROP TABLE idx_store_group"));
     auto retried = schema::run_migrations(*connection);
     ASSERT_TRUE(retried.has_value()) << retried.error().debug();
     EXPECT_EQ(version(*connection), 17);
@@ -368,8 +372,8 @@ TEST_F(SchemaTest, CrashDuringARunLeavesAVersionThatMatchesTheSchema)
 {
     {
         auto connection = open();
-        exec(*connection, "PRAGMA journal_mode = WAL");
-        apply_steps_up_to(*connection, 1);
+        ASSERT_TRUE(exec(*connection, "PRAGMA journal_mode = WAL"));
+        ASSERT_TRUE(apply_steps_up_to(*connection, 1));
     }
     EXPECT_EXIT(
         {
@@ -400,7 +404,7 @@ TEST_F(SchemaTest, BatchesRepeatHarmlesslyExceptTheColumnAddition)
 {
     auto connection = open();
     ASSERT_TRUE(schema::run_migrations(*connection).has_value());
-    exec(*connection, "UPDATE app_config SET value = 'dark' WHERE key = 'theme'");
+    ASSERT_TRUE(exec(*connection, "UPDATE app_config SET value = 'dark' WHERE key = 'theme'"));
 
     auto steps = schema::migration_steps();
     for (size_t step = 0; step < steps.size(); ++step) {
@@ -426,12 +430,12 @@ TEST_F(SchemaTest, ForeignKeysAreEnforced)
     ASSERT_TRUE(schema::run_migrations(*connection).has_value());
 
     // Deleting a provider account takes its models with it, and only those.
-    exec(*connection, R"(
+    ASSERT_TRUE(exec(*connection, R"(
         INSERT INTO provider_account (id, name) VALUES ('a', 'A'), ('b', 'B');
         INSERT INTO ai_model (id, account_id, kind, model) VALUES
             ('a1', 'a', 'chat', 'm1'), ('a2', 'a', 'vision', 'm2'), ('b1', 'b', 'chat', 'm3');
         DELETE FROM provider_account WHERE id = 'a';
-    )");
+    )"));
     auto left = db::query<std::string>(*connection, "SELECT id FROM ai_model ORDER BY id", {}, db::read_text0);
     ASSERT_TRUE(left.has_value());
     EXPECT_THAT(*left, ElementsAreArray({"b1"}));
@@ -443,10 +447,10 @@ TEST_F(SchemaTest, ForeignKeysAreEnforced)
     ASSERT_FALSE(orphan_store.has_value());
     EXPECT_THAT(orphan_store.error().text(), HasSubstr("FOREIGN KEY constraint failed"));
 
-    exec(*connection, R"(
+    ASSERT_TRUE(exec(*connection, R"(
         INSERT INTO monitor_alert (id, store_id, alert_type, title) VALUES ('al', 'x', 'price', 'T');
         INSERT INTO alert_case (id, alert_id, store_id) VALUES ('c', 'al', 'x');
-    )");
+    )"));
     auto parent_delete = db::execute(*connection, "DELETE FROM monitor_alert WHERE id = 'al'");
     ASSERT_FALSE(parent_delete.has_value());
     EXPECT_THAT(parent_delete.error().text(), HasSubstr("FOREIGN KEY constraint failed"));
@@ -457,22 +461,22 @@ TEST_F(SchemaTest, KeysAndDefaultsOfTheBusinessTables)
     auto connection = open();
     ASSERT_TRUE(schema::run_migrations(*connection).has_value());
 
-    exec(*connection, "INSERT INTO inventory_item (id, store_id, sku) VALUES ('i', 'no-such-store', 'S')");
+    ASSERT_TRUE(exec(*connection, "INSERT INTO inventory_item (id, store_id, sku) VALUES ('i', 'no-such-store', 'S')"));
     auto days = db::query_one<std::string>(
         *connection, "SELECT lead_time_days || '/' || safety_stock_days FROM inventory_item", {}, db::read_text0);
     EXPECT_EQ(days.value_or(""), "30/14");
 
     // NULL in a unique key never clashes.
-    exec(*connection, R"(
+    ASSERT_TRUE(exec(*connection, R"(
         INSERT INTO ad_search_term (id, store_id, campaign, search_term) VALUES ('t1', 's', 'c', 'shoe');
         INSERT INTO ad_search_term (id, store_id, campaign, search_term) VALUES ('t2', 's', 'c', 'shoe');
-    )");
+    )"));
     EXPECT_EQ(count(*connection, "ad_search_term"), 2);
 
-    exec(*connection, R"(
+    ASSERT_TRUE(exec(*connection, R"(
         INSERT INTO product_cost (id, store_id, sku, currency, effective_from) VALUES ('p1', 's', 'K', 'USD', '2025-01-01');
         INSERT INTO product_cost (id, store_id, sku, currency, effective_from) VALUES ('p2', 's', 'K', 'USD', '2025-02-01');
-    )");
+    )"));
     auto clash = db::execute(*connection, "INSERT INTO product_cost (id, store_id, sku, currency, effective_from) "
                                           "VALUES ('p3', 's', 'K', 'USD', '2025-01-01')");
     ASSERT_FALSE(clash.has_value());

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "ipc/decode.hpp"
@@ -23,7 +25,7 @@ namespace {
 std::string reason(std::string_view text)
 {
     auto parsed = parse_payload(text);
-    EXPECT_TRUE(parsed.has_value());
+    if (!parsed) throw std::runtime_error(parsed.error().debug());
     auto decoded = decode<Sample>(*parsed);
     return decoded ? "ok" : decoded.error();
 }

@@ -4,6 +4,7 @@
 // readers of list answers. Used by the products, research, customer service
 // and advertising tests.
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,11 @@ class StoreRecordsFixture : public AppFixture {
 protected:
     ~StoreRecordsFixture() override { set_clock_override(std::nullopt); }
 
+    // A statement that fails ends the test (the test reports the exception).
     void sql(std::string_view statement, std::vector<db::Param> const& params = {})
     {
         auto done = db::execute(connection(), statement, params);
-        ASSERT_TRUE(done) << done.error().debug();
+        if (!done) throw std::runtime_error(done.error().debug());
     }
 
     // Saves one record through a command taking it as `input`, in store "s1"

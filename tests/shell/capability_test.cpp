@@ -1,5 +1,7 @@
 #include "shell/capability.hpp"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "shell/app_config.hpp"
@@ -10,7 +12,7 @@ namespace {
 CapabilityGate built_gate()
 {
     auto config = build_app_config();
-    EXPECT_TRUE(config) << (config ? "" : config.error().debug());
+    if (!config) throw std::runtime_error(config.error().debug());
     return std::move(config->capability);
 }
 

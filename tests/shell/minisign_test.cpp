@@ -28,19 +28,21 @@ protected:
 #else
         m_payload = m_dir.path() / "orvanta-0.2.0";
         std::ofstream(m_payload, std::ios::binary) << "new program bytes\n";
-        make_key("a");
-        make_key("b");
+        ASSERT_TRUE(make_key("a"));
+        ASSERT_TRUE(make_key("b"));
 #endif
     }
 
-    void make_key(std::string const& name)
+    [[nodiscard]] testing::AssertionResult make_key(std::string const& name)
     {
 #ifdef ORVANTA_MINISIGN
         auto command =
             fmt::format("'{}' -G -W -f -p '{}' -s '{}' >/dev/null 2>&1", ORVANTA_MINISIGN,
                         (m_dir.path() / (name + ".pub")).string(), (m_dir.path() / (name + ".key")).string());
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        if (int status = std::system(command.c_str()); status != 0)
+            return testing::AssertionFailure() << command << " ended with " << status;
 #endif
+        return testing::AssertionSuccess();
     }
 
     // Signs the payload; `legacy` makes the plain "Ed" form instead of the prehashed one.

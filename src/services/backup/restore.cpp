@@ -189,13 +189,19 @@ bool set_aside(Companion const& companion)
 }
 
 // Puts files a take-over set aside back under their names; a file that cannot
-// go back (its name taken, a failed rename) is the error.
+// go back (its name taken, a failed rename) is the error, naming the files,
+// so that the person who reads it knows which one to look at.
 Result<void> put_back(std::array<Companion, 2> const& companions)
 {
     for (auto const& companion : companions) {
         if (!set_aside(companion)) continue;
-        if (exists_no_follow(companion.live)) return fail(AppError::from_errno(EEXIST));
-        if (std::rename(companion.aside.c_str(), companion.live.c_str()) != 0) return fail(AppError::from_errno(errno));
+        auto const live = companion.live.filename().string();
+        if (exists_no_follow(companion.live))
+            return fail(AppError::io(fmt::format("{}: {}", live, AppError::from_errno(EEXIST).text())));
+        if (std::rename(companion.aside.c_str(), companion.live.c_str()) != 0) {
+            auto const why = AppError::from_errno(errno).text();
+            return fail(AppError::io(fmt::format("{} -> {}: {}", companion.aside.filename().string(), live, why)));
+        }
     }
     return {};
 }

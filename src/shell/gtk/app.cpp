@@ -32,9 +32,15 @@ bool env_is_one(char const* name)
     return value && std::string_view(value) == "1";
 }
 
-// A refused start says why on standard error and, for the person who started
-// it from a menu, in a dialog; under automation nobody would close one.
-[[noreturn]] void refuse_start(GRef<GtkApplication> application, std::string const& message)
+// The status of a start that the claim hook refused.
+constexpr int EXIT_REFUSED = 1;
+// The status of a start whose setup hook failed.
+constexpr int EXIT_SETUP_FAILED = 101;
+
+// A start that cannot go on says why on standard error and, for the person
+// who started it from a menu, in a dialog, then ends the process with
+// `status`; under automation nobody would close a dialog.
+[[noreturn]] void end_start(GRef<GtkApplication> application, std::string const& message, int status)
 {
     fmt::print(stderr, "orvanta: {}\n", message);
     std::fflush(stderr);
@@ -42,13 +48,17 @@ bool env_is_one(char const* name)
     // the running instance instead of handing over to this one.
     application = {};
     if (!env_is_one("ORVANTA_AUTOMATION")) {
+        // Nothing is left to close cleanly: a termination request while the
+        // dialog waits ends the process at once.
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
         auto* dialog =
             gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", message.c_str());
         gtk_window_set_title(GTK_WINDOW(dialog), "Orvanta");
         gtk_dialog_run(GTK_DIALOG(dialog));
         gtk_widget_destroy(dialog);
     }
-    ::_exit(1);
+    ::_exit(status);
 }
 
 }  // namespace
@@ -112,7 +122,8 @@ Result<std::unique_ptr<App>> Builder::build(AppConfig config)
         ::_exit(0);
     }
     if (m_claim) {
-        if (auto claimed = m_claim(); !claimed) refuse_start(std::move(application), claimed.error().display());
+        if (auto claimed = m_claim(); !claimed)
+            end_start(std::move(application), claimed.error().display(), EXIT_REFUSED);
     }
 
     for (auto& plugin : core_plugins()) m_plugins.push_back(std::move(plugin));
@@ -211,12 +222,12 @@ void App::on_loop_ready()
     if (m_setup) {
         auto result = m_setup(*this);
         if (!result) {
-            fmt::print(stderr,
-                       "orvanta: error while running the application: Failed to setup app: "
-                       "error encountered during setup hook: {}\n",
-                       result.error().display());
-            std::fflush(stderr);
-            exit(101);
+            // Said once the loop has ended and the window, the tray and the
+            // state are closed; the dialog runs a loop of its own.
+            m_setup_failure = fmt::format(
+                "error while running the application: Failed to setup app: error encountered during setup hook: {}",
+                result.error().display());
+            exit(EXIT_SETUP_FAILED);
             return;
         }
     }
@@ -261,6 +272,10 @@ void App::run()
     commands::stop_database_worker();  // no command may still be using the state below
     m_state.reset();
     std::fflush(stdout);
+    if (m_setup_failure) {
+        m_signals.clear();
+        end_start(std::move(m_application), *m_setup_failure, EXIT_SETUP_FAILED);
+    }
     std::fflush(stderr);
     ::_exit(code);
 }

@@ -52,10 +52,14 @@ inline constexpr std::string_view EVENT_WINDOW_RESIZED = "window:resized";
 class Builder {
 public:
     Builder& plugin(std::unique_ptr<Plugin> plugin);
+    // Runs once the main loop has started. Its error ends the process with
+    // status 101, the error on standard error and, unless under automation,
+    // in a dialog that waits for OK.
     Builder& setup(SetupHook hook);
     Builder& invoke_handler(InvokeHandler handler);
     Builder& on_window_event(WindowEventHandler handler);
-    // Its error ends the process with status 1 and the error on standard error.
+    // Its error ends the process with status 1, the error on standard error
+    // and, unless under automation, in a dialog that waits for OK.
     Builder& claim(ClaimHook hook);
     // Initialises GTK and registers the application on the session bus: when
     // another process already runs it, asks that one to show its window and
@@ -166,6 +170,8 @@ private:
     // ORVANTA_BENCH=1: say when the first application command is answered, then exit.
     bool m_bench = false;
     int m_exit_code = 0;
+    // Why the setup hook failed, said as the process ends.
+    std::optional<std::string> m_setup_failure;
 
     GRef<WebKitWebContext> m_context;
     GRef<WebKitUserContentManager> m_content;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,20 +38,26 @@ protected:
         return names;
     }
 
-    // Ends the running application and starts it again through the real start-up.
-    void restart()
+    // Ends the running application and starts it again through the real
+    // start-up. A start that failed leaves no application: the caller ends
+    // its test with ASSERT_TRUE(restart()).
+    [[nodiscard]] testing::AssertionResult restart()
     {
         m_state.reset();
+        m_context.state = nullptr;
         auto started = setup_core(data());
-        ASSERT_TRUE(started) << started.error().debug();
+        if (!started) return testing::AssertionFailure() << "the start failed: " << started.error().debug();
         m_state = std::move(*started);
         m_context.state = m_state.get();
+        return testing::AssertionSuccess();
     }
 
-    static void set_mtime(std::filesystem::path const& path, time_t seconds)
+    [[nodiscard]] static testing::AssertionResult set_mtime(std::filesystem::path const& path, time_t seconds)
     {
         struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+        if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+            return testing::AssertionFailure() << "cannot set the time of " << path << ": " << std::strerror(errno);
+        return testing::AssertionSuccess();
     }
 };
 

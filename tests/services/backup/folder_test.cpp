@@ -18,10 +18,10 @@ TEST_F(BackupFolder, ListingKeepsOvbakEntriesNewestFirst)
     for (auto name : {"old.ovbak", "new.ovbak", "caps.OVBAK", ".ovbak", "note.txt", "x.ovbak.bak"})
         write_file(backups() / name, name).value();
     fs::create_symlink(backups() / "missing-target", backups() / "link.ovbak");
-    set_mtime(backups() / "old.ovbak", 1'600'000'000);
-    set_mtime(backups() / "folder.ovbak", 1'650'000'000);
-    set_mtime(backups() / "link.ovbak", 1'680'000'000);
-    set_mtime(backups() / "new.ovbak", 1'700'000'000);
+    ASSERT_TRUE(set_mtime(backups() / "old.ovbak", 1'600'000'000));
+    ASSERT_TRUE(set_mtime(backups() / "folder.ovbak", 1'650'000'000));
+    ASSERT_TRUE(set_mtime(backups() / "link.ovbak", 1'680'000'000));
+    ASSERT_TRUE(set_mtime(backups() / "new.ovbak", 1'700'000'000));
 
     auto listed = ok("list_backups");
     std::vector<std::string> names;

@@ -65,7 +65,7 @@ TEST_F(BackupLeftovers, OnlyThisFoldersStoppedPartialFilesAreRemoved)
 
     // At start the files of this folder's stopped backups go, the other folder's stay.
     write_file(own_stopped, "half").value();
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_EQ(name_set(shared),
               (std::set<std::string>{other_writing.filename(), other_stopped.filename(), "mine.ovbak"}));
 }

@@ -1,8 +1,13 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <future>
+#include <optional>
+#include <stdexcept>
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -12,6 +17,7 @@
 #include "services/cost_import.hpp"
 #include "support/files.hpp"
 #include "support/origin_db.hpp"
+#include "support/succeeded.hpp"
 #include "support/temp_dir.hpp"
 #include "util/codec.hpp"
 
@@ -23,7 +29,7 @@ namespace fs = std::filesystem;
 
 class Restore : public BackupFixture {
 protected:
-    void SetUp() override { restart(); }  // a real start: WAL mode, vault from the key file
+    void SetUp() override { ASSERT_TRUE(restart()); }  // a real start: WAL mode, vault from the key file
 
     fs::path staging() const { return data() / "restore-staging.db"; }
     std::string marker() { return ok("get_config", {{"key", "marker"}}); }
@@ -47,7 +53,7 @@ protected:
         fs::create_directories(path.parent_path());
         {
             auto made = db::open(path);
-            EXPECT_TRUE(made);
+            if (!made) throw std::runtime_error(made.error().debug());
             EXPECT_TRUE(
                 db::execute_batch(**made, fmt::format("CREATE TABLE t(x); PRAGMA user_version = {};", version)));
         }
@@ -93,7 +99,7 @@ TEST_F(Restore, RoundTripThroughANewStart)
     EXPECT_TRUE(no_partial_files());
     EXPECT_EQ(marker(), "changed later");  // the live database is not touched
 
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_FALSE(fs::exists(staging()));
     EXPECT_EQ(marker(), "at backup");
     auto tokens = ok("list_mcp_tokens");
@@ -105,7 +111,7 @@ TEST_F(Restore, RoundTripThroughANewStart)
     // The restored database keeps working and backs up again.
     set_marker("after restore");
     ok("backup_database", {{"name", "again"}});
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_EQ(marker(), "after restore");
 }
 
@@ -173,7 +179,7 @@ TEST_F(Restore, RefusedBackupsLeaveTheStagingAndTheDatabaseAlone)
     EXPECT_EQ(staged, good);
     check_all(staged);
 
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_EQ(marker(), "live");
 }
 
@@ -228,7 +234,7 @@ TEST_F(Restore, AStagedRestoreRefusesEveryWriteUntilTheNextStart)
     EXPECT_EQ(ok("restore_database", {{"backupPath", second}}), text(staging()));
     every_write_refused("after a second restore");
 
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_EQ(marker(), "live");
     set_marker("after the start");
     EXPECT_EQ(marker(), "after the start");
@@ -265,7 +271,7 @@ TEST_F(Restore, AStagedRestoreTheStartDidNotTakeOverIsNeverTakenOverLater)
         m_state.reset();
         c.spoil();
 
-        restart();
+        ASSERT_TRUE(restart());
         ASSERT_TRUE(m_state->start_notice);
         EXPECT_NE(m_state->start_notice->find(c.notice), std::string::npos) << *m_state->start_notice;
         EXPECT_NE(m_state->start_notice->find("当前数据保持不变"), std::string::npos) << *m_state->start_notice;
@@ -276,7 +282,7 @@ TEST_F(Restore, AStagedRestoreTheStartDidNotTakeOverIsNeverTakenOverLater)
 
         m_state.reset();
         fs::remove_all(obstacle);
-        restart();
+        ASSERT_TRUE(restart());
         EXPECT_FALSE(m_state->start_notice);
         EXPECT_EQ(marker(), "written after the failed start");
         fs::remove(failed);
@@ -296,7 +302,7 @@ TEST_F(Restore, AStagingThatCannotBeMovedStopsWritesUntilAStartTakesItOver)
     fs::create_directories(data() / "app.db-wal.pre-restore" / "x");
     fs::create_directories(data() / FAILED_STAGING_FILE_NAME / "x");
 
-    restart();
+    ASSERT_TRUE(restart());
     ASSERT_TRUE(m_state->start_notice);
     EXPECT_NE(m_state->start_notice->find("本次运行不能写入数据"), std::string::npos) << *m_state->start_notice;
     EXPECT_EQ(err("set_config", {{"key", "marker"}, {"value", "lost"}}), payload("INTERNAL", STAGING_STUCK_TEXT));
@@ -305,7 +311,7 @@ TEST_F(Restore, AStagingThatCannotBeMovedStopsWritesUntilAStartTakesItOver)
     m_state.reset();
     fs::remove_all(data() / "app.db-wal.pre-restore");
     fs::remove_all(data() / FAILED_STAGING_FILE_NAME);
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_FALSE(m_state->start_notice);
     EXPECT_EQ(marker(), "at backup");
     set_marker("after the restore");
@@ -342,7 +348,7 @@ TEST_F(Restore, AnImportStopsAtTheBatchAfterARestoreIsStaged)
         return db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM product_cost", {}, db::read_integer0).value();
     };
     EXPECT_EQ(costs(), static_cast<int64_t>(COST_IMPORT_BATCH_ROWS));
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_EQ(costs(), 0);
 }
 
@@ -369,24 +375,26 @@ std::string origin_of(fs::path const& path)
 }
 
 // A database that opens and reads, but whose index disagrees with its table.
-void make_inconsistent_db(fs::path const& path)
+[[nodiscard]] testing::AssertionResult make_inconsistent_db(fs::path const& path)
 {
-    make_db(path, "broken", 17);
-    auto connection = db::open(path);
-    ASSERT_TRUE(connection);
-    ASSERT_TRUE(db::execute_batch(**connection, "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
-                                                "CREATE INDEX ti ON t(b);"
-                                                "INSERT INTO t(b) VALUES ('x'), ('y');"
-                                                "PRAGMA writable_schema = ON;"
-                                                "UPDATE sqlite_schema SET sql = 'CREATE INDEX ti ON t(a)' "
-                                                "WHERE name = 'ti';"));
+    if (auto made = make_db(path, "broken", 17); !made) return made;
+    auto spoilt = [&]() -> Result<void> {
+        auto connection = TRY(db::open(path));
+        return db::execute_batch(*connection, "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
+                                              "CREATE INDEX ti ON t(b);"
+                                              "INSERT INTO t(b) VALUES ('x'), ('y');"
+                                              "PRAGMA writable_schema = ON;"
+                                              "UPDATE sqlite_schema SET sql = 'CREATE INDEX ti ON t(a)' "
+                                              "WHERE name = 'ti';");
+    }();
+    return test::succeeded(spoilt) << " (spoiling " << path << ")";
 }
 
 class TakeoverTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        make_db(db_path(), "current", 17);
+        ASSERT_TRUE(make_db(db_path(), "current", 17));
         m_db_bytes = read_file(db_path());
         write_file(wal_path(), "old wal");
         write_file(shm_path(), "old shm");
@@ -414,7 +422,7 @@ TEST_F(TakeoverTest, NothingStaged)
 
 TEST_F(TakeoverTest, SoundStagingReplacesDatabaseAndDropsOldLog)
 {
-    make_db(staging_path(), "restored", 12);
+    ASSERT_TRUE(make_db(staging_path(), "restored", 12));
     EXPECT_EQ(take_over_restore_staging(m_dir.path())->outcome, TakeoverOutcome::TakenOver);
     EXPECT_FALSE(fs::exists(staging_path()));
     EXPECT_FALSE(fs::exists(wal_path()));
@@ -425,20 +433,30 @@ TEST_F(TakeoverTest, SoundStagingReplacesDatabaseAndDropsOldLog)
 
 TEST_F(TakeoverTest, UnsoundStagingIsDeletedWithAWarning)
 {
+    using Make = std::function<testing::AssertionResult(fs::path const&)>;
+    auto written = [](std::string content) -> Make {
+        return [content](fs::path const& p) {
+            write_file(p, content);
+            return testing::AssertionSuccess();
+        };
+    };
+    auto database = [](int64_t version) -> Make {
+        return [version](fs::path const& p) { return make_db(p, "restored", version); };
+    };
     struct Case {
         std::string name;
-        std::function<void(fs::path const&)> make;
+        Make make;
     } const cases[] = {
-        {"not a database", [](fs::path const& p) { write_file(p, "just some text that is not a database file"); }},
-        {"empty", [](fs::path const& p) { write_file(p, ""); }},
-        {"header only", [](fs::path const& p) { write_file(p, std::string("SQLite format 3\0", 16)); }},
+        {"not a database", written("just some text that is not a database file")},
+        {"empty", written("")},
+        {"header only", written(std::string("SQLite format 3\0", 16))},
         {"failed check", make_inconsistent_db},
-        {"version 0", [](fs::path const& p) { make_db(p, "restored", 0); }},
-        {"version 18", [](fs::path const& p) { make_db(p, "restored", 18); }},
+        {"version 0", database(0)},
+        {"version 18", database(18)},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        c.make(staging_path());
+        ASSERT_TRUE(c.make(staging_path()));
         testing::internal::CaptureStderr();
         auto const takeover = take_over_restore_staging(m_dir.path()).value();
         std::string logged = testing::internal::GetCapturedStderr();
@@ -458,7 +476,7 @@ TEST_F(TakeoverTest, UnsoundStagingIsDeletedWithAWarning)
 // that no later start takes it over and drops what this run writes.
 TEST_F(TakeoverTest, AFailedRenameSetsTheStagingAsideAndKeepsTheDatabase)
 {
-    make_db(staging_path(), "restored", 17);
+    ASSERT_TRUE(make_db(staging_path(), "restored", 17));
     // A non-empty directory where the database should be: the rename must fail.
     ASSERT_TRUE(fs::remove(db_path()));
     fs::create_directory(db_path());
@@ -484,7 +502,7 @@ TEST_F(TakeoverTest, AFailedRenameSetsTheStagingAsideAndKeepsTheDatabase)
 
 TEST_F(TakeoverTest, AStagingThatCanNeitherBeTakenOverNorMovedIsKeptAndSaysWritesStop)
 {
-    make_db(staging_path(), "restored", 17);
+    ASSERT_TRUE(make_db(staging_path(), "restored", 17));
     ASSERT_TRUE(fs::remove(db_path()));
     fs::create_directory(db_path());
     write_file(db_path() / "keep", "x");
@@ -526,11 +544,14 @@ TEST_F(TakeoverTest, LogSetAsideByAStoppedTakeOverGoesBackOnlyWhileTheStagingIsT
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         start_afresh();
-        SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
         set_aside(wal_path());
         if (c.shm_aside) set_aside(shm_path());
-        if (c.sound_staging) make_db(staging_path(), "restored", 17);
-        else write_file(staging_path(), std::string("SQLite format 3\0", 16));
+        if (c.sound_staging) {
+            ASSERT_TRUE(make_db(staging_path(), "restored", 17));
+        } else {
+            write_file(staging_path(), std::string("SQLite format 3\0", 16));
+        }
 
         EXPECT_EQ(take_over_restore_staging(m_dir.path()).value().outcome, c.outcome);
         EXPECT_TRUE(no_aside_files());
@@ -547,7 +568,7 @@ TEST_F(TakeoverTest, LogSetAsideByAStoppedTakeOverGoesBackOnlyWhileTheStagingIsT
     // Stopped after the rename: the restored file is "app.db", and the old
     // log is dropped, never put back by a later start.
     start_afresh();
-    make_db(db_path(), "restored", 17);
+    ASSERT_TRUE(make_db(db_path(), "restored", 17));
     write_file(with_suffix(wal_path(), ".pre-restore"), "old wal");
     write_file(with_suffix(shm_path(), ".pre-restore"), "old shm");
     EXPECT_EQ(take_over_restore_staging(m_dir.path()).value().outcome, TakeoverOutcome::NoStaging);
@@ -556,31 +577,85 @@ TEST_F(TakeoverTest, LogSetAsideByAStoppedTakeOverGoesBackOnlyWhileTheStagingIsT
     EXPECT_EQ(origin_of(db_path()), "restored");
 }
 
-// A set-aside log that cannot go back keeps "app.db" closed: the start fails
-// and leaves every file as it found it, for the next start to try again.
-TEST_F(TakeoverTest, ALogThatCannotGoBackStopsTheStart)
+// Keeps every name in a folder where it is (the folder is append-only) while
+// it lives, also for a user whom permissions do not stop.
+class AppendOnlyFolder {
+public:
+    explicit AppendOnlyFolder(fs::path const& dir) : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd < 0 || ::ioctl(m_fd, FS_IOC_GETFLAGS, &m_flags) != 0) return;
+        int append_only = m_flags | FS_APPEND_FL;
+        m_set = ::ioctl(m_fd, FS_IOC_SETFLAGS, &append_only) == 0;
+    }
+    ~AppendOnlyFolder()
+    {
+        if (m_set) ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_flags);
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    AppendOnlyFolder(AppendOnlyFolder const&) = delete;
+    AppendOnlyFolder& operator=(AppendOnlyFolder const&) = delete;
+    // Whether the file system and the user's rights let the folder be made append-only.
+    bool set() const { return m_set; }
+
+private:
+    int m_fd;
+    int m_flags = 0;
+    bool m_set = false;
+};
+
+// A set-aside log that cannot go back keeps "app.db" closed: the start fails,
+// naming the file to look at, and leaves every file as it found it, for the
+// next start to try again.
+TEST_F(TakeoverTest, ALogThatCannotGoBackStopsTheStartAndNamesTheFile)
 {
-    write_file(with_suffix(wal_path(), ".pre-restore"), "set-aside wal");
-    write_file(staging_path(), "not a database");
-    testing::internal::CaptureStderr();
-    auto const takeover = take_over_restore_staging(m_dir.path());
-    std::string logged = testing::internal::GetCapturedStderr();
-    ASSERT_FALSE(takeover);
-    EXPECT_TRUE(takeover.error().text().starts_with("上次接管恢复时移开的数据库日志无法放回（"))
-        << takeover.error().text();
-    EXPECT_NE(logged.find("[orvanta_lib][ERROR] 恢复接管时移开的数据库日志无法放回: "), std::string::npos) << logged;
-    EXPECT_EQ(read_file(staging_path()), "not a database");
-    EXPECT_EQ(read_file(with_suffix(wal_path(), ".pre-restore")), "set-aside wal");
-    EXPECT_EQ(read_file(wal_path()), "old wal");
+    auto const aside = with_suffix(wal_path(), ".pre-restore");
+    struct Case {
+        std::string name;
+        bool log_in_the_way;  // or else the folder refuses the rename
+        std::string why;
+    } const cases[] = {
+        {"its name taken", true, "app.db-wal: File exists (os error 17)"},
+        {"the rename refused", false, "app.db-wal.pre-restore -> app.db-wal: Operation not permitted (os error 1)"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(aside, "set-aside wal");
+        write_file(staging_path(), "not a database");
+        std::optional<AppendOnlyFolder> frozen;
+        if (!c.log_in_the_way) {
+            ASSERT_TRUE(fs::remove(wal_path()));
+            if (!frozen.emplace(m_dir.path()).set())
+                GTEST_SKIP() << "this file system or user cannot make a folder append-only";
+        }
+
+        testing::internal::CaptureStderr();
+        auto const takeover = take_over_restore_staging(m_dir.path());
+        std::string logged = testing::internal::GetCapturedStderr();
+        frozen.reset();
+
+        ASSERT_FALSE(takeover);
+        EXPECT_EQ(takeover.error().text(),
+                  fmt::format("上次接管恢复时移开的数据库日志无法放回（{}）；为免丢失数据，本次启动不打开数据库。"
+                              "请排除问题后重启应用。",
+                              c.why));
+        EXPECT_NE(logged.find(fmt::format("[orvanta_lib][ERROR] 恢复接管时移开的数据库日志无法放回: {}", c.why)),
+                  std::string::npos)
+            << logged;
+        EXPECT_EQ(read_file(staging_path()), "not a database");
+        EXPECT_EQ(read_file(aside), "set-aside wal");
+        if (c.log_in_the_way) EXPECT_EQ(read_file(wal_path()), "old wal");
+        else EXPECT_FALSE(fs::exists(wal_path()));
+        EXPECT_EQ(read_file(db_path()), m_db_bytes);
+    }
 }
 
 TEST(CheckDbFileTest, ReportsSoundAndBrokenFiles)
 {
     test::TempDir dir;
-    make_db(dir.path() / "good.db", "good", 17);
+    ASSERT_TRUE(make_db(dir.path() / "good.db", "good", 17));
     EXPECT_EQ(check_db_file(dir.path() / "good.db"), "ok");
 
-    make_inconsistent_db(dir.path() / "bad.db");
+    ASSERT_TRUE(make_inconsistent_db(dir.path() / "bad.db"));
     auto bad = check_db_file(dir.path() / "bad.db");
     ASSERT_TRUE(bad);
     EXPECT_NE(*bad, "ok");

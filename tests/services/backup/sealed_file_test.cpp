@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -54,7 +55,7 @@ std::string reference_open(std::string const& file)
 std::string marker_in(std::filesystem::path const& database)
 {
     auto connection = db::open(database);
-    EXPECT_TRUE(connection);
+    if (!connection) throw std::runtime_error(connection.error().debug());
     return db::query_one<std::string>(**connection, "SELECT value FROM app_config WHERE key = 'marker'", {},
                                       db::read_text0)
         .value_or("<none>");
@@ -96,7 +97,7 @@ TEST_F(SealedBackup, StreamedBackupsReadAsAWhole)
 
 TEST_F(SealedBackup, FilesLongerThanAnyBackupAreRefusedUnread)
 {
-    restart();
+    ASSERT_TRUE(restart());
     // The backup file of the largest database SQLite holds at 4096-byte pages.
     constexpr off_t LONGEST_BACKUP = 7'818'749'345'832;
     auto const path = data() / "incoming" / "huge.ovbak";

@@ -30,7 +30,7 @@ TEST_F(BackupWorkspace, SnapshotsLiveOnlyInThePrivateFolder)
     // ... and at start-up, whatever is there.
     write_file(workspace() / "snapshot.db", "plain").value();
     write_file(workspace() / "restore-staging.db.partial", "plain").value();
-    restart();
+    ASSERT_TRUE(restart());
     EXPECT_FALSE(fs::exists(workspace()));
 
     // Another thing under the folder's name is replaced, never written through.

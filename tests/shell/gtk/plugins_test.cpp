@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +51,7 @@ Plugin* find_plugin(std::vector<std::unique_ptr<Plugin>> const& plugins, std::st
 CapabilityGate built_gate()
 {
     auto config = build_app_config();
-    EXPECT_TRUE(config) << (config ? "" : config.error().debug());
+    if (!config) throw std::runtime_error(config.error().debug());
     return std::move(config->capability);
 }
 

@@ -1,0 +1,157 @@
+// A start whose setup fails, as one started from the application menu sees
+// it: here the take-over of a staged restore cannot put the database's
+// set-aside log back, because another log holds its name. The program says
+// why in a window of its own and on standard error, waits for OK, then ends
+// with status 101 and leaves the data folder as it found it. Started directly
+// (not through the driver), without the automation switch.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+import { until, visibleWindowsOf } from './program.mjs';
+
+const FAILURE = 'error while running the application: Failed to setup app: error encountered during setup hook: ';
+// The set-aside log cannot go back: "app.db-wal" is in its way.
+const WHY = '上次接管恢复时移开的数据库日志无法放回（app.db-wal: ';
+// A folder where a start stopped inside a take-over, and then a log came back under the log's name.
+const LAID_OUT = {
+  'app.db': 'the database as it was before the restore',
+  'app.db-wal': 'a log that took the name meanwhile',
+  'app.db-wal.pre-restore': 'the log the take-over set aside',
+  'restore-staging.db': 'the staged restore',
+};
+// What any start writes there: the lock of the folder and the logs.
+const OWN = ['.instance.lock', 'logs'];
+
+// The files of the folder (the program's own left out), by name, with their contents.
+function filesIn(dir) {
+  const files = {};
+  for (const name of readdirSync(dir).sort()) if (!OWN.includes(name)) files[name] = readFileSync(join(dir, name), 'utf8');
+  return files;
+}
+
+// Starts the program on a fresh data folder laid out as above; `automation` sets the switch the driver's launches have.
+function start({ automation = false } = {}) {
+  const home = mkdtempSync(join(tmpdir(), 'orvanta-setup-failure-'));
+  const data = join(home, 'com.halvorn.orvanta');
+  mkdirSync(data);
+  for (const [name, content] of Object.entries(LAID_OUT)) writeFileSync(join(data, name), content);
+  const env = { ...process.env, XDG_DATA_HOME: home };
+  delete env.ORVANTA_AUTOMATION;
+  if (automation) env.ORVANTA_AUTOMATION = '1';
+  const child = spawn(process.env.ORVANTA_E2E_APP, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  const run = { child, home, data, stderr: '', ended: null };
+  child.stderr.on('data', (chunk) => {
+    run.stderr += chunk;
+  });
+  run.end = new Promise((resolve) => {
+    child.on('exit', (code, signal) => {
+      run.ended = { code, signal };
+      resolve(run.ended);
+    });
+  });
+  return run;
+}
+
+// How the program ended, once it has; a program still running after a minute fails the test.
+async function ending(run) {
+  let timer;
+  const deadline = new Promise((resolve) => {
+    timer = setTimeout(() => resolve('still running'), 60000);
+  });
+  const ended = await Promise.race([run.end, deadline]);
+  clearTimeout(timer);
+  assert.notEqual(ended, 'still running', 'the program did not end');
+  return ended;
+}
+
+// Ends the program if a check left it running, and removes its folder.
+async function cleanUp(run) {
+  if (!run.ended) {
+    run.child.kill('SIGKILL');
+    await run.end;
+  }
+  rmSync(run.home, { recursive: true, force: true });
+}
+
+async function windowOf(run) {
+  await until('a window of the program', () => run.ended || visibleWindowsOf(run.child.pid).length > 0, 60000);
+  assert.equal(run.ended, null, `the program ended without a window: ${JSON.stringify(run.ended)}\n${run.stderr}`);
+  const [window] = visibleWindowsOf(run.child.pid);
+  return window;
+}
+
+const saidOnStandardError = (run) => run.stderr.split('\n').some((line) => line.startsWith(`orvanta: ${FAILURE}${WHY}`));
+
+const xdotool = (...args) => execFileSync('xdotool', args);
+
+// The texts of the labels in the windows of process `pid`, read through the
+// accessibility bus (GTK's message dialog does not let its text be selected).
+const LABELS = `
+import json, sys, gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+def labels(node):
+    found = [node.get_name()] if node.get_role() == Atspi.Role.LABEL else []
+    for i in range(node.get_child_count()):
+        found += labels(node.get_child_at_index(i))
+    return found
+desktop = Atspi.get_desktop(0)
+apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+print(json.dumps([text for app in apps if app.get_process_id() == int(sys.argv[1]) for text in labels(app)]))
+`;
+
+function labelsOf(pid) {
+  try {
+    return JSON.parse(execFileSync('/usr/bin/python3', ['-c', LABELS, String(pid)], { timeout: 30000, stdio: ['ignore', 'pipe', 'ignore'] }));
+  } catch {
+    return []; // not on the accessibility bus yet
+  }
+}
+
+test('a start whose setup fails says why in a dialog, waits for OK, then ends with 101 and changes no file', { timeout: 180000 }, async () => {
+  const run = start();
+  try {
+    const window = await windowOf(run);
+    const type = execFileSync('xprop', ['-id', window, '_NET_WM_WINDOW_TYPE']).toString();
+    assert.match(type, /_NET_WM_WINDOW_TYPE_DIALOG/, `the window is no dialog: ${type}`);
+
+    const text = await until('the dialog text', () => labelsOf(run.child.pid).find((label) => label.startsWith(FAILURE)), 30000);
+    assert.ok(text.startsWith(`${FAILURE}${WHY}`), `the dialog does not name the file in the way: ${text}`);
+    assert.equal(run.ended, null, 'the program ended while its dialog was up');
+
+    // OK, which has the focus.
+    xdotool('windowactivate', '--sync', window);
+    xdotool('key', '--clearmodifiers', 'Return');
+    assert.deepEqual(await ending(run), { code: 101, signal: null });
+    assert.ok(run.stderr.split('\n').includes(`orvanta: ${text}`), `standard error does not say what the dialog said:\n${run.stderr}`);
+    assert.deepEqual(filesIn(run.data), LAID_OUT);
+  } finally {
+    await cleanUp(run);
+  }
+});
+
+test('a termination request while the dialog waits ends the program', { timeout: 180000 }, async () => {
+  const run = start();
+  try {
+    await windowOf(run);
+    run.child.kill('SIGTERM');
+    assert.deepEqual(await ending(run), { code: null, signal: 'SIGTERM' });
+    assert.deepEqual(filesIn(run.data), LAID_OUT);
+  } finally {
+    await cleanUp(run);
+  }
+});
+
+test('under automation a start whose setup fails ends with 101 without waiting for anyone', { timeout: 180000 }, async () => {
+  const run = start({ automation: true });
+  try {
+    assert.deepEqual(await ending(run), { code: 101, signal: null });
+    assert.ok(saidOnStandardError(run), `standard error does not say why:\n${run.stderr}`);
+    assert.deepEqual(filesIn(run.data), LAID_OUT);
+  } finally {
+    await cleanUp(run);
+  }
+});
