@@ -1,11 +1,11 @@
 // A dialog holding a form. It opens with the focus in its first field, and
 // Enter in a one-line field submits it as its OK button does; a dialog that
-// is closing, or whose submit is still under way, submits nothing. The field takes
-// the focus as soon as it is drawn, not once the opening animation is over,
-// and nothing before it does (on the close button an early Enter would close
-// the dialog). Where a check
-// fails, the submit (lib/useFormSubmit) brings the first field in error into
-// view; the two helpers below serve forms that are not in a FormDialog.
+// is closing, or whose submit is still under way, submits nothing. The field
+// takes the focus as soon as it is drawn, not once the opening animation is
+// over, and nothing before it does (on the close button an early Enter would
+// close the dialog). Where a check fails, the submit (lib/useFormSubmit)
+// brings the first field in error into view; the helpers below also serve
+// forms that are not in a FormDialog.
 import { Modal, type ModalProps } from 'antd';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 
