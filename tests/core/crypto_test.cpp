@@ -7,12 +7,12 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "support/files.hpp"
 #include "support/scoped_env.hpp"
+#include "support/succeeded.hpp"
 #include "support/temp_dir.hpp"
 #include "util/clock.hpp"
 #include "util/codec.hpp"
@@ -272,9 +272,7 @@ TEST(VaultKeyFileTest, MachineIdentityOrder)
             auto found = values.find(name);
             env.set(name, found == values.end() ? std::nullopt : found->second);
         }
-        auto vault = CredentialVault::open(dir.path());
-        if (!vault) throw std::runtime_error(vault.error().debug());
-        return *vault;
+        return test::value_of(CredentialVault::open(dir.path()));
     };
 
     // Nothing exported: the system's own host and user names.

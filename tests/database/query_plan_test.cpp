@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "services/returns.hpp"
 #include "services/stores.hpp"
 #include "services/tax.hpp"
+#include "support/succeeded.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvanta {
@@ -58,13 +58,12 @@ struct Read {
 
 std::unique_ptr<db::Connection> open_database(std::filesystem::path const& path, bool with_query_indexes)
 {
-    auto connection = db::open(path);
-    if (!connection) throw std::runtime_error(connection.error().debug());
-    EXPECT_TRUE(schema::run_migrations(**connection).has_value());
+    auto connection = test::value_of(db::open(path));
+    EXPECT_TRUE(schema::run_migrations(*connection).has_value());
     if (with_query_indexes) {
-        EXPECT_TRUE(schema::ensure_query_indexes(**connection).has_value());
+        EXPECT_TRUE(schema::ensure_query_indexes(*connection).has_value());
     }
-    return std::move(*connection);
+    return connection;
 }
 
 Read list_read(std::string name, store_filter::ListQuery const& query, store_filter::Filters const& filters)

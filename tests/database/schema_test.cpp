@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -137,12 +136,7 @@ class SchemaTest : public ::testing::Test {
 protected:
     std::filesystem::path db_path() const { return m_dir.path() / "app.db"; }
 
-    std::unique_ptr<db::Connection> open()
-    {
-        auto connection = db::open(db_path());
-        if (!connection) throw std::runtime_error(connection.error().debug());
-        return std::move(*connection);
-    }
+    std::unique_ptr<db::Connection> open() { return test::value_of(db::open(db_path())); }
 
     // Applies steps 0 .. version-1 directly, leaving the database at `version`.
     [[nodiscard]] static testing::AssertionResult apply_steps_up_to(db::Connection& connection, int32_t version)

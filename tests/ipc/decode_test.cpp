@@ -1,9 +1,9 @@
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "ipc/decode.hpp"
 #include "ipc/encode.hpp"
+#include "support/succeeded.hpp"
 
 namespace {
 
@@ -24,9 +24,7 @@ namespace {
 
 std::string reason(std::string_view text)
 {
-    auto parsed = parse_payload(text);
-    if (!parsed) throw std::runtime_error(parsed.error().debug());
-    auto decoded = decode<Sample>(*parsed);
+    auto decoded = decode<Sample>(test::value_of(parse_payload(text)));
     return decoded ? "ok" : decoded.error();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/app_fixture.hpp"
+#include "support/succeeded.hpp"
 #include "util/clock.hpp"
 
 namespace orvanta::test {
@@ -19,24 +20,18 @@ protected:
 
     int sql(std::string_view statement, std::vector<db::Param> const& params = {})
     {
-        auto changed = db::execute(connection(), statement, params);
-        if (!changed) throw std::runtime_error(changed.error().debug());
-        return *changed;
+        return test::value_of(db::execute(connection(), statement, params));
     }
 
     std::string text(std::string_view query, std::vector<db::Param> const& params = {})
     {
-        auto value = db::query_one<std::string>(connection(), query, params, db::read_text0);
-        if (!value) throw std::runtime_error(value.error().debug());
-        return *value;
+        return test::value_of(db::query_one<std::string>(connection(), query, params, db::read_text0));
     }
 
     int64_t count(std::string_view table)
     {
-        auto value =
-            db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM " + std::string(table), {}, db::read_integer0);
-        if (!value) throw std::runtime_error(value.error().debug());
-        return *value;
+        return test::value_of(
+            db::query_one<int64_t>(connection(), "SELECT COUNT(*) FROM " + std::string(table), {}, db::read_integer0));
     }
 };
 

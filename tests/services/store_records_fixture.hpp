@@ -4,7 +4,6 @@
 // readers of list answers. Used by the products, research, customer service
 // and advertising tests.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include <fmt/core.h>
 
 #include "support/app_fixture.hpp"
+#include "support/succeeded.hpp"
 #include "util/clock.hpp"
 
 namespace orvanta::test {
@@ -25,8 +25,7 @@ protected:
     // A statement that fails ends the test (the test reports the exception).
     void sql(std::string_view statement, std::vector<db::Param> const& params = {})
     {
-        auto done = db::execute(connection(), statement, params);
-        if (!done) throw std::runtime_error(done.error().debug());
+        test::value_of(db::execute(connection(), statement, params));
     }
 
     // Saves one record through a command taking it as `input`, in store "s1"

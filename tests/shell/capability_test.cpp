@@ -1,20 +1,14 @@
 #include "shell/capability.hpp"
 
-#include <stdexcept>
-
 #include <gtest/gtest.h>
 
 #include "shell/app_config.hpp"
+#include "support/succeeded.hpp"
 
 namespace orvanta::shell {
 namespace {
 
-CapabilityGate built_gate()
-{
-    auto config = build_app_config();
-    if (!config) throw std::runtime_error(config.error().debug());
-    return std::move(config->capability);
-}
+CapabilityGate built_gate() { return test::value_of(build_app_config()).capability; }
 
 TEST(CapabilityGate, AllowsExactlyTheConfiguredPluginCommands)
 {

@@ -5,20 +5,18 @@
 #include "database/query_indexes.hpp"
 #include "database/schema.hpp"
 #include "ipc/json.hpp"
+#include "support/succeeded.hpp"
 
 namespace orvanta::test {
 
 AppFixture::AppFixture()
 {
-    auto connection = db::open(m_dir.path() / "app.db");
-    if (!connection) throw std::runtime_error(connection.error().debug());
-    if (auto migrated = schema::run_migrations(**connection); !migrated)
-        throw std::runtime_error(migrated.error().debug());
-    if (auto indexed = schema::ensure_query_indexes(**connection); !indexed)
-        throw std::runtime_error(indexed.error().debug());
+    auto connection = value_of(db::open(m_dir.path() / "app.db"));
+    value_of(schema::run_migrations(*connection));
+    value_of(schema::ensure_query_indexes(*connection));
     std::array<uint8_t, 32> key{};
     key.fill(7);
-    m_state = std::make_unique<AppState>(CredentialVault::from_key(key), std::move(*connection), m_dir.path());
+    m_state = std::make_unique<AppState>(CredentialVault::from_key(key), std::move(connection), m_dir.path());
     m_context = commands::Context{m_state.get(), commands::AppHandle{m_dir.path()}, {}};
 }
 
@@ -39,9 +37,7 @@ commands::Answer AppFixture::call(std::string_view name, commands::Json const& a
 
 commands::Answer AppFixture::call_text(std::string_view name, std::string_view payload)
 {
-    auto parsed = ipc::parse_payload(payload);
-    if (!parsed) throw std::runtime_error(parsed.error().debug());
-    return call(name, *parsed);
+    return call(name, value_of(ipc::parse_payload(payload)));
 }
 
 commands::Json AppFixture::ok(std::string_view name, commands::Json const& args)

@@ -7,7 +7,6 @@
 #include <functional>
 #include <future>
 #include <optional>
-#include <stdexcept>
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -52,10 +51,9 @@ protected:
         auto path = data() / "incoming" / fmt::format("v{}.db", version);
         fs::create_directories(path.parent_path());
         {
-            auto made = db::open(path);
-            if (!made) throw std::runtime_error(made.error().debug());
+            auto connection = test::value_of(db::open(path));
             EXPECT_TRUE(
-                db::execute_batch(**made, fmt::format("CREATE TABLE t(x); PRAGMA user_version = {};", version)));
+                db::execute_batch(*connection, fmt::format("CREATE TABLE t(x); PRAGMA user_version = {};", version)));
         }
         return content(path);
     }

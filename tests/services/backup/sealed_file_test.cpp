@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include "services/backup/backup_fixture.hpp"
+#include "support/succeeded.hpp"
 #include "util/codec.hpp"
 
 namespace orvanta::test {
@@ -54,9 +54,8 @@ std::string reference_open(std::string const& file)
 
 std::string marker_in(std::filesystem::path const& database)
 {
-    auto connection = db::open(database);
-    if (!connection) throw std::runtime_error(connection.error().debug());
-    return db::query_one<std::string>(**connection, "SELECT value FROM app_config WHERE key = 'marker'", {},
+    auto connection = test::value_of(db::open(database));
+    return db::query_one<std::string>(*connection, "SELECT value FROM app_config WHERE key = 'marker'", {},
                                       db::read_text0)
         .value_or("<none>");
 }

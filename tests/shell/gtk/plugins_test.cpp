@@ -6,7 +6,6 @@
 
 #include <memory>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "shell/capability.hpp"
 #include "shell/gtk/core_plugins.hpp"
 #include "shell/gtk/plugins/plugins.hpp"
+#include "support/succeeded.hpp"
 
 namespace orvanta::shell {
 namespace {
@@ -48,12 +48,7 @@ Plugin* find_plugin(std::vector<std::unique_ptr<Plugin>> const& plugins, std::st
     return nullptr;
 }
 
-CapabilityGate built_gate()
-{
-    auto config = build_app_config();
-    if (!config) throw std::runtime_error(config.error().debug());
-    return std::move(config->capability);
-}
+CapabilityGate built_gate() { return test::value_of(build_app_config()).capability; }
 
 TEST(PluginTables, EveryAllowedCommandHasAHandlerOrIsNotSupported)
 {
