@@ -15,6 +15,7 @@
 
 #include <fmt/core.h>
 
+#include "database/files_as_found.hpp"
 #include "database/query_indexes.hpp"
 #include "database/schema.hpp"
 #include "logging.hpp"
@@ -36,17 +37,18 @@ struct HeldLock {
     pid_t owner;  // a forked child is another process and holds nothing
     dev_t device;
     ino_t inode;
+    int fd;
 };
+
+// The descriptors stay open until the process ends or lets go of its
+// folders; close-on-exec lets a restart through exec take the lock again.
+std::mutex s_mutex;
+std::vector<HeldLock> s_held;
 
 }  // namespace
 
 Result<void> lock_data_dir(std::filesystem::path const& data_dir)
 {
-    // The descriptors stay open until the process ends; close-on-exec lets a
-    // restart through exec take the lock again.
-    static std::mutex s_mutex;
-    static std::vector<HeldLock> s_held;
-
     struct stat dir_info {};
     if (::stat(data_dir.c_str(), &dir_info) != 0) return fail(AppError::from_errno(errno));
     std::lock_guard guard(s_mutex);
@@ -68,8 +70,27 @@ Result<void> lock_data_dir(std::filesystem::path const& data_dir)
         }
         std::this_thread::sleep_for(LOCK_POLL);
     }
-    s_held.push_back({::getpid(), dir_info.st_dev, dir_info.st_ino});
+    s_held.push_back({::getpid(), dir_info.st_dev, dir_info.st_ino, fd});
     return {};
+}
+
+void release_data_dirs()
+{
+    std::lock_guard guard(s_mutex);
+    for (auto const& held : s_held)
+        if (held.owner == ::getpid()) ::close(held.fd);
+    s_held.clear();
+}
+
+std::string setup_failure_text(AppError const& error, std::optional<std::filesystem::path> const& data_dir)
+{
+    // Every database error of a start is one of the database file's: the
+    // staged restore's problems are notices, never errors.
+    auto reason = error.kind() == ErrorKind::Database
+                      ? fmt::format("数据库文件 {} 无法使用：{}", DB_FILE_NAME, error.display())
+                      : error.display();
+    if (!data_dir) return reason;
+    return fmt::format("{}\n\n数据目录：{}", reason, text::path_text(*data_dir));
 }
 
 void keep_out_of_core_dumps() { ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
@@ -93,6 +114,33 @@ void tighten_data_dir(std::filesystem::path const& data_dir)
     }
 }
 
+namespace {
+
+// Everything the start does with the opened database: the journal mode, the
+// schema, the query indexes, the leftovers of a stopped backup and, with a
+// staged restore that is stuck, the refusal of writes.
+Result<void> prepare_database(db::Connection& connection, std::filesystem::path const& data_dir,
+                              std::filesystem::path const& db_path, Takeover const& takeover)
+{
+    TRY_VOID(db::query_one<std::string>(connection, "PRAGMA journal_mode = WAL", {}, db::read_text0));
+    TRY_VOID(db::query_one<int64_t>(connection, "PRAGMA busy_timeout = 5000", {}, db::read_integer0));
+    TRY_VOID(schema::run_migrations(connection));
+    // Only reads get faster with them: a file that cannot take them still opens.
+    if (auto indexed = schema::ensure_query_indexes(connection); !indexed)
+        log::target(log::TARGET_LIB).warn("查询索引创建失败（忽略）: {}", indexed.error().display());
+    log::target(log::TARGET_LIB).info("数据库初始化完成: {}", text::path_text(db_path));
+    // Half-written files that a stopped backup of this data folder left in the backup folder.
+    remove_stale_partial_backups(connection, data_dir);
+
+    // A staged restore that could neither be taken over nor moved would be
+    // taken over by a later start: whatever this run wrote would go with it.
+    if (takeover.outcome == TakeoverOutcome::Kept)
+        TRY_VOID(connection.refuse_writes(AppError::custom(STAGING_STUCK_TEXT)));
+    return {};
+}
+
+}  // namespace
+
 Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_dir)
 {
     std::error_code error;
@@ -105,27 +153,26 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
     remove_stale_backup_copies(data_dir);
     auto const takeover = TRY(take_over_restore_staging(data_dir));
 
-    auto const db_path = data_dir / DB_FILE_NAME;
-    auto connection = TRY(db::open(db_path));
-    TRY_VOID(db::query_one<std::string>(*connection, "PRAGMA journal_mode = WAL", {}, db::read_text0));
-    TRY_VOID(db::query_one<int64_t>(*connection, "PRAGMA busy_timeout = 5000", {}, db::read_integer0));
-    TRY_VOID(schema::run_migrations(*connection));
-    // Only reads get faster with them: a file that cannot take them still opens.
-    if (auto indexed = schema::ensure_query_indexes(*connection); !indexed)
-        log::target(log::TARGET_LIB).warn("查询索引创建失败（忽略）: {}", indexed.error().display());
-    log::target(log::TARGET_LIB).info("数据库初始化完成: {}", text::path_text(db_path));
-    // Half-written files that a stopped backup of this data folder left in the backup folder.
-    remove_stale_partial_backups(*connection, data_dir);
-
-    // A staged restore that could neither be taken over nor moved would be
-    // taken over by a later start: whatever this run wrote would go with it.
-    if (takeover.outcome == TakeoverOutcome::Kept)
-        TRY_VOID(connection->refuse_writes(AppError::custom(STAGING_STUCK_TEXT)));
-
+    // Before the database is opened, so that nothing after it but the
+    // database itself can stop the start.
     auto vault = TRY(CredentialVault::open(data_dir));
     log::target(log::TARGET_LIB).info("凭据加密保险库初始化完成");
 
-    auto state = std::make_unique<AppState>(vault, std::move(connection), data_dir);
+    // A start that stops leaves the database, its log and the log's index as
+    // it found them: with a damaged file, the log holds the newest writes.
+    auto const db_path = data_dir / DB_FILE_NAME;
+    auto const found = db::FilesAsFound::note(db_path);
+    auto connection = db::open(db_path);
+    if (!connection) {
+        found.close_leaving_them(nullptr);
+        return fail(connection.error());
+    }
+    if (auto prepared = prepare_database(**connection, data_dir, db_path, takeover); !prepared) {
+        found.close_leaving_them(std::move(*connection));
+        return fail(prepared.error());
+    }
+
+    auto state = std::make_unique<AppState>(vault, std::move(*connection), data_dir);
     if (!takeover.notice.empty()) state->start_notice = takeover.notice;
     return state;
 }

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "error.hpp"
 #include "state.hpp"
@@ -19,6 +21,16 @@ inline constexpr char const* INSTANCE_LOCK_FILE_NAME = ".instance.lock";
 // by another process is waited for a moment (a program that is just ending
 // lets go of it), then refused with a message that says why.
 Result<void> lock_data_dir(std::filesystem::path const& data_dir);
+
+// Lets go of every data directory this process locked, so that a start
+// meanwhile can take it over: for a process that no longer uses them but
+// does not end yet.
+void release_data_dirs();
+
+// The dialog of a start whose setup stopped with `error`: its heading, and
+// its text, the reason with the file and the data folder it concerns.
+inline constexpr char const* SETUP_FAILED_TITLE = "Orvanta 无法启动";
+std::string setup_failure_text(AppError const& error, std::optional<std::filesystem::path> const& data_dir);
 
 // Keeps the process out of core dumps for the rest of its life: its memory
 // holds the vault key, the sealed secrets in clear and the provider keys.
@@ -36,9 +48,11 @@ void restrict_new_file_modes();
 void tighten_data_dir(std::filesystem::path const& data_dir);
 
 // Creates and locks `data_dir`, makes it owner-only, takes over a pending
-// restore, opens and migrates "app.db" (WAL, busy timeout 5000 ms), sets up
-// the vault and builds the state. A pending restore that was not taken over
-// leaves its notice in the state; one still in place also stops every write.
+// restore, sets up the vault, opens and migrates "app.db" (WAL, busy timeout
+// 5000 ms) and builds the state. A start that stops once the database is
+// opened leaves "app.db" and its "-wal" and "-shm" files as it found them.
+// A pending restore that was not taken over leaves its notice in the state;
+// one still in place also stops every write.
 Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_dir);
 
 }  // namespace orvanta

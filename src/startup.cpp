@@ -107,12 +107,14 @@ Result<void> claim_data_dir()
 Result<void> setup_app(shell::App& app)
 {
     auto data_dir = TRY(resolve_data_dir());
+    // Before the database: once it is open, nothing but the database itself
+    // may stop the start, which then leaves its files as it found them.
+    TRY_VOID(setup_tray(app));
+    log::target(log::TARGET_LIB).info("系统托盘初始化完成");
     auto state = TRY(setup_core(data_dir));
     auto const notice = state->start_notice;
     app.manage(std::move(state));
     if (notice) shell::show_warning(app, RESTORE_FAILED_TITLE, *notice);
-    TRY_VOID(setup_tray(app));
-    log::target(log::TARGET_LIB).info("系统托盘初始化完成");
     return {};
 }
 

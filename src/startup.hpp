@@ -25,7 +25,7 @@ namespace orvanta {
 // process on the same folder stops at once with a message that says why.
 Result<void> claim_data_dir();
 
-// Data directory, pending restore, database, vault, managed state, tray.
+// Data directory, tray, pending restore, vault, database, managed state.
 Result<void> setup_app(shell::App& app);
 
 // The application's command handler: false when `name` is none of its commands.

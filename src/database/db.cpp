@@ -221,6 +221,8 @@ Result<void> Connection::refuse_writes(AppError reason)
     return {};
 }
 
+void Connection::keep_log_on_close() { sqlite3_db_config(getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+
 Result<void> copy_into(Connection& connection, std::filesystem::path const& target)
 {
     // query_only stops VACUUM INTO as well, though it writes only the new file.

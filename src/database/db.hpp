@@ -34,6 +34,9 @@ public:
     Result<void> refuse_writes(AppError reason);
     // Why writes are refused, once they are.
     std::optional<AppError> const& write_refusal() const { return m_write_refusal; }
+    // Closing this connection, even as the last one, leaves the log as it is
+    // instead of moving it into the database file and deleting it.
+    void keep_log_on_close();
 
 private:
     std::optional<AppError> m_write_refusal;

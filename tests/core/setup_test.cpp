@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -12,11 +13,13 @@
 
 #include "database/schema.hpp"
 #include "paths.hpp"
+#include "services/backup/writer.hpp"
 #include "support/files.hpp"
 #include "support/origin_db.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "util/file_io.hpp"
+#include "util/random.hpp"
 
 namespace orvanta {
 namespace {
@@ -215,6 +218,75 @@ int in_child(Body body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A damaged app.db stops the start; the writes that only the log holds must
+// outlive that start, so that putting a sound file back brings them all back.
+TEST(SetupTest, AStartStoppedByADamagedDatabaseLeavesItsFilesAsTheyWere)
+{
+    constexpr int WRITES = 20;
+    constexpr size_t PAGE = 4096;
+    auto const randomised = [](std::string bytes, size_t from) {
+        auto noise = random_bytes(bytes.size() - from);
+        std::copy(noise.begin(), noise.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from));
+        return bytes;
+    };
+    struct Damage {
+        char const* name;
+        std::function<std::string(std::string const& sound, fs::path const& backup)> bytes;
+    };
+    std::vector<Damage> const damages = {
+        {"random bytes", [&](auto const& sound, auto const&) { return randomised(sound, 0); }},
+        {"header zeroed", [](auto const& sound, auto const&) { return std::string(100, '\0') + sound.substr(100); }},
+        {"a sealed backup copied over", [](auto const&, auto const& backup) { return read_file(backup); }},
+        {"every page after the first random", [&](auto const& sound, auto const&) { return randomised(sound, PAGE); }},
+    };
+    for (auto const& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        test::TempDir dir;
+        auto const data = dir.path() / "data";
+        auto const backup = data / "backups" / "b.ovbak";
+        // The writing program is killed: the schema is in app.db, the writes only in its log.
+        int written = in_child([&] {
+            auto state = setup_core(data);
+            if (!state) return 1;
+            if (!write_backup((*state)->db, (*state)->vault, data, backup.parent_path(), "b")) return 2;
+            auto connection = lock_db((*state)->db);
+            if (!connection || !db::execute_batch(**connection, "PRAGMA wal_checkpoint(TRUNCATE)")) return 3;
+            for (int i = 0; i < WRITES; ++i)
+                if (!db::execute(**connection, "INSERT INTO app_config(key, value) VALUES (?1, 'kept')",
+                                 {fmt::format("write-{}", i)}))
+                    return 4;
+            ::_exit(0);  // killed: nothing is closed
+        });
+        ASSERT_EQ(written, 0);
+        auto const files = {data / "app.db", data / "app.db-wal", data / "app.db-shm"};
+        for (auto const& file : files) ASSERT_TRUE(fs::exists(file)) << file;
+        ASSERT_GT(fs::file_size(data / "app.db-wal"), 0u);
+
+        auto const sound = read_file(data / "app.db");
+        write_file(data / "app.db", damage.bytes(sound, backup));
+        std::vector<std::string> before;
+        for (auto const& file : files) before.push_back(read_file(file));
+
+        auto stopped = setup_core(data);
+        ASSERT_FALSE(stopped) << "the damaged file opened";
+        EXPECT_EQ(stopped.error().kind(), ErrorKind::Database) << stopped.error().debug();
+        size_t at = 0;
+        for (auto const& file : files) {
+            EXPECT_TRUE(fs::exists(file)) << file;
+            EXPECT_TRUE(read_file(file) == before[at++]) << file << " changed";
+        }
+
+        write_file(data / "app.db", sound);
+        auto state = setup_core(data);
+        ASSERT_TRUE(state) << state.error().debug();
+        auto connection = lock_db((*state)->db);
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(db::query_one<int64_t>(**connection, "SELECT count(*) FROM app_config WHERE value = 'kept'", {},
+                                         db::read_integer0),
+                  WRITES);
+    }
+}
+
 TEST(DataDirLockTest, SecondProcessNeverTakesOverTheHeldFolder)
 {
     test::TempDir dir;
@@ -235,6 +307,37 @@ TEST(DataDirLockTest, SecondProcessNeverTakesOverTheHeldFolder)
     EXPECT_TRUE(lock_db((*state)->db)) << "the first process keeps working";
     // Taking it again in the owning process succeeds.
     EXPECT_TRUE(lock_data_dir(dir.path()));
+}
+
+// A start that stopped and waits for its dialog to be closed lets go of the
+// folder, so that a start after the seller cleared the cause can open it.
+TEST(DataDirLockTest, AFolderLetGoOfIsFreeForAnotherProcess)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(lock_data_dir(dir.path()));
+    auto const other_start = [&] { return in_child([&] { return lock_data_dir(dir.path()) ? 0 : 1; }); };
+    EXPECT_EQ(other_start(), 1);
+    release_data_dirs();
+    EXPECT_EQ(other_start(), 0);
+}
+
+TEST(SetupTest, AStoppedStartSaysWhyWithTheFileAndTheFolderItConcerns)
+{
+    fs::path const data = "/home/seller/.local/share/com.halvorn.orvanta";
+    struct Case {
+        AppError error;
+        std::optional<fs::path> data_dir;
+        std::string text;
+    };
+    for (auto const& [error, data_dir, text] : std::vector<Case>{
+             {AppError::database("file is not a database"), data,
+              "数据库文件 app.db 无法使用：数据库错误: file is not a database\n\n数据目录：" + data.string()},
+             {AppError::from_errno(EACCES), data,
+              "IO 错误: Permission denied (os error 13)\n\n数据目录：" + data.string()},
+             {AppError::custom("数据库版本(99)高于应用支持的版本(30), 请升级应用"), std::nullopt,
+              "数据库版本(99)高于应用支持的版本(30), 请升级应用"},
+         })
+        EXPECT_EQ(setup_failure_text(error, data_dir), text);
 }
 
 TEST(DataDirLockTest, LockEndsWithItsProcess)

@@ -9,8 +9,13 @@ export const DATA = process.env.ORVANTA_E2E_DATA;
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The process that holds the data directory's lock, from the kernel's lock table.
-export function lockHolder() {
-  const inode = statSync(join(DATA, '.instance.lock')).ino;
+export function lockHolder(dir = DATA) {
+  let inode;
+  try {
+    inode = statSync(join(dir, '.instance.lock')).ino;
+  } catch {
+    return null; // no start has made it yet
+  }
   for (const line of readFileSync('/proc/locks', 'utf8').split('\n')) {
     const fields = line.trim().split(/\s+/);
     if (fields[1] === 'FLOCK' && fields[5] && Number(fields[5].split(':')[2]) === inode) return Number(fields[4]);
@@ -31,7 +36,8 @@ export async function until(what, check, timeoutMs = 120000) {
 // The ids of the program's windows that are shown, or none.
 export function visibleWindowsOf(pid) {
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', '^Orvanta$']).toString().trim().split('\n');
+    // --all: a window must be the program's and be named so, not either.
+    return execFileSync('xdotool', ['search', '--all', '--onlyvisible', '--pid', String(pid), '--name', '^Orvanta$']).toString().trim().split('\n');
   } catch {
     return [];
   }

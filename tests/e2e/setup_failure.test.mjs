@@ -1,18 +1,22 @@
 // A start whose setup fails, as one started from the application menu sees
 // it: here the take-over of a staged restore cannot put the database's
 // set-aside log back, because another log holds its name. The program says
-// why in a window of its own and on standard error, waits for OK, then ends
-// with status 101 and leaves the data folder as it found it. Started directly
-// (not through the driver), without the automation switch.
+// why in a window of its own, in the seller's words, and on standard error,
+// waits for OK, then ends with status 101 and leaves the data folder as it
+// found it. While its dialog waits it holds neither the data folder nor the
+// program's name, and a termination request, even one that came while the
+// setup ran, ends it. Started directly (not through the driver), without the
+// automation switch.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { until, visibleWindowsOf } from './program.mjs';
+import { lockHolder, until, visibleWindowsOf } from './program.mjs';
 
 const FAILURE = 'error while running the application: Failed to setup app: error encountered during setup hook: ';
+const HEADING = 'Orvanta 无法启动';
 // The set-aside log cannot go back: "app.db-wal" is in its way.
 const WHY = '上次接管恢复时移开的数据库日志无法放回（app.db-wal: ';
 // A folder where a start stopped inside a take-over, and then a log came back under the log's name.
@@ -22,22 +26,29 @@ const LAID_OUT = {
   'app.db-wal.pre-restore': 'the log the take-over set aside',
   'restore-staging.db': 'the staged restore',
 };
-// What any start writes there: the lock of the folder and the logs.
-const OWN = ['.instance.lock', 'logs'];
+// What any start writes there: the lock of the folder (the logs are a folder).
+const OWN = ['.instance.lock'];
 
-// The files of the folder (the program's own left out), by name, with their contents.
+// The files at the top of the folder (the program's own left out), by name, with their contents.
 function filesIn(dir) {
   const files = {};
-  for (const name of readdirSync(dir).sort()) if (!OWN.includes(name)) files[name] = readFileSync(join(dir, name), 'utf8');
+  for (const name of readdirSync(dir).sort())
+    if (!OWN.includes(name) && statSync(join(dir, name)).isFile()) files[name] = readFileSync(join(dir, name), 'utf8');
   return files;
 }
 
-// Starts the program on a fresh data folder laid out as above; `automation` sets the switch the driver's launches have.
-function start({ automation = false } = {}) {
-  const home = mkdtempSync(join(tmpdir(), 'orvanta-setup-failure-'));
+// Starts the program on a fresh data folder laid out as above, with `bulk`
+// files more in a folder of it (the start goes over each), or on the folder
+// of an earlier `run`; `automation` sets the switch the driver's launches have.
+function start({ automation = false, bulk = 0, run: earlier } = {}) {
+  const home = earlier?.home ?? mkdtempSync(join(tmpdir(), 'orvanta-setup-failure-'));
   const data = join(home, 'com.halvorn.orvanta');
-  mkdirSync(data);
-  for (const [name, content] of Object.entries(LAID_OUT)) writeFileSync(join(data, name), content);
+  if (!earlier) {
+    mkdirSync(data);
+    for (const [name, content] of Object.entries(LAID_OUT)) writeFileSync(join(data, name), content);
+    if (bulk > 0) mkdirSync(join(data, 'exports'));
+    for (let i = 0; i < bulk; i++) writeFileSync(join(data, 'exports', `${i}.csv`), '');
+  }
   const env = { ...process.env, XDG_DATA_HOME: home };
   delete env.ORVANTA_AUTOMATION;
   if (automation) env.ORVANTA_AUTOMATION = '1';
@@ -67,11 +78,13 @@ async function ending(run) {
   return ended;
 }
 
-// Ends the program if a check left it running, and removes its folder.
-async function cleanUp(run) {
-  if (!run.ended) {
-    run.child.kill('SIGKILL');
-    await run.end;
+// Ends the programs if a check left them running, and removes their folder.
+async function cleanUp(run, ...others) {
+  for (const each of [...others, run]) {
+    if (!each.ended) {
+      each.child.kill('SIGKILL');
+      await each.end;
+    }
   }
   rmSync(run.home, { recursive: true, force: true });
 }
@@ -82,6 +95,8 @@ async function windowOf(run) {
   const [window] = visibleWindowsOf(run.child.pid);
   return window;
 }
+
+const typeOf = (window) => execFileSync('xprop', ['-id', window, '_NET_WM_WINDOW_TYPE']).toString();
 
 const saidOnStandardError = (run) => run.stderr.split('\n').some((line) => line.startsWith(`orvanta: ${FAILURE}${WHY}`));
 
@@ -115,18 +130,60 @@ test('a start whose setup fails says why in a dialog, waits for OK, then ends wi
   const run = start();
   try {
     const window = await windowOf(run);
-    const type = execFileSync('xprop', ['-id', window, '_NET_WM_WINDOW_TYPE']).toString();
-    assert.match(type, /_NET_WM_WINDOW_TYPE_DIALOG/, `the window is no dialog: ${type}`);
+    assert.match(typeOf(window), /_NET_WM_WINDOW_TYPE_DIALOG/, 'the window is no dialog');
 
-    const text = await until('the dialog text', () => labelsOf(run.child.pid).find((label) => label.startsWith(FAILURE)), 30000);
-    assert.ok(text.startsWith(`${FAILURE}${WHY}`), `the dialog does not name the file in the way: ${text}`);
+    // A heading in the seller's words, then the reason and the data folder it concerns.
+    const labels = await until('the dialog text', () => {
+      const found = labelsOf(run.child.pid);
+      return found.includes(HEADING) && found;
+    }, 30000);
+    const reason = labels.find((label) => label.startsWith(WHY));
+    assert.ok(reason, `the dialog does not name the file in the way: ${JSON.stringify(labels)}`);
+    assert.ok(reason.endsWith(`\n\n数据目录：${run.data}`), `the dialog does not name the data folder: ${reason}`);
+    assert.ok(!labels.some((label) => label.includes(FAILURE)), "the dialog speaks the log's English");
+    assert.ok(saidOnStandardError(run), `standard error does not say why:\n${run.stderr}`);
     assert.equal(run.ended, null, 'the program ended while its dialog was up');
 
     // OK, which has the focus.
     xdotool('windowactivate', '--sync', window);
     xdotool('key', '--clearmodifiers', 'Return');
     assert.deepEqual(await ending(run), { code: 101, signal: null });
-    assert.ok(run.stderr.split('\n').includes(`orvanta: ${text}`), `standard error does not say what the dialog said:\n${run.stderr}`);
+    assert.deepEqual(filesIn(run.data), LAID_OUT);
+  } finally {
+    await cleanUp(run);
+  }
+});
+
+test('while the dialog waits, a start after the cause was cleared becomes the running program', { timeout: 180000 }, async () => {
+  const run = start();
+  let second;
+  try {
+    await windowOf(run);
+    assert.equal(lockHolder(run.data), null, 'the stopped start still holds the data folder');
+    // The seller moves the files the dialog named out of the way.
+    for (const name of Object.keys(LAID_OUT)) rmSync(join(run.data, name));
+    second = start({ run });
+    const window = await windowOf(second);
+    assert.match(typeOf(window), /_NET_WM_WINDOW_TYPE_NORMAL/, `the second start shows no main window:\n${second.stderr}`);
+    assert.equal(lockHolder(run.data), second.child.pid);
+    assert.equal(run.ended, null, 'the stopped start did not wait for OK');
+    second.child.kill('SIGTERM');
+    assert.deepEqual(await ending(second), { code: 0, signal: null });
+  } finally {
+    await cleanUp(run, ...(second ? [second] : []));
+  }
+});
+
+// The setup goes over many files before it fails, and the request comes
+// while it does: the request is seen only once the setup has ended.
+test('a termination request while a failing setup runs ends the program', { timeout: 180000 }, async () => {
+  const run = start({ bulk: 60000 });
+  try {
+    await until('the start to hold its data folder', () => run.ended || lockHolder(run.data) === run.child.pid, 60000);
+    assert.equal(run.ended, null, `the program ended before its setup: ${JSON.stringify(run.ended)}\n${run.stderr}`);
+    run.child.kill('SIGTERM');
+    assert.deepEqual(await ending(run), { code: 101, signal: null }, 'the request did not come during the setup');
+    assert.ok(saidOnStandardError(run), `standard error does not say why:\n${run.stderr}`);
     assert.deepEqual(filesIn(run.data), LAID_OUT);
   } finally {
     await cleanUp(run);

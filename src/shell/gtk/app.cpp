@@ -12,6 +12,7 @@
 #include "commands/dispatch.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
+#include "setup.hpp"
 #include "shell/gtk/core_plugins.hpp"
 #include "shell/gtk/scheme.hpp"
 #include "shell/gtk/tray.hpp"
@@ -37,23 +38,28 @@ constexpr int EXIT_REFUSED = 1;
 // The status of a start whose setup hook failed.
 constexpr int EXIT_SETUP_FAILED = 101;
 
-// A start that cannot go on says why on standard error and, for the person
-// who started it from a menu, in a dialog, then ends the process with
+// A start that cannot go on says why on standard error (`said`) and, for
+// the person who started it from a menu, in a dialog (`heading`, with
+// `detail` below it when there is one), then ends the process with
 // `status`; under automation nobody would close a dialog.
-[[noreturn]] void end_start(GRef<GtkApplication> application, std::string const& message, int status)
+[[noreturn]] void end_start(GRef<GtkApplication> application, std::string const& said, std::string const& heading,
+                            std::string const& detail, int status)
 {
-    fmt::print(stderr, "orvanta: {}\n", message);
+    fmt::print(stderr, "orvanta: {}\n", said);
     std::fflush(stderr);
-    // Gives up the name on the session bus first: a start meanwhile becomes
-    // the running instance instead of handing over to this one.
+    // Gives up the name on the session bus and the data folder first: a
+    // start meanwhile becomes the running instance instead of handing over to
+    // this one or being refused its folder.
     application = {};
+    release_data_dirs();
     if (!env_is_one("ORVANTA_AUTOMATION")) {
         // Nothing is left to close cleanly: a termination request while the
         // dialog waits ends the process at once.
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGINT, SIG_DFL);
         auto* dialog =
-            gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", message.c_str());
+            gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", heading.c_str());
+        if (!detail.empty()) gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", detail.c_str());
         gtk_window_set_title(GTK_WINDOW(dialog), "Orvanta");
         gtk_dialog_run(GTK_DIALOG(dialog));
         gtk_widget_destroy(dialog);
@@ -123,7 +129,7 @@ Result<std::unique_ptr<App>> Builder::build(AppConfig config)
     }
     if (m_claim) {
         if (auto claimed = m_claim(); !claimed)
-            end_start(std::move(application), claimed.error().display(), EXIT_REFUSED);
+            end_start(std::move(application), claimed.error().display(), claimed.error().display(), {}, EXIT_REFUSED);
     }
 
     for (auto& plugin : core_plugins()) m_plugins.push_back(std::move(plugin));
@@ -224,9 +230,12 @@ void App::on_loop_ready()
         if (!result) {
             // Said once the loop has ended and the window, the tray and the
             // state are closed; the dialog runs a loop of its own.
-            m_setup_failure = fmt::format(
-                "error while running the application: Failed to setup app: error encountered during setup hook: {}",
-                result.error().display());
+            m_setup_failure = SetupFailure{
+                .said = fmt::format("error while running the application: Failed to setup app: error encountered "
+                                    "during setup hook: {}",
+                                    result.error().display()),
+                .shown = setup_failure_text(result.error(), m_data_dir),
+            };
             exit(EXIT_SETUP_FAILED);
             return;
         }
@@ -244,9 +253,13 @@ void App::on_activate(GApplication*, App* self)
     self->m_main->focus();
 }
 
-gboolean App::on_terminate(gpointer self)
+gboolean App::on_terminate(gpointer data)
 {
-    static_cast<App*>(self)->exit(0);
+    auto* self = static_cast<App*>(data);
+    // A request that came while a failing setup ran is only seen once the
+    // loop has ended, in the dialog's own loop: it ends the stopped start.
+    if (self->m_setup_failure) ::_exit(EXIT_SETUP_FAILED);
+    self->exit(0);
     return G_SOURCE_CONTINUE;
 }
 
@@ -274,7 +287,8 @@ void App::run()
     std::fflush(stdout);
     if (m_setup_failure) {
         m_signals.clear();
-        end_start(std::move(m_application), *m_setup_failure, EXIT_SETUP_FAILED);
+        end_start(std::move(m_application), m_setup_failure->said, SETUP_FAILED_TITLE, m_setup_failure->shown,
+                  EXIT_SETUP_FAILED);
     }
     std::fflush(stderr);
     ::_exit(code);

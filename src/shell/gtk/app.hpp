@@ -54,7 +54,10 @@ public:
     Builder& plugin(std::unique_ptr<Plugin> plugin);
     // Runs once the main loop has started. Its error ends the process with
     // status 101, the error on standard error and, unless under automation,
-    // in a dialog that waits for OK.
+    // in a dialog that waits for OK, headed in the seller's words, with the
+    // reason and the data folder it concerns. The process lets go of its bus
+    // name and its data folder before the dialog waits, and a termination
+    // request ends it at once.
     Builder& setup(SetupHook hook);
     Builder& invoke_handler(InvokeHandler handler);
     Builder& on_window_event(WindowEventHandler handler);
@@ -170,8 +173,13 @@ private:
     // ORVANTA_BENCH=1: say when the first application command is answered, then exit.
     bool m_bench = false;
     int m_exit_code = 0;
-    // Why the setup hook failed, said as the process ends.
-    std::optional<std::string> m_setup_failure;
+    // Why the setup hook failed, said as the process ends: on standard
+    // error, and in the dialog.
+    struct SetupFailure {
+        std::string said;
+        std::string shown;
+    };
+    std::optional<SetupFailure> m_setup_failure;
 
     GRef<WebKitWebContext> m_context;
     GRef<WebKitUserContentManager> m_content;
