@@ -162,8 +162,10 @@ test('a second Enter after issuing leaves the token shown with the focus on 复�
   const wrong = [];
   for (const [how, keys, closer, close] of SECOND_ENTER) {
     const name = `E2E ${how}`;
+    // A toast still showing from the step before may be over the 签发 button when the pointer gets there.
+    await waitPage('return T.toasts().length === 0 && T.still();', (ok) => ok === true);
     await driver.click(`T.byText("button", "签发", ${tokensCard})`);
-    await waitPage(`const m = ${ISSUE}; return !!m && m.contains(document.activeElement) && T.still();`, (ok) => ok === true);
+    await waitPage(`const m = ${ISSUE}; ${FOCUS} return { open: !!m, focus, inside: !!m?.contains(document.activeElement), still: T.still() };`, (s) => s.open && s.inside && s.still);
     await driver.pickOption(ISSUE, 'capabilities', 'list_stores（只读）');
     await driver.press(KEY.escape);
     await waitPage(`return !!${ISSUE} && T.still() && ![...document.querySelectorAll(".ant-select-dropdown")].some((d) => T.visible(d));`, (ok) => ok === true);
