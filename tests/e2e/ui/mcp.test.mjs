@@ -14,6 +14,7 @@ const waitPage = (body, predicate, timeoutMs) => driver.waitPage(body, predicate
 
 const ISSUE = 'T.modal("签发 Scoped Token")';
 const ISSUED = 'T.modal("Token 已签发")';
+const tokensCard = '[...document.querySelectorAll(".ant-card")].find((c) => c.querySelector("[data-testid=mcp-tokens]"))';
 const activeCount = () => page('return document.querySelector("[data-testid=mcp-active-count]").textContent;');
 const tokenRow = (name) =>
   `[...document.querySelectorAll("[data-testid=mcp-tokens] tbody tr")].find((r) => r.textContent.includes(${JSON.stringify(name)}))`;
@@ -101,7 +102,7 @@ test('issuing from a client line shows the token once and lists it without its t
 });
 
 test('the issue dialog validates at its fields, and a blank name is refused by the command', async () => {
-  await page('const card = [...document.querySelectorAll(".ant-card")].find((c) => c.querySelector("[data-testid=mcp-tokens]")); return T.click("button", "签发", card);');
+  await page(`return T.click("button", "签发", ${tokensCard});`);
   await waitPage(`return !!${ISSUE};`, (v) => v === true);
   assert.equal(await page(`return ${ISSUE}.querySelector('#name').value;`), '', 'the dialog forgot the last values');
   await page(`return T.click("button", "签发", ${ISSUE});`);
@@ -130,4 +131,72 @@ test('revoking mutes the token, drops its revoke link and its count', async () =
   await waitPage('return document.querySelector("[data-testid=mcp-active-count]").textContent;', (t) => Number(t) === before - 1);
   const again = await driver.invoke('revoke_mcp_token', { id: issuedIds[0] });
   assert.match(again.err.message, /不存在或已吊销/);
+});
+
+// Sends `keys` (key values, or a number of milliseconds to wait) as one run of real key strokes.
+function strokes(...keys) {
+  const actions = keys.flatMap((key) =>
+    typeof key === 'number'
+      ? [{ type: 'pause', duration: key }]
+      : [
+          { type: 'keyDown', value: key },
+          { type: 'keyUp', value: key },
+        ],
+  );
+  return driver.session.actions([{ type: 'key', id: 'keyboard', actions }]);
+}
+
+// The second Enter of a seller who presses it twice, some time apart, and the way the token's dialog is then put away.
+const SECOND_ENTER = [
+  ['Enter again 300 ms later', [KEY.enter, 300, KEY.enter], '我已保存', () => driver.click(`T.byText("button", "我已保存", ${ISSUED})`)],
+  ['Enter again 150 ms later', [KEY.enter, 150, KEY.enter], 'Escape', () => driver.press(KEY.escape)],
+  ['Enter twice at once', [KEY.enter, KEY.enter], '×', () => driver.click(`${ISSUED}?.querySelector("button.ant-modal-close")`)],
+];
+
+// What has the focus, as a seller would name it.
+const FOCUS = `const f = document.activeElement;
+  const focus = !f || f === document.body ? "the page" : f.closest(".ant-modal-close") ? "×" : f.textContent.trim() || f.outerHTML.slice(0, 80);`;
+
+test('a second Enter after issuing leaves the token shown with the focus on 复制, and every way of closing still forgets it', async () => {
+  // Every case that went otherwise, with what it saw.
+  const wrong = [];
+  for (const [how, keys, closer, close] of SECOND_ENTER) {
+    const name = `E2E ${how}`;
+    // A toast still showing from the step before may be over the 签发 button when the pointer gets there.
+    await waitPage('return T.toasts().length === 0 && T.still();', (ok) => ok === true);
+    await driver.click(`T.byText("button", "签发", ${tokensCard})`);
+    await waitPage(`const m = ${ISSUE}; ${FOCUS} return { open: !!m, focus, inside: !!m?.contains(document.activeElement), still: T.still() };`, (s) => s.open && s.inside && s.still);
+    await driver.pickOption(ISSUE, 'capabilities', 'list_stores（只读）');
+    await driver.press(KEY.escape);
+    await waitPage(`return !!${ISSUE} && T.still() && ![...document.querySelectorAll(".ant-select-dropdown")].some((d) => T.visible(d));`, (ok) => ok === true);
+    await driver.type(`${ISSUE}.querySelector('#name')`, name);
+    await strokes(...keys);
+
+    // The issue dialog leaves as the token's opens: once that has settled, the keys have done what they do.
+    const seen = await waitPage(
+      `if (${ISSUE} || !T.still()) return null; const m = ${ISSUED}; ${FOCUS}
+       return { open: !!m, token: m?.querySelector("[data-testid=mcp-token-text]")?.textContent ?? null, focus };`,
+      (s) => s !== null,
+    );
+    const listed = (await driver.invoke('list_mcp_tokens')).ok.find((t) => t.name === name);
+    if (listed) issuedIds.push(listed.id);
+    if (!seen.open || !/^[0-9a-f]{64}$/.test(seen.token) || seen.focus !== '复制') {
+      wrong.push({ how, seen });
+      if (seen.open) await page(`return T.click("button", "我已保存", ${ISSUED});`);
+      await waitPage(`return !${ISSUED} && T.still();`, (ok) => ok === true);
+      continue;
+    }
+
+    // Enter on 复制 copies (either toast) and leaves the dialog as it was.
+    await waitPage('return T.toasts().length === 0;', (ok) => ok === true);
+    await strokes(KEY.enter);
+    await waitPage('return T.toasts();', (t) => t.some((text) => text === '已复制 token' || text === '复制失败'));
+    const after = await page(`const m = ${ISSUED}; ${FOCUS} return { open: !!m, token: m?.querySelector("[data-testid=mcp-token-text]")?.textContent ?? null, focus };`);
+    if (!after.open || after.token !== seen.token || after.focus !== '复制') wrong.push({ how: `${how}, then Enter on 复制`, after });
+
+    await close();
+    await waitPage(`return !${ISSUED} && T.still();`, (ok) => ok === true);
+    if (await page(`return document.body.innerHTML.includes(${JSON.stringify(seen.token)});`)) wrong.push({ how: `${how}, closed by ${closer}`, left: 'the token on the page' });
+  }
+  assert.deepEqual(wrong, []);
 });

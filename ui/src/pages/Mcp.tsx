@@ -184,6 +184,7 @@ export default function Mcp() {
         capabilities={capabilities}
         onClose={() => setIssueOpen(false)}
         onIssued={onIssued}
+        returnFocus={issued === null}
       />
       <IssuedTokenDialog issued={issued} onClose={() => setIssued(null)} afterClose={() => returnFocus(opener.current)} />
     </div>

@@ -12,9 +12,13 @@ interface IssueDialogProps {
   capabilities: McpCapability[];
   onClose: () => void;
   onIssued: (issued: IssuedMcpToken) => void;
+  // Whether closing gives the focus back to what opened the dialog. Not when
+  // it closes into the issued token's dialog: the focus is there by then, and
+  // taken away it would land on that dialog's close button.
+  returnFocus: boolean;
 }
 
-export function IssueDialog({ open, initialName, capabilities, onClose, onIssued }: IssueDialogProps) {
+export function IssueDialog({ open, initialName, capabilities, onClose, onIssued, returnFocus }: IssueDialogProps) {
   const [form] = Form.useForm<IssueFormValues>();
 
   useEffect(() => {
@@ -43,6 +47,7 @@ export function IssueDialog({ open, initialName, capabilities, onClose, onIssued
       cancelText="取消"
       confirmLoading={saving}
       mask={{ closable: false }}
+      focusable={{ focusTriggerAfterClose: returnFocus }}
       onSubmit={submit}
       onCancel={close}
     >

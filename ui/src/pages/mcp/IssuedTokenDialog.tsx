@@ -1,5 +1,6 @@
 import { Alert, Button, Modal, Typography } from 'antd';
 import { Copy } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
 import { copyText } from '../../lib/copy';
 import type { IssuedMcpToken } from '../../services/api';
 
@@ -12,16 +13,50 @@ interface IssuedTokenDialogProps {
   afterClose?: () => void;
 }
 
+// Gives `button` the focus if it is drawn; answers whether it has it.
+function focusDrawn(button: HTMLElement | null): boolean {
+  if (!button || button.getClientRects().length === 0) return false;
+  if (document.activeElement !== button) button.focus();
+  return document.activeElement === button;
+}
+
 // Shows a freshly issued token's plain text once. Nothing here keeps it: the
 // dialog's content is destroyed when it closes.
+//
+// It opens while the seller may still be pressing keys meant for the issue
+// dialog (a second Enter on its name field). So the focus goes to 复制, where
+// Enter only copies, as soon as the button is drawn, and nothing takes it
+// before: the kit's focus lock stays off until then, as it puts the focus on
+// the first control it finds, the close button, where that Enter would close
+// the dialog and lose the token for good. The lock does the same with focus
+// that leaves the dialog later, which is why the issue dialog closing behind
+// this one does not hand the focus back to its opener.
 export function IssuedTokenDialog({ issued, onClose, afterClose }: IssuedTokenDialogProps) {
+  const open = issued !== null;
+  const copyButton = useRef<HTMLButtonElement>(null);
+  const [placed, setPlaced] = useState(false);
+  if (!open && placed) setPlaced(false);
+  useEffect(() => {
+    if (!open || placed) return;
+    let frame = requestAnimationFrame(function place() {
+      if (focusDrawn(copyButton.current)) setPlaced(true);
+      else frame = requestAnimationFrame(place);
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [open, placed]);
+
   return (
     <Modal
       title="Token 已签发"
-      open={issued !== null}
+      open={open}
       mask={{ closable: false }}
+      focusable={{ trap: placed }}
       destroyOnHidden
       onCancel={onClose}
+      // The kit focuses the dialog itself once it has opened, unless the focus is in it already.
+      afterOpenChange={(opened) => {
+        if (opened && !placed) setPlaced(focusDrawn(copyButton.current));
+      }}
       afterClose={afterClose}
       footer={
         <Button type="primary" onClick={onClose}>
@@ -37,7 +72,7 @@ export function IssuedTokenDialog({ issued, onClose, afterClose }: IssuedTokenDi
             <Typography.Text code data-testid="mcp-token-text" style={{ wordBreak: 'break-all', flex: 1 }}>
               {issued.token}
             </Typography.Text>
-            <Button size="small" icon={<Copy size={14} />} onClick={() => void copyText(issued.token, ' token')}>
+            <Button ref={copyButton} size="small" icon={<Copy size={14} />} onClick={() => void copyText(issued.token, ' token')}>
               复制
             </Button>
           </div>
