@@ -69,11 +69,17 @@ window.__ovT = {
     return true;
   },
 };
+// The kit may put a toast's element in the page more than once (it moves it):
+// each element counts once.
+const seen = new WeakSet();
 new MutationObserver((changes) => {
   for (const added of changes.flatMap((change) => [...change.addedNodes]))
     if (added instanceof Element)
       for (const notice of [added, ...added.querySelectorAll('.ant-message-notice')])
-        if (notice.matches('.ant-message-notice')) window.__ovT.shownToasts.push(notice.textContent.trim());
+        if (notice.matches('.ant-message-notice') && !seen.has(notice)) {
+          seen.add(notice);
+          window.__ovT.shownToasts.push(notice.textContent.trim());
+        }
 }).observe(document.body, { childList: true, subtree: true });
 return true;`;
 
