@@ -175,7 +175,7 @@ const shownIn = (dialog) => `const m = ${dialog};
   return m && [...m.querySelectorAll("input, textarea, .ant-select-selection-item")].filter((f) => T.visible(f))
     .map((f) => (f.matches("input, textarea") ? f.value : f.textContent));`;
 
-const toastsReading = (text) => `return T.toasts().filter((t) => t.includes(${JSON.stringify(text)})).length;`;
+const toastsShown = (text) => `return T.shownToasts.filter((t) => t.includes(${JSON.stringify(text)})).length;`;
 
 // No dialog open and nothing moving, no toast left over from an earlier case.
 async function quiet() {
@@ -209,18 +209,28 @@ function strokes(...keys) {
 }
 
 // Puts the focus where the keys go: the OK button for a dialog that submits
-// from there, else the field typed last.
+// from there; else it waits until the focus is in the field typed last (a
+// seller's keys go where the focus is, and the dialog must have left it there).
 async function aim(row, dialog) {
-  if (!row.okKey) return;
+  if (!row.okKey) {
+    await waitPage(`return document.activeElement === ${driver.typedInto} || T.describe(document.activeElement);`, (ok) => ok === true);
+    return;
+  }
   await waitPage(
     `const b = T.byText("button", ${JSON.stringify(row.okKey)}, ${dialog}); if (!b || b.disabled) return false; b.focus(); return document.activeElement === b;`,
     (ok) => ok === true,
   );
 }
 
-// Once the dialog has left and the page is still, every save the keys started has been sent.
+// Once the dialog has left and the page is still, every save the keys started
+// has been sent. While it is there, what it shows is the last value a time-out reports.
 async function afterKeys(dialog) {
-  await waitPage(`return !${dialog} && T.still();`, (ok) => ok === true, 30000);
+  await waitPage(
+    `const m = ${dialog}; if (!m && T.still()) return true;
+     return m && { focus: T.describe(document.activeElement), errors: T.errors(m), busy: !!m.querySelector(".ant-btn-loading"), toasts: T.toasts() };`,
+    (ok) => ok === true,
+    30000,
+  );
 }
 
 const KEYS = [
@@ -264,13 +274,14 @@ for (const row of DIALOGS) {
       const dialog = await open(row);
       await row.fill(dialog, n);
       await aim(row, dialog);
+      await page('return T.forgetToasts();');
       await strokes(...keys);
       await afterKeys(dialog);
       // Commands answer in the order they came, so a save the keys sent has
       // answered, and shown its toast, before this count does.
       const saved = await row.saved(n);
       // A second save of an edit changes no count; its toast shows it.
-      const toasts = row.toast ? await waitPage(`if (!T.still()) return null; ${toastsReading(row.toast)}`, (v) => v !== null) : expected;
+      const toasts = row.toast ? await waitPage(`if (!T.still()) return null; ${toastsShown(row.toast)}`, (v) => v !== null) : expected;
       if (saved !== expected || toasts !== expected) wrong.push({ how, saved, toasts });
     }
 

@@ -49,14 +49,50 @@ window.__ovT = {
     return ![...moving].some((el) => window.__ovT.visible(el)) &&
       document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity);
   },
+  // An element as a short text, to say in a failure where the focus is.
+  describe(el) {
+    if (!el || el === document.body) return String(el && 'body');
+    const expanded = el.getAttribute('aria-expanded');
+    return el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') + (expanded === null ? '' : '[aria-expanded=' + expanded + ']');
+  },
   errors(root) {
     return [...root.querySelectorAll('.ant-form-item-explain-error')].map((e) => e.textContent.trim());
   },
   toasts() {
     return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent.trim());
   },
+  // Every toast shown since the last forgetToasts(), gone or not: under load
+  // a toast may have left before a test gets to read it.
+  shownToasts: [],
+  forgetToasts() {
+    window.__ovT.shownToasts = [];
+    return true;
+  },
 };
+// The kit may put a toast's element in the page more than once (it moves it):
+// each element counts once.
+const seen = new WeakSet();
+new MutationObserver((changes) => {
+  for (const added of changes.flatMap((change) => [...change.addedNodes]))
+    if (added instanceof Element)
+      for (const notice of [added, ...added.querySelectorAll('.ant-message-notice')])
+        if (notice.matches('.ant-message-notice') && !seen.has(notice)) {
+          seen.add(notice);
+          window.__ovT.shownToasts.push(notice.textContent.trim());
+        }
+}).observe(document.body, { childList: true, subtree: true });
 return true;`;
+
+// What a page script answers when the page no longer has the helpers: the
+// page was loaded anew (a reload, or the web process ended and the program
+// loaded it again), so whatever a test set up in it is gone.
+const GONE = '__ovT gone';
+const WITH_HELPERS = `const T = window.__ovT; if (!T) return ${JSON.stringify(GONE)};`;
+
+function samePage(value) {
+  if (value === GONE) throw new Error('the page was loaded anew (its helpers are gone): the web process ended or the page reloaded');
+  return value;
+}
 
 export class PageDriver {
   // Starts the program and waits for its page and bridge.
@@ -91,17 +127,19 @@ export class PageDriver {
     this.session = session;
   }
 
+  // Installs the helpers once in the page that is loaded now (their observer too).
   helpers() {
-    return this.session.waitFor(HELPERS, (ok) => ok === true);
+    return this.session.waitFor(`if (window.__ovT) return true; ${HELPERS}`, (ok) => ok === true);
   }
 
-  // Runs `body` in the page with `T` bound to the helpers.
-  page(body) {
-    return this.session.execute(`const T = window.__ovT; ${body}`);
+  // Runs `body` in the page with `T` bound to the helpers; fails at once when
+  // the page has been loaded anew since they were installed.
+  async page(body) {
+    return samePage(await this.session.execute(`${WITH_HELPERS} ${body}`));
   }
 
-  waitPage(body, predicate, timeoutMs) {
-    return this.session.waitFor(`const T = window.__ovT; ${body}`, predicate, timeoutMs);
+  async waitPage(body, predicate, timeoutMs) {
+    return samePage(await this.session.waitFor(`${WITH_HELPERS} ${body}`, (value) => value === GONE || predicate(value), timeoutMs));
   }
 
   invoke(cmd, args) {
@@ -164,8 +202,10 @@ export class PageDriver {
   // Types `text` into the field `fieldExpr` (a page expression, with `T` bound)
   // as a seller does: a click into it (see click()), everything in it selected
   // (Ctrl+A) and typed over, or deleted when `text` is empty. Waits until the
-  // field shows the text.
+  // field shows the text; `typedInto` is then `fieldExpr`.
   async type(fieldExpr, text) {
+    // The field typed into last: where the next keys go.
+    this.typedInto = fieldExpr;
     await this.click(fieldExpr);
     await this.session.actions([
       {
