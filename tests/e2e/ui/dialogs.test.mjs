@@ -195,19 +195,6 @@ async function open(row) {
   return dialog;
 }
 
-// Sends `keys` (key values, or a number of milliseconds to wait) as one run of real key strokes.
-function strokes(...keys) {
-  const actions = keys.flatMap((key) =>
-    typeof key === 'number'
-      ? [{ type: 'pause', duration: key }]
-      : [
-          { type: 'keyDown', value: key },
-          { type: 'keyUp', value: key },
-        ],
-  );
-  return driver.session.actions([{ type: 'key', id: 'keyboard', actions }]);
-}
-
 // Puts the focus where the keys go: the OK button for a dialog that submits
 // from there; else it waits until the focus is in the field typed last (a
 // seller's keys go where the focus is, and the dialog must have left it there).
@@ -275,7 +262,7 @@ for (const row of DIALOGS) {
       await row.fill(dialog, n);
       await aim(row, dialog);
       await page('return T.forgetToasts();');
-      await strokes(...keys);
+      await driver.press(...keys);
       await afterKeys(dialog);
       // Commands answer in the order they came, so a save the keys sent has
       // answered, and shown its toast, before this count does.

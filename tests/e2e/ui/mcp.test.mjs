@@ -133,19 +133,6 @@ test('revoking mutes the token, drops its revoke link and its count', async () =
   assert.match(again.err.message, /不存在或已吊销/);
 });
 
-// Sends `keys` (key values, or a number of milliseconds to wait) as one run of real key strokes.
-function strokes(...keys) {
-  const actions = keys.flatMap((key) =>
-    typeof key === 'number'
-      ? [{ type: 'pause', duration: key }]
-      : [
-          { type: 'keyDown', value: key },
-          { type: 'keyUp', value: key },
-        ],
-  );
-  return driver.session.actions([{ type: 'key', id: 'keyboard', actions }]);
-}
-
 // The second Enter of a seller who presses it twice, some time apart, and the way the token's dialog is then put away.
 const SECOND_ENTER = [
   ['Enter again 300 ms later', [KEY.enter, 300, KEY.enter], '我已保存', () => driver.click(`T.byText("button", "我已保存", ${ISSUED})`)],
@@ -170,7 +157,7 @@ test('a second Enter after issuing leaves the token shown with the focus on 复�
     await driver.press(KEY.escape);
     await waitPage(`return !!${ISSUE} && T.still() && ![...document.querySelectorAll(".ant-select-dropdown")].some((d) => T.visible(d));`, (ok) => ok === true);
     await driver.type(`${ISSUE}.querySelector('#name')`, name);
-    await strokes(...keys);
+    await driver.press(...keys);
 
     // The issue dialog leaves as the token's opens: once that has settled, the keys have done what they do.
     const seen = await waitPage(
@@ -189,7 +176,7 @@ test('a second Enter after issuing leaves the token shown with the focus on 复�
 
     // Enter on 复制 copies (either toast) and leaves the dialog as it was.
     await waitPage('return T.toasts().length === 0;', (ok) => ok === true);
-    await strokes(KEY.enter);
+    await driver.press(KEY.enter);
     await waitPage('return T.toasts();', (t) => t.some((text) => text === '已复制 token' || text === '复制失败'));
     const after = await page(`const m = ${ISSUED}; ${FOCUS} return { open: !!m, token: m?.querySelector("[data-testid=mcp-token-text]")?.textContent ?? null, focus };`);
     if (!after.open || after.token !== seen.token || after.focus !== '复制') wrong.push({ how: `${how}, then Enter on 复制`, after });

@@ -172,13 +172,16 @@ export class PageDriver {
   }
 
   // Presses keys one after another (a string stands for its characters, a line
-  // break for Enter) as the keyboard would.
+  // break for Enter, a number for that many milliseconds of waiting) as the
+  // keyboard would, in one run of real key strokes.
   press(...keys) {
     const actions = keys.flatMap((key) =>
-      [...key].map((c) => (c === '\n' ? KEY.enter : c)).flatMap((value) => [
-        { type: 'keyDown', value },
-        { type: 'keyUp', value },
-      ]),
+      typeof key === 'number'
+        ? [{ type: 'pause', duration: key }]
+        : [...key].map((c) => (c === '\n' ? KEY.enter : c)).flatMap((value) => [
+            { type: 'keyDown', value },
+            { type: 'keyUp', value },
+          ]),
     );
     return this.session.actions([{ type: 'key', id: 'keyboard', actions }]);
   }
