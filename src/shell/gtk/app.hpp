@@ -125,7 +125,7 @@ private:
     Result<void> initialise();
     void on_loop_ready();
     static void on_activate(GApplication*, App* self);
-    static gboolean on_terminate(gpointer self);
+    static gboolean on_terminate(gpointer data);
     void create_main_window();
 
     // Bridge (bridge.cpp).

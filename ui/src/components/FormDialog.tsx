@@ -7,7 +7,8 @@
 // brings the first field in error into view; the helpers below also serve
 // forms that are not in a FormDialog.
 import { Modal, type ModalProps } from 'antd';
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useOpeningFocus } from './useOpeningFocus';
 
 // One-line fields whose Enter means "done".
 const SUBMITTING_TYPES = new Set(['text', 'password', 'search', 'email', 'number', 'tel', 'url']);
@@ -84,20 +85,8 @@ type FormDialogProps = Omit<ModalProps, 'onOk' | 'children'> & {
 export function FormDialog({ onSubmit, afterOpenChange, children, ...props }: FormDialogProps) {
   const body = useRef<HTMLDivElement>(null);
   const { open } = props;
-  // Whether this opening has put the focus in a field. Until it has, the kit's
-  // focus lock stays off: it would put the focus on the first thing it can,
-  // the close button.
-  const [placed, setPlaced] = useState(false);
-  if (!open && placed) setPlaced(false);
-  useEffect(() => {
-    if (!open || placed) return;
-    // The first frame that draws the fields gives the first one the focus.
-    let frame = requestAnimationFrame(function place() {
-      if (focusFirstField(body.current)) setPlaced(true);
-      else frame = requestAnimationFrame(place);
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [open, placed]);
+  // The first frame that draws the fields gives the first one the focus.
+  const [placed, setPlaced] = useOpeningFocus(!!open, () => focusFirstField(body.current));
   // Enter does what the OK button would do, so nothing while that is busy or off.
   const submit = useDialogSubmit(!!open, !!(props.confirmLoading || props.okButtonProps?.disabled), onSubmit);
   return (

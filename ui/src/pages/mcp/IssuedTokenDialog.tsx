@@ -1,6 +1,7 @@
 import { Alert, Button, Modal, Typography } from 'antd';
 import { Copy } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useRef } from 'react';
+import { useOpeningFocus } from '../../components/useOpeningFocus';
 import { copyText } from '../../lib/copy';
 import type { IssuedMcpToken } from '../../services/api';
 
@@ -34,16 +35,7 @@ function focusDrawn(button: HTMLElement | null): boolean {
 export function IssuedTokenDialog({ issued, onClose, afterClose }: IssuedTokenDialogProps) {
   const open = issued !== null;
   const copyButton = useRef<HTMLButtonElement>(null);
-  const [placed, setPlaced] = useState(false);
-  if (!open && placed) setPlaced(false);
-  useEffect(() => {
-    if (!open || placed) return;
-    let frame = requestAnimationFrame(function place() {
-      if (focusDrawn(copyButton.current)) setPlaced(true);
-      else frame = requestAnimationFrame(place);
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [open, placed]);
+  const [placed, setPlaced] = useOpeningFocus(open, () => focusDrawn(copyButton.current));
 
   return (
     <Modal
