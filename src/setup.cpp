@@ -82,15 +82,38 @@ void release_data_dirs()
     s_held.clear();
 }
 
-std::string setup_failure_text(AppError const& error, std::optional<std::filesystem::path> const& data_dir)
+namespace {
+
+std::string with_folder(std::string reason, std::optional<std::filesystem::path> const& data_dir)
 {
-    // Every database error of a start is one of the database file's: the
-    // staged restore's problems are notices, never errors.
-    auto reason = error.kind() == ErrorKind::Database
-                      ? fmt::format("数据库文件 {} 无法使用：{}", DB_FILE_NAME, error.display())
-                      : error.display();
     if (!data_dir) return reason;
     return fmt::format("{}\n\n数据目录：{}", reason, text::path_text(*data_dir));
+}
+
+}  // namespace
+
+std::string setup_failure_text(AppError const& error, std::optional<std::filesystem::path> const& data_dir)
+{
+    if (error.kind() != ErrorKind::Database) return with_folder(error.display(), data_dir);
+    // Every database error of a start is one of the database file's (the
+    // staged restore's problems are notices, never errors), and the start
+    // left the file and its log as it found them: what the seller may do
+    // with them goes by what they are now.
+    auto const db_path = data_dir ? std::optional(*data_dir / DB_FILE_NAME) : std::nullopt;
+    auto const db = std::string_view(DB_FILE_NAME);
+    std::error_code ignored;
+    if (db_path && db::log_without_its_database(*db_path))
+        return with_folder(fmt::format("数据库文件 {0} {1}，而它的日志 {0}-wal 中保存着最新写入的数据。\n\n"
+                                       "请把原来的 {0} 放回数据目录后再启动；如果要从空数据库重新开始，"
+                                       "请先把 {0}-wal 和 {0}-shm 移出数据目录。",
+                                       db, std::filesystem::exists(*db_path, ignored) ? "为空" : "不存在"),
+                           data_dir);
+    auto reason = fmt::format("数据库文件 {} 无法使用：{}", db, error.display());
+    if (db_path && db::log_holds_writes(*db_path))
+        reason += fmt::format("\n\n{0}-wal 中保存着最新写入的数据，它和 {0} 属于同一个数据库：请让这些文件留在一起；"
+                              "如需移动，请把 {0}、{0}-wal 和 {0}-shm 三个文件一起移动。",
+                              db);
+    return with_folder(std::move(reason), data_dir);
 }
 
 void keep_out_of_core_dumps() { ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
@@ -158,10 +181,11 @@ Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_d
     auto vault = TRY(CredentialVault::open(data_dir));
     log::target(log::TARGET_LIB).info("凭据加密保险库初始化完成");
 
-    // A start that stops leaves the database, its log and the log's index as
-    // it found them: with a damaged file, the log holds the newest writes.
+    // A start that stops leaves the database and its log as it found them:
+    // with a damaged or missing file, the log holds the newest writes.
     auto const db_path = data_dir / DB_FILE_NAME;
     auto const found = db::FilesAsFound::note(db_path);
+    TRY_VOID(found.check_log_has_its_database());
     auto connection = db::open(db_path);
     if (!connection) {
         found.close_leaving_them(nullptr);

@@ -28,7 +28,10 @@ Result<void> lock_data_dir(std::filesystem::path const& data_dir);
 void release_data_dirs();
 
 // The dialog of a start whose setup stopped with `error`: its heading, and
-// its text, the reason with the file and the data folder it concerns.
+// its text, the reason with the file and the data folder it concerns. For a
+// database error it looks at the database's files in the folder, which the
+// stopped start left as it found them, and says what the seller may do with
+// them without losing the writes their log holds.
 inline constexpr char const* SETUP_FAILED_TITLE = "Orvanta 无法启动";
 std::string setup_failure_text(AppError const& error, std::optional<std::filesystem::path> const& data_dir);
 
@@ -49,8 +52,10 @@ void tighten_data_dir(std::filesystem::path const& data_dir);
 
 // Creates and locks `data_dir`, makes it owner-only, takes over a pending
 // restore, sets up the vault, opens and migrates "app.db" (WAL, busy timeout
-// 5000 ms) and builds the state. A start that stops once the database is
-// opened leaves "app.db" and its "-wal" and "-shm" files as it found them.
+// 5000 ms) and builds the state. A missing or empty "app.db" beside a log
+// that holds writes stops the start before the database is opened. A start
+// that stops leaves "app.db" and its "-wal" file as it found them, and takes
+// no file from another program that has the database open.
 // A pending restore that was not taken over leaves its notice in the state;
 // one still in place also stops every write.
 Result<std::unique_ptr<AppState>> setup_core(std::filesystem::path const& data_dir);

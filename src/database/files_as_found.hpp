@@ -1,28 +1,42 @@
 #pragma once
-// What a start that stops must leave of the database: its file, its log
-// ("-wal") and the log's index ("-shm") as the start found them. With a
-// damaged database file the log may hold the newest writes, and a rescue
-// needs it where it was; closing the last connection as usual would move the
-// log into the damaged file and delete it.
+// What a start that stops must leave of the database: its file and its log
+// ("-wal") as the start found them. With a damaged or missing database file
+// the log may hold the newest writes, and a rescue needs it where it was;
+// closing the last connection as usual would move the log into the damaged
+// file and delete it, and opening an empty file deletes the log at once.
+// Another program (a database browser, a script) may have the database open
+// meanwhile: nothing it holds is rewritten or pulled away from under it.
 
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "database/db.hpp"
+#include "error.hpp"
 
 namespace orvanta::db {
 
+// Whether the log of the database at `db_path` holds at least one frame: it
+// is longer than its 32-byte header.
+bool log_holds_writes(std::filesystem::path const& db_path);
+
+// Whether the database file at `db_path` is missing or empty while its log
+// holds writes. SQLite deletes the log of an empty file when it opens it.
+bool log_without_its_database(std::filesystem::path const& db_path);
+
 class FilesAsFound {
 public:
-    // Notes which of the three files are there, and the index's bytes: SQLite
-    // rebuilds the index whenever a first connection opens the log.
+    // Notes which of the database file, its log and the log's index are there.
     static FilesAsFound note(std::filesystem::path const& db_path);
 
+    // Fails, before anything is opened, when opening would throw the log away
+    // (log_without_its_database).
+    Result<void> check_log_has_its_database() const;
+
     // Closes `connection` (which may be null) without moving the log into the
-    // database file, removes what was not there before and puts the index's
-    // bytes back. The connection must not have written.
+    // database file. A file that was not there before is removed only when it
+    // is empty and no other connection uses the database; the index is left
+    // to SQLite, which rebuilds it when nobody else has it. The connection
+    // must not have written.
     void close_leaving_them(std::unique_ptr<Connection> connection) const;
 
 private:
@@ -33,7 +47,6 @@ private:
     File m_database;
     File m_log;
     File m_index;
-    std::optional<std::string> m_index_bytes;
 };
 
 }  // namespace orvanta::db

@@ -14,6 +14,7 @@
 
 #include "error.hpp"
 #include "ipc/json.hpp"
+#include "util/fd.hpp"
 #include "util/file_io.hpp"
 #include "util/json_nesting.hpp"
 #include "util/random.hpp"
@@ -55,26 +56,6 @@ std::expected<fs::path, std::string> key_value_file_path(fs::path const& base, s
 }
 
 namespace {
-
-// An open file descriptor, closed with its owner.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 enum class MissingFolders { Stop, Create };
 

@@ -1,10 +1,12 @@
 #include "setup.hpp"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -218,9 +220,17 @@ int in_child(Body body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A damaged app.db stops the start; the writes that only the log holds must
-// outlive that start, so that putting a sound file back brings them all back.
-TEST(SetupTest, AStartStoppedByADamagedDatabaseLeavesItsFilesAsTheyWere)
+// A file's bytes, or absent when it is not there.
+std::optional<std::string> bytes_if_there(fs::path const& path)
+{
+    if (!fs::exists(path)) return std::nullopt;
+    return read_file(path);
+}
+
+// A damaged, emptied or missing app.db stops the start; the writes that only
+// the log holds must outlive that start, so that putting the sound file back
+// brings them all back. The dialog says how to keep the log.
+TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyWere)
 {
     constexpr int WRITES = 20;
     constexpr size_t PAGE = 4096;
@@ -229,15 +239,31 @@ TEST(SetupTest, AStartStoppedByADamagedDatabaseLeavesItsFilesAsTheyWere)
         std::copy(noise.begin(), noise.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from));
         return bytes;
     };
+    std::string const keep_together =
+        "app.db-wal 中保存着最新写入的数据，它和 app.db 属于同一个数据库：请让这些文件留在一起；"
+        "如需移动，请把 app.db、app.db-wal 和 app.db-shm 三个文件一起移动。";
+    auto const put_back = [](char const* state) {
+        return fmt::format("数据库文件 app.db {}，而它的日志 app.db-wal 中保存着最新写入的数据。\n\n"
+                           "请把原来的 app.db 放回数据目录后再启动；如果要从空数据库重新开始，"
+                           "请先把 app.db-wal 和 app.db-shm 移出数据目录。",
+                           state);
+    };
     struct Damage {
         char const* name;
-        std::function<std::string(std::string const& sound, fs::path const& backup)> bytes;
+        // The file's new bytes; absent removes it.
+        std::function<std::optional<std::string>(std::string const& sound, fs::path const& backup)> bytes;
+        std::string dialog;  // how the dialog's text begins, or ends before the folder
     };
     std::vector<Damage> const damages = {
-        {"random bytes", [&](auto const& sound, auto const&) { return randomised(sound, 0); }},
-        {"header zeroed", [](auto const& sound, auto const&) { return std::string(100, '\0') + sound.substr(100); }},
-        {"a sealed backup copied over", [](auto const&, auto const& backup) { return read_file(backup); }},
-        {"every page after the first random", [&](auto const& sound, auto const&) { return randomised(sound, PAGE); }},
+        {"random bytes", [&](auto const& sound, auto const&) { return randomised(sound, 0); }, keep_together},
+        {"header zeroed", [](auto const& sound, auto const&) { return std::string(100, '\0') + sound.substr(100); },
+         keep_together},
+        {"a sealed backup copied over", [](auto const&, auto const& backup) { return read_file(backup); },
+         keep_together},
+        {"every page after the first random", [&](auto const& sound, auto const&) { return randomised(sound, PAGE); },
+         keep_together},
+        {"emptied", [](auto const&, auto const&) { return std::string(); }, put_back("为空")},
+        {"missing", [](auto const&, auto const&) { return std::nullopt; }, put_back("不存在")},
     };
     for (auto const& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -258,23 +284,27 @@ TEST(SetupTest, AStartStoppedByADamagedDatabaseLeavesItsFilesAsTheyWere)
             ::_exit(0);  // killed: nothing is closed
         });
         ASSERT_EQ(written, 0);
-        auto const files = {data / "app.db", data / "app.db-wal", data / "app.db-shm"};
-        for (auto const& file : files) ASSERT_TRUE(fs::exists(file)) << file;
+        for (auto const* file : {"app.db", "app.db-wal", "app.db-shm"}) ASSERT_TRUE(fs::exists(data / file)) << file;
         ASSERT_GT(fs::file_size(data / "app.db-wal"), 0u);
 
         auto const sound = read_file(data / "app.db");
-        write_file(data / "app.db", damage.bytes(sound, backup));
-        std::vector<std::string> before;
-        for (auto const& file : files) before.push_back(read_file(file));
+        if (auto damaged = damage.bytes(sound, backup)) write_file(data / "app.db", *damaged);
+        else fs::remove(data / "app.db");
+        // What the index holds is SQLite's to rebuild; the database and its log must stay.
+        auto const files = {data / "app.db", data / "app.db-wal"};
+        std::vector<std::optional<std::string>> before;
+        for (auto const& file : files) before.push_back(bytes_if_there(file));
 
         auto stopped = setup_core(data);
         ASSERT_FALSE(stopped) << "the damaged file opened";
         EXPECT_EQ(stopped.error().kind(), ErrorKind::Database) << stopped.error().debug();
         size_t at = 0;
-        for (auto const& file : files) {
-            EXPECT_TRUE(fs::exists(file)) << file;
-            EXPECT_TRUE(read_file(file) == before[at++]) << file << " changed";
-        }
+        for (auto const& file : files) EXPECT_TRUE(bytes_if_there(file) == before[at++]) << file << " changed";
+        auto const dialog = setup_failure_text(stopped.error(), data);
+        auto const folder = "\n\n数据目录：" + data.string();
+        EXPECT_TRUE(dialog.starts_with(damage.dialog + folder) ||
+                    (dialog.starts_with("数据库文件 app.db 无法使用：") && dialog.ends_with(damage.dialog + folder)))
+            << dialog;
 
         write_file(data / "app.db", sound);
         auto state = setup_core(data);
@@ -285,6 +315,97 @@ TEST(SetupTest, AStartStoppedByADamagedDatabaseLeavesItsFilesAsTheyWere)
                                          db::read_integer0),
                   WRITES);
     }
+}
+
+// With nothing in its log, a missing database is a new one.
+TEST(SetupTest, AMissingDatabaseBesideALogWithoutWritesStartsAnew)
+{
+    struct Case {
+        char const* name;
+        std::optional<std::string> log;
+    };
+    for (auto const& [name, log] : std::vector<Case>{
+             {"a first run", std::nullopt},
+             {"an empty log", std::string()},
+             {"a log of its header only", std::string("\x37\x7f\x06\x82\x00\x2d\xe2\x18", 8) + std::string(24, '\0')},
+         }) {
+        SCOPED_TRACE(name);
+        test::TempDir dir;
+        fs::create_directory(dir.path() / "data");
+        if (log) write_file(dir.path() / "data" / "app.db-wal", *log);
+        auto state = setup_core(dir.path() / "data");
+        ASSERT_TRUE(state) << state.error().debug();
+        auto connection = lock_db((*state)->db);
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(pragma(**connection, "user_version"), schema::SCHEMA_VERSION);
+    }
+}
+
+// Another program keeps the database open and writes while starts stop one
+// after another on it (the database is newer than the program, so each stops
+// right after opening it): they take nothing from under it.
+TEST(SetupTest, StartsThatStopLeaveAnotherProgramOnTheDatabaseAlone)
+{
+    constexpr int STARTS = 12;
+    test::TempDir dir;
+    auto const data = dir.path() / "data";
+    auto const db_path = data / "app.db";
+    int const newer = in_child([&] {
+        auto state = setup_core(data);
+        if (!state) return 1;
+        auto connection = lock_db((*state)->db);
+        auto const version = fmt::format("PRAGMA user_version = {}", schema::SCHEMA_VERSION + 1);
+        return connection && db::execute_batch(**connection, version) ? 0 : 2;
+    });
+    ASSERT_EQ(newer, 0);
+
+    // The writer says when its first row is in and, once `stop` closes, how many it committed.
+    int said[2];
+    int stop[2];
+    ASSERT_EQ(::pipe(said), 0);
+    ASSERT_EQ(::pipe(stop), 0);
+    pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(said[0]);
+        ::close(stop[1]);
+        auto connection = db::open(db_path);
+        if (!connection || !db::execute_batch(**connection, "PRAGMA busy_timeout = 5000")) ::_exit(10);
+        int64_t commits = 0;
+        for (pollfd stopped{stop[0], POLLIN, 0}; ::poll(&stopped, 1, 0) == 0;) {
+            if (!db::execute(**connection, "INSERT INTO app_config(key, value) VALUES (?1, 'writer')",
+                             {fmt::format("row-{}", commits)}))
+                ::_exit(11);
+            if (++commits == 1 && ::write(said[1], "r", 1) != 1) ::_exit(12);
+        }
+        auto const count = std::to_string(commits);
+        ::_exit(::write(said[1], count.data(), count.size()) == static_cast<ssize_t>(count.size()) ? 0 : 13);
+    }
+    ::close(said[1]);
+    ::close(stop[0]);
+    char first = 0;
+    ASSERT_EQ(::read(said[0], &first, 1), 1);
+
+    for (int i = 0; i < STARTS; ++i) {
+        auto stopped = setup_core(data);
+        ASSERT_FALSE(stopped);
+        EXPECT_EQ(stopped.error().kind(), ErrorKind::Custom) << stopped.error().debug();
+    }
+    ::close(stop[1]);
+    std::string count;
+    for (char c = 0; ::read(said[0], &c, 1) == 1;) count += c;
+    ::close(said[0]);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the writer died of signal " << WTERMSIG(status);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "a commit of the writer failed";
+
+    auto connection = db::open(db_path);
+    ASSERT_TRUE(connection);
+    auto const rows = db::query_one<int64_t>(**connection, "SELECT count(*) FROM app_config WHERE value = 'writer'", {},
+                                             db::read_integer0);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(std::to_string(*rows), count) << "committed rows are missing";
+    EXPECT_EQ(db::query_one<std::string>(**connection, "PRAGMA integrity_check", {}, db::read_text0), "ok");
 }
 
 TEST(DataDirLockTest, SecondProcessNeverTakesOverTheHeldFolder)

@@ -6,10 +6,11 @@
 // found it. While its dialog waits it holds neither the data folder nor the
 // program's name, and a termination request, even one that came while the
 // setup ran, ends it. Started directly (not through the driver), without the
-// automation switch.
+// automation switch. A missing database beside a log that holds writes stops
+// the start too, before anything is opened.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -37,15 +38,17 @@ function filesIn(dir) {
   return files;
 }
 
-// Starts the program on a fresh data folder laid out as above, with `bulk`
-// files more in a folder of it (the start goes over each), or on the folder
-// of an earlier `run`; `automation` sets the switch the driver's launches have.
-function start({ automation = false, bulk = 0, run: earlier } = {}) {
+// Starts the program on a fresh data folder laid out as above (or by
+// `layOut`), with `bulk` files more in a folder of it (the start goes over
+// each), or on the folder of an earlier `run`; `automation` sets the switch
+// the driver's launches have.
+function start({ automation = false, bulk = 0, run: earlier, layOut } = {}) {
   const home = earlier?.home ?? mkdtempSync(join(tmpdir(), 'orvanta-setup-failure-'));
   const data = join(home, 'com.halvorn.orvanta');
   if (!earlier) {
     mkdirSync(data);
-    for (const [name, content] of Object.entries(LAID_OUT)) writeFileSync(join(data, name), content);
+    if (layOut) layOut(data);
+    else for (const [name, content] of Object.entries(LAID_OUT)) writeFileSync(join(data, name), content);
     if (bulk > 0) mkdirSync(join(data, 'exports'));
     for (let i = 0; i < bulk; i++) writeFileSync(join(data, 'exports', `${i}.csv`), '');
   }
@@ -208,6 +211,58 @@ test('under automation a start whose setup fails ends with 101 without waiting f
     assert.deepEqual(await ending(run), { code: 101, signal: null });
     assert.ok(saidOnStandardError(run), `standard error does not say why:\n${run.stderr}`);
     assert.deepEqual(filesIn(run.data), LAID_OUT);
+  } finally {
+    await cleanUp(run);
+  }
+});
+
+// Another program wrote the newest rows into the log and was killed; then
+// app.db went missing (moved aside, a failed copy). Opening the folder as a
+// new database would throw that log away.
+const SQLITE = `
+import os, sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+if sys.argv[2] == 'write':
+    db.execute('PRAGMA journal_mode=WAL')
+    db.execute('CREATE TABLE kept(n)')
+    db.execute('PRAGMA wal_checkpoint(TRUNCATE)')
+    for n in range(20): db.execute('INSERT INTO kept VALUES (?)', (n,))
+    os._exit(0)
+print(db.execute('SELECT count(*) FROM kept').fetchone()[0])
+`;
+const sqlite = (file, what) => execFileSync('/usr/bin/python3', ['-c', SQLITE, file, what]).toString().trim();
+
+test('a start that finds app.db missing beside a log with writes stops, names both files and keeps the log', { timeout: 180000 }, async () => {
+  let sound;
+  const run = start({
+    layOut: (data) => {
+      sqlite(join(data, 'app.db'), 'write');
+      sound = readFileSync(join(data, 'app.db'));
+      rmSync(join(data, 'app.db'));
+    },
+  });
+  try {
+    const log = readFileSync(join(run.data, 'app.db-wal'));
+    assert.ok(log.length > 32, 'the log holds no writes');
+    await windowOf(run);
+    const labels = await until('the dialog text', () => {
+      const found = labelsOf(run.child.pid);
+      return found.includes(HEADING) && found;
+    }, 30000);
+    const reason = labels.find((label) => label.startsWith('数据库文件 app.db 不存在，而它的日志 app.db-wal 中保存着最新写入的数据。'));
+    assert.ok(reason, `the dialog does not name both files: ${JSON.stringify(labels)}`);
+    assert.match(reason, /请把原来的 app\.db 放回数据目录后再启动；如果要从空数据库重新开始，请先把 app\.db-wal 和 app\.db-shm 移出数据目录。/);
+    assert.ok(
+      run.stderr.includes(`orvanta: ${FAILURE}数据库错误: app.db is missing, but its log app.db-wal holds writes`),
+      `standard error does not say why:\n${run.stderr}`,
+    );
+
+    run.child.kill('SIGTERM');
+    await ending(run);
+    assert.equal(existsSync(join(run.data, 'app.db')), false, 'an empty app.db was made');
+    assert.ok(readFileSync(join(run.data, 'app.db-wal')).equals(log), 'the log changed');
+    writeFileSync(join(run.data, 'app.db'), sound);
+    assert.equal(sqlite(join(run.data, 'app.db'), 'count'), '20');
   } finally {
     await cleanUp(run);
   }
