@@ -7,7 +7,7 @@
 
 #include <fmt/core.h>
 
-#include "util/fd.hpp"
+#include "util/descriptor.hpp"
 #include "util/file_io.hpp"
 
 namespace orvanta::db {
@@ -50,7 +50,7 @@ bool is_empty_file(fs::path const& path)
 // Takes the bytes [start, start + length) of `fd` for writing without
 // waiting. The lock belongs to the open file, so it meets SQLite's own locks
 // of every connection, this process's ones too, and goes with the descriptor.
-bool take_for_writing(Fd const& fd, off_t start, off_t length)
+bool take_for_writing(Descriptor const& fd, off_t start, off_t length)
 {
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -64,14 +64,14 @@ bool take_for_writing(Fd const& fd, off_t start, off_t length)
 // the log: no other connection has it open, and none can come in while the
 // descriptors are held. Absent when anyone else uses it.
 struct SoleUse {
-    Fd database;
-    Fd index;
+    Descriptor database;
+    Descriptor index;
 
     static std::optional<SoleUse> take(fs::path const& db_path, fs::path const& index_path)
     {
-        SoleUse use{Fd(::open(db_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)), Fd()};
+        SoleUse use{Descriptor(::open(db_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)), Descriptor()};
         if (!use.database || !take_for_writing(use.database, PENDING_BYTE, DATABASE_LOCK_BYTES)) return std::nullopt;
-        use.index = Fd(::open(index_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+        use.index = Descriptor(::open(index_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
         if (use.index && !take_for_writing(use.index, INDEX_IN_USE_BYTE, 1)) return std::nullopt;
         return use;
     }

@@ -14,7 +14,7 @@
 
 #include "error.hpp"
 #include "ipc/json.hpp"
-#include "util/fd.hpp"
+#include "util/descriptor.hpp"
 #include "util/file_io.hpp"
 #include "util/json_nesting.hpp"
 #include "util/random.hpp"
@@ -60,8 +60,8 @@ namespace {
 enum class MissingFolders { Stop, Create };
 
 struct Place {
-    Fd folder;         // the folder that holds the file
-    std::string leaf;  // the file's name in it
+    Descriptor folder;  // the folder that holds the file
+    std::string leaf;   // the file's name in it
 };
 
 bool is_link_at(int folder, char const* name)
@@ -88,11 +88,11 @@ std::expected<std::optional<Place>, std::string> open_place(fs::path const& base
     for (auto const& part : relative) parts.push_back(part.native());
     if (parts.empty()) return std::unexpected(fmt::format("cannot read store file {}", file.string()));
 
-    Fd folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0 && errno == ENOENT && missing == MissingFolders::Create) {
         std::error_code error;
         fs::create_directories(base, error);
-        folder = Fd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        folder = Descriptor(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     if (folder.get() < 0) {
         if (errno == ENOENT && missing == MissingFolders::Stop) return std::optional<Place>();
@@ -101,12 +101,12 @@ std::expected<std::optional<Place>, std::string> open_place(fs::path const& base
     }
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         auto const* name = parts[i].c_str();
-        Fd next(::openat(folder.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor next(::openat(folder.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.get() < 0 && errno == ENOENT && missing == MissingFolders::Create) {
             if (::mkdirat(folder.get(), name, 0700) != 0 && errno != EEXIST)
                 return std::unexpected(
                     fmt::format("cannot create the folder of {}: {}", file.string(), std::strerror(errno)));
-            next = Fd(::openat(folder.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            next = Descriptor(::openat(folder.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         }
         if (next.get() < 0) {
             int err = errno;
@@ -126,7 +126,7 @@ std::expected<ipc::Json, std::string> read_store_file(fs::path const& base, fs::
     if (!*place) return ipc::Json::object();
     auto& [folder, leaf] = **place;
     // Non-blocking, so that a FIFO in the file's place cannot hang the open.
-    Fd fd(::openat(folder.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    Descriptor fd(::openat(folder.get(), leaf.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) return ipc::Json::object();
         if (is_link_at(folder.get(), leaf.c_str())) return std::unexpected(link_refusal(file));
@@ -278,7 +278,8 @@ std::expected<void, std::string> KeyValueFiles::save(int64_t rid) const
     }
     // Written beside the target and renamed over it, so a crash never leaves half a file.
     auto temporary = fmt::format("{}.{}.tmp", leaf, new_uuid());
-    Fd out(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    Descriptor out(
+        ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) return std::unexpected(fmt::format("cannot write store file {}", store->file.string()));
     if (!write_all(out.get(), store->data.dump(2)) || ::fsync(out.get()) != 0) {
         ::unlinkat(folder.get(), temporary.c_str(), 0);

@@ -12,9 +12,9 @@
 #include <fmt/core.h>
 
 #include "crypto.hpp"
-#include "services/backup/descriptor.hpp"
 #include "services/backup/folder.hpp"
 #include "util/codec.hpp"
+#include "util/descriptor.hpp"
 #include "util/random.hpp"
 
 namespace orvanta {

@@ -15,9 +15,9 @@
 #include "database/schema.hpp"
 #include "logging.hpp"
 #include "paths.hpp"
-#include "services/backup/descriptor.hpp"
 #include "services/backup/sealed_file.hpp"
 #include "services/backup/workspace.hpp"
+#include "util/descriptor.hpp"
 #include "util/file_io.hpp"
 
 namespace orvanta {

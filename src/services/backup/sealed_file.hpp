@@ -7,7 +7,7 @@
 
 #include "crypto.hpp"
 #include "error.hpp"
-#include "services/backup/descriptor.hpp"
+#include "util/descriptor.hpp"
 
 namespace orvanta {
 

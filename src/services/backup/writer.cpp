@@ -11,12 +11,12 @@
 #include <fmt/core.h>
 
 #include "paths.hpp"
-#include "services/backup/descriptor.hpp"
 #include "services/backup/folder.hpp"
 #include "services/backup/leftovers.hpp"
 #include "services/backup/sealed_file.hpp"
 #include "services/backup/workspace.hpp"
 #include "util/clock.hpp"
+#include "util/descriptor.hpp"
 #include "util/file_io.hpp"
 #include "util/text.hpp"
 

@@ -1,6 +1,7 @@
 #pragma once
 // An open file descriptor owned by one scope: the backup files, the plain
-// database copies and the folders that backups write and read through it.
+// database copies, the database files a stopped start looks at, and the
+// folders and files that are written and read through it.
 
 #include <utility>
 
@@ -13,7 +14,11 @@ class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : m_fd(fd) {}
     Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
     ~Descriptor();
     int get() const { return m_fd; }
     void reset(int fd);

@@ -1,4 +1,4 @@
-#include "services/backup/descriptor.hpp"
+#include "util/descriptor.hpp"
 
 #include <unistd.h>
 
