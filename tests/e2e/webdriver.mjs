@@ -1,5 +1,7 @@
 // A small W3C WebDriver client for WebKitWebDriver: enough to start the
 // program, run scripts in its page and end the session.
+import { lockHolder, until } from './program.mjs';
+
 const DRIVER = process.env.ORVANTA_E2E_DRIVER;
 const APP = process.env.ORVANTA_E2E_APP;
 // The key under which WebDriver hands over a reference to a page element.
@@ -16,8 +18,28 @@ async function call(method, path, body) {
   return answer.value;
 }
 
+// A program that outlived its session (seen once its web process had
+// crashed: the driver answered "invalid session id" and ended nothing) holds
+// the data folder, and the driver's every later launch is refused and its
+// session start hangs. It is ended before the next launch, once it has had
+// the time a program that is just ending needs.
+async function endLeftOverProgram() {
+  const waited = await until('the data folder to be let go of', () => lockHolder() === null, 5000).catch(() => false);
+  if (waited) return;
+  const pid = lockHolder();
+  if (!pid) return;
+  console.warn(`e2e: program ${pid} outlived its session and still holds the data folder; ending it`);
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {
+    // already gone
+  }
+  await until('the left-over program to end', () => lockHolder() === null, 30000);
+}
+
 export class Session {
   static async start() {
+    await endLeftOverProgram();
     // No browserName: the driver launches our program with automation allowed.
     const value = await call('POST', '/session', {
       capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: APP, args: [] } } },
