@@ -129,6 +129,13 @@ function labelsOf(pid) {
   }
 }
 
+// The dialog's labels, once its heading is among them.
+const dialogLabels = (run) =>
+  until('the dialog text', () => {
+    const found = labelsOf(run.child.pid);
+    return found.includes(HEADING) && found;
+  }, 30000);
+
 test('a start whose setup fails says why in a dialog, waits for OK, then ends with 101 and changes no file', { timeout: 180000 }, async () => {
   const run = start();
   try {
@@ -136,10 +143,7 @@ test('a start whose setup fails says why in a dialog, waits for OK, then ends wi
     assert.match(typeOf(window), /_NET_WM_WINDOW_TYPE_DIALOG/, 'the window is no dialog');
 
     // A heading in the seller's words, then the reason and the data folder it concerns.
-    const labels = await until('the dialog text', () => {
-      const found = labelsOf(run.child.pid);
-      return found.includes(HEADING) && found;
-    }, 30000);
+    const labels = await dialogLabels(run);
     const reason = labels.find((label) => label.startsWith(WHY));
     assert.ok(reason, `the dialog does not name the file in the way: ${JSON.stringify(labels)}`);
     assert.ok(reason.endsWith(`\n\n数据目录：${run.data}`), `the dialog does not name the data folder: ${reason}`);
@@ -245,10 +249,7 @@ test('a start that finds app.db missing beside a log with writes stops, names bo
     const log = readFileSync(join(run.data, 'app.db-wal'));
     assert.ok(log.length > 32, 'the log holds no writes');
     await windowOf(run);
-    const labels = await until('the dialog text', () => {
-      const found = labelsOf(run.child.pid);
-      return found.includes(HEADING) && found;
-    }, 30000);
+    const labels = await dialogLabels(run);
     const reason = labels.find((label) => label.startsWith('数据库文件 app.db 不存在，而它的日志 app.db-wal 中保存着最新写入的数据。'));
     assert.ok(reason, `the dialog does not name both files: ${JSON.stringify(labels)}`);
     assert.match(reason, /请把原来的 app\.db 放回数据目录后再启动；如果要从空数据库重新开始，请先把 app\.db-wal 和 app\.db-shm 移出数据目录。/);
