@@ -23,6 +23,14 @@ public:
         error.m_unwritable = true;
         return error;
     }
+    // A database error because another connection held a lock on the
+    // database for longer than a connection waits. Shown as any database error.
+    static AppError database_in_use(std::string text)
+    {
+        AppError error{ErrorKind::Database, std::move(text)};
+        error.m_in_use = true;
+        return error;
+    }
     static AppError json(std::string text) { return {ErrorKind::Json, std::move(text)}; }
     static AppError not_found(std::string text) { return {ErrorKind::NotFound, std::move(text)}; }
     static AppError invalid_input(std::string text) { return {ErrorKind::InvalidInput, std::move(text)}; }
@@ -41,6 +49,8 @@ public:
     std::string_view code() const;
     // Whether the database takes no write any more (database_unwritable).
     bool unwritable() const { return m_unwritable; }
+    // Whether another connection kept the database locked (database_in_use).
+    bool in_use() const { return m_in_use; }
     std::string display() const;
     // "NotFound(...)"-style form for logs and test failures.
     std::string debug() const;
@@ -57,6 +67,7 @@ private:
     std::string m_text;
     Display m_display;
     bool m_unwritable = false;
+    bool m_in_use = false;
 };
 
 template <typename T>

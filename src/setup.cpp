@@ -92,22 +92,52 @@ std::string with_folder(std::string reason, std::optional<std::filesystem::path>
 
 }  // namespace
 
+namespace {
+
+// How to keep the writes of a log whose database file is missing, empty or
+// no file at all. A log belongs to the one file it was written for: beside
+// any other file (an older copy of the same database too) SQLite still
+// applies its pages, and the database is damaged without a word.
+std::string lost_log_advice(db::LogWithoutItsDatabase const& lost)
+{
+    using File = db::LogWithoutItsDatabase::File;
+    auto const db = std::string_view(DB_FILE_NAME);
+    auto const state = lost.file == File::Missing ? "不存在" : lost.file == File::Empty ? "为空" : "不是普通文件";
+    auto const named = [&](std::filesystem::path const& path) {
+        return lost.linked ? text::path_text(path) : text::path_text(path.filename());
+    };
+    auto const file =
+        lost.linked ? fmt::format("{}（链接到 {}）", db, text::path_text(lost.database)) : std::string(db);
+    auto const place =
+        lost.linked ? fmt::format("文件夹 {}", text::path_text(lost.database.parent_path())) : std::string("数据目录");
+    return fmt::format(
+        "数据库文件 {0} {1}，而它的日志 {2} 中保存着最新写入的数据。\n\n"
+        "这个日志只属于写入它的那一个数据库文件：请把原来的 {3} 放回{4}后再启动，换成别的文件都不行。\n\n"
+        "如果只有较早的副本或备份，不要把它放到这个日志旁边，否则数据库会损坏：请先把 {2} 和 {5} "
+        "移出{4}（日志中的写入随之丢失），再放回副本，或者启动后在“设置 → 数据与同步”中恢复备份。"
+        "要从空数据库重新开始，也请先移出这两个文件。",
+        file, state, named(lost.log), text::path_text(lost.database.filename()), place, named(lost.index));
+}
+
+}  // namespace
+
 std::string setup_failure_text(AppError const& error, std::optional<std::filesystem::path> const& data_dir)
 {
     if (error.kind() != ErrorKind::Database) return with_folder(error.display(), data_dir);
-    // Every database error of a start is one of the database file's (the
-    // staged restore's problems are notices, never errors), and the start
-    // left the file and its log as it found them: what the seller may do
-    // with them goes by what they are now.
-    auto const db_path = data_dir ? std::optional(*data_dir / DB_FILE_NAME) : std::nullopt;
     auto const db = std::string_view(DB_FILE_NAME);
-    std::error_code ignored;
-    if (db_path && db::log_without_its_database(*db_path))
-        return with_folder(fmt::format("数据库文件 {0} {1}，而它的日志 {0}-wal 中保存着最新写入的数据。\n\n"
-                                       "请把原来的 {0} 放回数据目录后再启动；如果要从空数据库重新开始，"
-                                       "请先把 {0}-wal 和 {0}-shm 移出数据目录。",
-                                       db, std::filesystem::exists(*db_path, ignored) ? "为空" : "不存在"),
+    if (error.in_use())
+        return with_folder(fmt::format("数据库文件 {} 正被另一个程序使用，等待 {} 秒后仍未释放：{}\n\n"
+                                       "请先关闭正在使用它的程序（例如数据库浏览器或脚本），再启动。",
+                                       db, std::chrono::duration_cast<std::chrono::seconds>(db::BUSY_TIMEOUT).count(),
+                                       error.display()),
                            data_dir);
+    // Every other database error of a start is one of the database file's
+    // (the staged restore's problems are notices, never errors), and the
+    // start left the file and its log as it found them: what the seller may
+    // do with them goes by what they are now.
+    auto const db_path = data_dir ? std::optional(*data_dir / DB_FILE_NAME) : std::nullopt;
+    if (auto const lost = db_path ? db::log_without_its_database(*db_path) : std::nullopt)
+        return with_folder(lost_log_advice(*lost), data_dir);
     auto reason = fmt::format("数据库文件 {} 无法使用：{}", db, error.display());
     if (db_path && db::log_holds_writes(*db_path))
         reason += fmt::format("\n\n{0}-wal 中保存着最新写入的数据，它和 {0} 属于同一个数据库：请让这些文件留在一起；"
@@ -146,7 +176,6 @@ Result<void> prepare_database(db::Connection& connection, std::filesystem::path 
                               std::filesystem::path const& db_path, Takeover const& takeover)
 {
     TRY_VOID(db::query_one<std::string>(connection, "PRAGMA journal_mode = WAL", {}, db::read_text0));
-    TRY_VOID(db::query_one<int64_t>(connection, "PRAGMA busy_timeout = 5000", {}, db::read_integer0));
     TRY_VOID(schema::run_migrations(connection));
     // Only reads get faster with them: a file that cannot take them still opens.
     if (auto indexed = schema::ensure_query_indexes(connection); !indexed)

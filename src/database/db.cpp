@@ -17,6 +17,7 @@ AppError database_error(SQLite::Exception const& e)
 {
     int const code = e.getErrorCode() & 0xff;
     if (code == SQLITE_FULL || code == SQLITE_READONLY) return AppError::database_unwritable(e.what());
+    if (code == SQLITE_BUSY) return AppError::database_in_use(e.what());
     return AppError::database(e.what());
 }
 
@@ -82,7 +83,10 @@ Result<std::unique_ptr<Connection>> open(std::filesystem::path const& path)
     // -journal files the mode of the database file.
     if (int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
     return guarded([&]() -> Result<std::unique_ptr<Connection>> {
-        auto connection = std::make_unique<Connection>(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // The wait for another connection's lock holds from the first
+        // statement on: another program's brief transaction must not fail it.
+        auto connection = std::make_unique<Connection>(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                       static_cast<int>(BUSY_TIMEOUT.count()));
         // Debian's SQLite builds with foreign keys off; the schema's cascades rely on them.
         connection->exec("PRAGMA foreign_keys = ON");
         return connection;

@@ -3,6 +3,7 @@
 // through here, so exceptions stop at this adapter and every column is read
 // by its real storage type.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,7 +51,11 @@ inline Param opt(std::optional<double> value) { return value ? Param{*value} : P
 inline Param opt(std::optional<int64_t> value) { return value ? Param{*value} : Param{nullptr}; }
 inline Param flag(bool value) { return Param{int64_t{value ? 1 : 0}}; }
 
-// Opens (creating when missing) a database file with foreign keys on.
+// How long a statement waits for a lock another connection holds.
+constexpr std::chrono::milliseconds BUSY_TIMEOUT{5000};
+
+// Opens (creating when missing) a database file with foreign keys on, its
+// statements waiting BUSY_TIMEOUT for another connection's lock.
 Result<std::unique_ptr<Connection>> open(std::filesystem::path const& path);
 
 // Reads one result row strictly: a column must hold the storage type asked

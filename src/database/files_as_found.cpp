@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <optional>
+#include <cerrno>
+#include <string>
+#include <string_view>
 
 #include <fmt/core.h>
 
@@ -26,6 +29,55 @@ constexpr uintmax_t LOG_HEADER_SIZE = 32;
 constexpr off_t PENDING_BYTE = 0x40000000;
 constexpr off_t DATABASE_LOCK_BYTES = 2 + 510;
 constexpr off_t INDEX_IN_USE_BYTE = 128;
+
+// SQLite's Unix layer gives up on a path after this many links.
+constexpr int MAX_LINKS = 100;
+
+// Builds the path SQLite opens one element at a time, the way its Unix layer
+// does: "." is dropped, ".." takes the last element off as text, and an
+// element that is a link is replaced by where the link points.
+struct OpenedPath {
+    std::string text;
+    int links = 0;
+    bool failed = false;
+
+    void append_all(std::string_view path)
+    {
+        while (!path.empty() && !failed) {
+            auto const end = path.find('/');
+            auto const element = path.substr(0, end);
+            if (!element.empty()) append_one(element);
+            path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
+        }
+    }
+
+    void append_one(std::string_view element)
+    {
+        if (element == ".") return;
+        if (element == "..") {
+            if (text.size() > 1) text.erase(text.rfind('/'));
+            return;
+        }
+        text += '/';
+        text += element;
+        struct stat info {};
+        if (::lstat(text.c_str(), &info) != 0) {
+            failed = errno != ENOENT;
+            return;
+        }
+        if (!S_ISLNK(info.st_mode)) return;
+        std::string target(PATH_MAX + 2, '\0');
+        auto const got = ::readlink(text.c_str(), target.data(), target.size());
+        if (++links > MAX_LINKS || got <= 0 || static_cast<size_t>(got) >= target.size()) {
+            failed = true;
+            return;
+        }
+        target.resize(static_cast<size_t>(got));
+        if (target.front() == '/') text.clear();
+        else text.resize(text.size() - element.size() - 1);
+        append_all(target);
+    }
+};
 
 bool is_there(fs::path const& path)
 {
@@ -60,6 +112,23 @@ bool take_for_writing(Descriptor const& fd, off_t start, off_t length)
     return ::fcntl(fd.get(), F_OFD_SETLK, &lock) == 0;
 }
 
+// Whether a descriptor of this process is open on the file at `path`; not
+// knowing counts as open.
+bool open_in_this_process(fs::path const& path)
+{
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0) return false;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc/self/fd", error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        struct stat open_file {};
+        if (::stat(it->path().c_str(), &open_file) == 0 && open_file.st_dev == file.st_dev &&
+            open_file.st_ino == file.st_ino)
+            return true;
+    }
+    return static_cast<bool>(error);
+}
+
 // The database taken as SQLite's last connection takes it before it deletes
 // the log: no other connection has it open, and none can come in while the
 // descriptors are held. Absent when anyone else uses it.
@@ -69,6 +138,9 @@ struct SoleUse {
 
     static std::optional<SoleUse> take(fs::path const& db_path, fs::path const& index_path)
     {
+        // Opening and closing a descriptor of our own would drop the locks
+        // of a connection of this process: taken for someone else's.
+        if (open_in_this_process(db_path) || open_in_this_process(index_path)) return std::nullopt;
         SoleUse use{Descriptor(::open(db_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)), Descriptor()};
         if (!use.database || !take_for_writing(use.database, PENDING_BYTE, DATABASE_LOCK_BYTES)) return std::nullopt;
         use.index = Descriptor(::open(index_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
@@ -79,9 +151,44 @@ struct SoleUse {
 
 }  // namespace
 
-bool log_holds_writes(fs::path const& db_path) { return size_of(with_suffix(db_path, "-wal")) > LOG_HEADER_SIZE; }
+fs::path path_opened(fs::path const& db_path)
+{
+    OpenedPath opened;
+    if (db_path.is_relative()) {
+        std::error_code error;
+        opened.append_all(fs::current_path(error).string());
+        if (error) return db_path;
+    }
+    opened.append_all(db_path.string());
+    // SQLite cannot open such a path at all, and says so itself.
+    if (opened.failed || opened.text.empty()) return db_path;
+    return opened.text;
+}
 
-bool log_without_its_database(fs::path const& db_path) { return size_of(db_path) == 0 && log_holds_writes(db_path); }
+bool log_holds_writes(fs::path const& db_path)
+{
+    return size_of(with_suffix(path_opened(db_path), "-wal")) > LOG_HEADER_SIZE;
+}
+
+std::optional<LogWithoutItsDatabase> log_without_its_database(fs::path const& db_path)
+{
+    using File = LogWithoutItsDatabase::File;
+    auto const database = path_opened(db_path);
+    auto const log = with_suffix(database, "-wal");
+    if (size_of(log) <= LOG_HEADER_SIZE) return std::nullopt;
+    struct stat info {};
+    File file = File::NotRegular;
+    if (::stat(database.c_str(), &info) != 0) {
+        if (errno != ENOENT) return std::nullopt;  // SQLite cannot open it either
+        file = File::Missing;
+    } else if (S_ISREG(info.st_mode)) {
+        // SQLite's Unix layer hides a single byte that it may write into a new file.
+        if (info.st_size > 1) return std::nullopt;
+        file = File::Empty;
+    }
+    bool const linked = database != path_opened(db_path.parent_path()) / db_path.filename();
+    return LogWithoutItsDatabase{file, database, log, with_suffix(database, "-shm"), linked};
+}
 
 FilesAsFound FilesAsFound::note(fs::path const& db_path)
 {
@@ -89,20 +196,27 @@ FilesAsFound FilesAsFound::note(fs::path const& db_path)
         bool const there = is_there(path);
         return File{std::move(path), there};
     };
+    auto const opened = path_opened(db_path);
     FilesAsFound found;
-    found.m_database = file(db_path);
-    found.m_log = file(with_suffix(db_path, "-wal"));
-    found.m_index = file(with_suffix(db_path, "-shm"));
+    found.m_named = db_path;
+    found.m_database = file(opened);
+    found.m_log = file(with_suffix(opened, "-wal"));
+    found.m_index = file(with_suffix(opened, "-shm"));
     return found;
 }
 
 Result<void> FilesAsFound::check_log_has_its_database() const
 {
-    if (!log_without_its_database(m_database.path)) return {};
-    auto const database = m_database.path.filename().string();
-    return fail(
-        AppError::database(fmt::format("{} is {}, but its log {} holds writes", database,
-                                       m_database.existed ? "empty" : "missing", m_log.path.filename().string())));
+    auto const lost = log_without_its_database(m_named);
+    if (!lost) return {};
+    using File = LogWithoutItsDatabase::File;
+    auto const name = m_named.filename().string();
+    auto const database = lost->linked ? fmt::format("{} (a link to {})", name, lost->database.string()) : name;
+    auto const log = lost->linked ? lost->log.string() : lost->log.filename().string();
+    auto const what = lost->file == File::Missing ? "missing"
+                      : lost->file == File::Empty ? "empty"
+                                                  : "not a regular file";
+    return fail(AppError::database(fmt::format("{} is {}, but its log {} holds writes", database, what, log)));
 }
 
 void FilesAsFound::close_leaving_them(std::unique_ptr<Connection> connection) const

@@ -9,23 +9,40 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "database/db.hpp"
 #include "error.hpp"
 
 namespace orvanta::db {
 
+// The file SQLite opens for the database at `db_path`, as its Unix layer
+// finds it: every symbolic link on the way is followed, also one whose target
+// is missing (SQLite then makes the target). The log and its index lie beside
+// this file, not beside the link.
+std::filesystem::path path_opened(std::filesystem::path const& db_path);
+
 // Whether the log of the database at `db_path` holds at least one frame: it
 // is longer than its 32-byte header.
 bool log_holds_writes(std::filesystem::path const& db_path);
 
-// Whether the database file at `db_path` is missing or empty while its log
-// holds writes. SQLite deletes the log of an empty file when it opens it.
-bool log_without_its_database(std::filesystem::path const& db_path);
+// A log that holds writes beside a database file that would lose them:
+// SQLite deletes the log of a missing or empty file when it opens it, and it
+// takes a file of one byte for an empty one.
+struct LogWithoutItsDatabase {
+    enum class File { Missing, Empty, NotRegular };
+    File file;
+    std::filesystem::path database;  // the file SQLite opens
+    std::filesystem::path log;
+    std::filesystem::path index;
+    bool linked;  // `database` is reached through a link
+};
+std::optional<LogWithoutItsDatabase> log_without_its_database(std::filesystem::path const& db_path);
 
 class FilesAsFound {
 public:
-    // Notes which of the database file, its log and the log's index are there.
+    // Notes which of the database file, its log and the log's index are
+    // there, for the file SQLite opens (path_opened).
     static FilesAsFound note(std::filesystem::path const& db_path);
 
     // Fails, before anything is opened, when opening would throw the log away
@@ -37,6 +54,12 @@ public:
     // is empty and no other connection uses the database; the index is left
     // to SQLite, which rebuilds it when nobody else has it. The connection
     // must not have written.
+    //
+    // Whether anyone else uses the database is learnt from locks on
+    // descriptors of its own, and closing any descriptor of a file drops
+    // every lock this process holds on it, SQLite's too. So while another
+    // connection of this process has the database open, this leaves every
+    // file as it is, without opening one.
     void close_leaving_them(std::unique_ptr<Connection> connection) const;
 
 private:
@@ -44,6 +67,7 @@ private:
         std::filesystem::path path;
         bool existed = false;
     };
+    std::filesystem::path m_named;  // as the start names it, maybe a link
     File m_database;
     File m_log;
     File m_index;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
@@ -229,7 +230,8 @@ std::optional<std::string> bytes_if_there(fs::path const& path)
 
 // A damaged, emptied or missing app.db stops the start; the writes that only
 // the log holds must outlive that start, so that putting the sound file back
-// brings them all back. The dialog says how to keep the log.
+// brings them all back. The dialog says how to keep the log. Where app.db is
+// a link, SQLite opens, and keeps the log beside, the file it points to.
 TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyWere)
 {
     constexpr int WRITES = 20;
@@ -242,35 +244,89 @@ TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyW
     std::string const keep_together =
         "app.db-wal 中保存着最新写入的数据，它和 app.db 属于同一个数据库：请让这些文件留在一起；"
         "如需移动，请把 app.db、app.db-wal 和 app.db-shm 三个文件一起移动。";
-    auto const put_back = [](char const* state) {
-        return fmt::format("数据库文件 app.db {}，而它的日志 app.db-wal 中保存着最新写入的数据。\n\n"
-                           "请把原来的 app.db 放回数据目录后再启动；如果要从空数据库重新开始，"
-                           "请先把 app.db-wal 和 app.db-shm 移出数据目录。",
-                           state);
+    // What the dialog says of a log whose file is gone, named as in the data
+    // folder or, through a link, by the paths of the file it points to.
+    auto const put_back = [](std::string const& file, std::string const& state, std::string const& log,
+                             std::string const& index, std::string const& name, std::string const& place) {
+        return fmt::format(
+            "数据库文件 {0} {1}，而它的日志 {2} 中保存着最新写入的数据。\n\n"
+            "这个日志只属于写入它的那一个数据库文件：请把原来的 {3} 放回{4}后再启动，换成别的文件都不行。\n\n"
+            "如果只有较早的副本或备份，不要把它放到这个日志旁边，否则数据库会损坏：请先把 {2} 和 {5} "
+            "移出{4}（日志中的写入随之丢失），再放回副本，或者启动后在“设置 → 数据与同步”中恢复备份。"
+            "要从空数据库重新开始，也请先移出这两个文件。",
+            file, state, log, name, place, index);
     };
+    auto const in_folder = [&](std::string const& state) {
+        return put_back("app.db", state, "app.db-wal", "app.db-shm", "app.db", "数据目录");
+    };
+    auto const rewrite = [](std::function<std::string(std::string const& sound, fs::path const& backup)> bytes) {
+        return [bytes](fs::path const& file, std::string const& sound, fs::path const& backup) {
+            write_file(file, bytes(sound, backup));
+        };
+    };
+    auto const remove = [](fs::path const& file, auto const&, auto const&) { fs::remove(file); };
+    enum class Layout { InFolder, Linked };
     struct Damage {
         char const* name;
-        // The file's new bytes; absent removes it.
-        std::function<std::optional<std::string>(std::string const& sound, fs::path const& backup)> bytes;
+        Layout layout;
+        std::function<void(fs::path const& file, std::string const& sound, fs::path const& backup)> damage;
         std::string dialog;  // how the dialog's text begins, or ends before the folder
+        std::string said;    // how the start's error begins, where it is not SQLite's own
+    };
+    auto const linked_dialog = [&](fs::path const& disk, std::string const& state) {
+        auto const real = (disk / "real.db").string();
+        return put_back(fmt::format("app.db（链接到 {}）", real), state, real + "-wal", real + "-shm", "real.db",
+                        "文件夹 " + disk.string());
+    };
+    test::TempDir dir;
+    auto const disk = dir.path() / "disk";
+    auto const linked_said = [&](char const* state) {
+        auto const real = (disk / "real.db").string();
+        return fmt::format("app.db (a link to {}) is {}, but its log {}-wal holds writes", real, state, real);
     };
     std::vector<Damage> const damages = {
-        {"random bytes", [&](auto const& sound, auto const&) { return randomised(sound, 0); }, keep_together},
-        {"header zeroed", [](auto const& sound, auto const&) { return std::string(100, '\0') + sound.substr(100); },
-         keep_together},
-        {"a sealed backup copied over", [](auto const&, auto const& backup) { return read_file(backup); },
-         keep_together},
-        {"every page after the first random", [&](auto const& sound, auto const&) { return randomised(sound, PAGE); },
-         keep_together},
-        {"emptied", [](auto const&, auto const&) { return std::string(); }, put_back("为空")},
-        {"missing", [](auto const&, auto const&) { return std::nullopt; }, put_back("不存在")},
+        {"random bytes", Layout::InFolder,
+         rewrite([&](auto const& sound, auto const&) { return randomised(sound, 0); }), keep_together, ""},
+        {"header zeroed", Layout::InFolder,
+         rewrite([](auto const& sound, auto const&) { return std::string(100, '\0') + sound.substr(100); }),
+         keep_together, ""},
+        {"a sealed backup copied over", Layout::InFolder,
+         rewrite([](auto const&, auto const& backup) { return read_file(backup); }), keep_together, ""},
+        {"every page after the first random", Layout::InFolder,
+         rewrite([&](auto const& sound, auto const&) { return randomised(sound, PAGE); }), keep_together, ""},
+        {"emptied", Layout::InFolder, rewrite([](auto const&, auto const&) { return std::string(); }),
+         in_folder("为空"), "app.db is empty, but its log app.db-wal holds writes"},
+        // SQLite's Unix layer takes a file of one byte for an empty one.
+        {"cut to one byte", Layout::InFolder,
+         rewrite([](auto const& sound, auto const&) { return sound.substr(0, 1); }), in_folder("为空"),
+         "app.db is empty, but its log app.db-wal holds writes"},
+        {"missing", Layout::InFolder, remove, in_folder("不存在"),
+         "app.db is missing, but its log app.db-wal holds writes"},
+        {"a folder in its place", Layout::InFolder,
+         [&](fs::path const& file, auto const&, auto const&) {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         in_folder("不是普通文件"), "app.db is not a regular file, but its log app.db-wal holds writes"},
+        {"the file a link points to emptied", Layout::Linked,
+         rewrite([](auto const&, auto const&) { return std::string(); }), linked_dialog(disk, "为空"),
+         linked_said("empty")},
+        {"the file a link points to gone", Layout::Linked, remove, linked_dialog(disk, "不存在"),
+         linked_said("missing")},
     };
     for (auto const& damage : damages) {
         SCOPED_TRACE(damage.name);
-        test::TempDir dir;
         auto const data = dir.path() / "data";
         auto const backup = data / "backups" / "b.ovbak";
-        // The writing program is killed: the schema is in app.db, the writes only in its log.
+        release_data_dirs();
+        fs::remove_all(data);
+        fs::remove_all(disk);
+        fs::create_directories(data);
+        fs::create_directories(disk);
+        auto const file = damage.layout == Layout::Linked ? disk / "real.db" : data / "app.db";
+        if (damage.layout == Layout::Linked) fs::create_symlink(file, data / "app.db");
+        auto const log = with_suffix(file, "-wal");
+        // The writing program is killed: the schema is in the file, the writes only in its log.
         int written = in_child([&] {
             auto state = setup_core(data);
             if (!state) return 1;
@@ -284,29 +340,33 @@ TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyW
             ::_exit(0);  // killed: nothing is closed
         });
         ASSERT_EQ(written, 0);
-        for (auto const* file : {"app.db", "app.db-wal", "app.db-shm"}) ASSERT_TRUE(fs::exists(data / file)) << file;
-        ASSERT_GT(fs::file_size(data / "app.db-wal"), 0u);
+        for (auto const& made : {file, log, with_suffix(file, "-shm")}) ASSERT_TRUE(fs::exists(made)) << made;
+        ASSERT_GT(fs::file_size(log), 0u);
 
-        auto const sound = read_file(data / "app.db");
-        if (auto damaged = damage.bytes(sound, backup)) write_file(data / "app.db", *damaged);
-        else fs::remove(data / "app.db");
+        auto const sound = read_file(file);
+        damage.damage(file, sound, backup);
         // What the index holds is SQLite's to rebuild; the database and its log must stay.
-        auto const files = {data / "app.db", data / "app.db-wal"};
+        auto const files = {file, log};
         std::vector<std::optional<std::string>> before;
-        for (auto const& file : files) before.push_back(bytes_if_there(file));
+        for (auto const& kept : files) before.push_back(fs::is_directory(kept) ? "" : bytes_if_there(kept));
 
         auto stopped = setup_core(data);
         ASSERT_FALSE(stopped) << "the damaged file opened";
         EXPECT_EQ(stopped.error().kind(), ErrorKind::Database) << stopped.error().debug();
+        if (!damage.said.empty()) {
+            EXPECT_EQ(stopped.error().text(), damage.said);
+        }
         size_t at = 0;
-        for (auto const& file : files) EXPECT_TRUE(bytes_if_there(file) == before[at++]) << file << " changed";
+        for (auto const& kept : files)
+            EXPECT_TRUE((fs::is_directory(kept) ? "" : bytes_if_there(kept)) == before[at++]) << kept << " changed";
         auto const dialog = setup_failure_text(stopped.error(), data);
         auto const folder = "\n\n数据目录：" + data.string();
         EXPECT_TRUE(dialog.starts_with(damage.dialog + folder) ||
                     (dialog.starts_with("数据库文件 app.db 无法使用：") && dialog.ends_with(damage.dialog + folder)))
             << dialog;
 
-        write_file(data / "app.db", sound);
+        fs::remove_all(file);
+        write_file(file, sound);
         auto state = setup_core(data);
         ASSERT_TRUE(state) << state.error().debug();
         auto connection = lock_db((*state)->db);
@@ -406,6 +466,72 @@ TEST(SetupTest, StartsThatStopLeaveAnotherProgramOnTheDatabaseAlone)
     ASSERT_TRUE(rows);
     EXPECT_EQ(std::to_string(*rows), count) << "committed rows are missing";
     EXPECT_EQ(db::query_one<std::string>(**connection, "PRAGMA integrity_check", {}, db::read_text0), "ok");
+}
+
+// Another program's transaction holds the database while a start opens it
+// (a script or a database browser that opens a connection for each one): the
+// start waits for it. One that waits in vain says the database is in use,
+// not that the file is unusable, and nothing of either is lost.
+TEST(SetupTest, AStartWaitsForAnotherProgramsLockAndSaysWhenItWaitedInVain)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        char const* name;
+        std::chrono::milliseconds held;
+        bool opens;
+    };
+    for (auto const& [name, held, opens] : {
+             Case{"for a second", 1000ms, true},
+             Case{"past the wait", db::BUSY_TIMEOUT + 2000ms, false},
+         }) {
+        SCOPED_TRACE(name);
+        test::TempDir dir;
+        auto const data = dir.path() / "data";
+        ASSERT_EQ(in_child([&] { return setup_core(data) ? 0 : 1; }), 0);
+
+        int held_now[2];
+        ASSERT_EQ(::pipe(held_now), 0);
+        pid_t other = ::fork();
+        if (other == 0) {
+            auto connection = db::open(data / DB_FILE_NAME);
+            if (!connection ||
+                !db::execute_batch(**connection, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                                 "INSERT INTO app_config(key, value) VALUES ('other', 'kept')") ||
+                ::write(held_now[1], "h", 1) != 1)
+                ::_exit(1);
+            std::this_thread::sleep_for(held);
+            ::_exit(db::execute_batch(**connection, "COMMIT") ? 0 : 2);
+        }
+        ::close(held_now[1]);
+        char said = 0;
+        ASSERT_EQ(::read(held_now[0], &said, 1), 1);
+        ::close(held_now[0]);
+
+        auto start = setup_core(data);
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program's commit failed";
+        if (opens) {
+            ASSERT_TRUE(start) << start.error().debug();
+            auto connection = lock_db((*start)->db);
+            ASSERT_TRUE(connection);
+            EXPECT_TRUE(db::execute(**connection, "INSERT INTO app_config(key, value) VALUES ('start', 'kept')"));
+        } else {
+            ASSERT_FALSE(start);
+            EXPECT_TRUE(start.error().in_use()) << start.error().debug();
+            auto const dialog = setup_failure_text(start.error(), data);
+            EXPECT_TRUE(dialog.starts_with("数据库文件 app.db 正被另一个程序使用，等待 5 秒后仍未释放：数据库错误: "
+                                           "database is locked\n\n请先关闭正在使用它的程序"))
+                << dialog;
+            start = setup_core(data);
+            ASSERT_TRUE(start) << start.error().debug();
+        }
+        auto connection = lock_db((*start)->db);
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(db::query_one<int64_t>(**connection, "SELECT count(*) FROM app_config WHERE value = 'kept'", {},
+                                         db::read_integer0),
+                  opens ? 2 : 1);
+    }
 }
 
 TEST(DataDirLockTest, SecondProcessNeverTakesOverTheHeldFolder)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace orvanta {
@@ -21,7 +22,7 @@ bool reads(db::Connection& connection)
 // process, or one of a child process that ends with it.
 class OtherUser {
 public:
-    enum class Where { Nowhere, ThisProcess, AnotherProcess };
+    enum class Where { Nowhere, ThisProcess, AnotherProcess, AnotherProcessThatWrites };
 
     OtherUser(Where where, fs::path const& db_path) : m_ready(where == Where::Nowhere)
     {
@@ -30,7 +31,8 @@ public:
             if (connection && reads(**connection)) m_connection = std::move(*connection);
             m_ready = m_connection != nullptr;
         }
-        if (where != Where::AnotherProcess) return;
+        if (where != Where::AnotherProcess && where != Where::AnotherProcessThatWrites) return;
+        bool const writes = where == Where::AnotherProcessThatWrites;
         int ready[2];
         int until[2];
         if (::pipe(ready) != 0 || ::pipe(until) != 0) return;
@@ -38,10 +40,14 @@ public:
         if (m_child == 0) {
             auto connection = db::open(db_path);
             if (!connection || !reads(**connection) || ::write(ready[1], "r", 1) != 1) ::_exit(1);
-            // Until the test closes its end.
+            // Until the test closes its end; a writer then writes once and
+            // closes its connection before it goes.
             char ignored = 0;
             ::close(until[1]);
-            ::_exit(::read(until[0], &ignored, 1) == 0 ? 0 : 2);
+            if (::read(until[0], &ignored, 1) != 0) ::_exit(2);
+            if (writes && !db::execute(**connection, "INSERT INTO t VALUES (1)")) ::_exit(3);
+            connection->reset();
+            ::_exit(0);
         }
         ::close(ready[1]);
         ::close(until[0]);
@@ -50,11 +56,18 @@ public:
         m_ready = ::read(ready[0], &said, 1) == 1;
         ::close(ready[0]);
     }
-    ~OtherUser()
+    ~OtherUser() { leave(); }
+
+    // Ends the other connection; answers whether it ended well.
+    bool leave()
     {
-        if (m_child <= 0) return;
+        m_connection.reset();
+        if (m_child <= 0) return true;
         ::close(m_until);
-        ::waitpid(m_child, nullptr, 0);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        m_child = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     OtherUser(OtherUser const&) = delete;
     OtherUser& operator=(OtherUser const&) = delete;
@@ -69,21 +82,27 @@ private:
 };
 
 // A start that stopped made the log and its index when it opened a database
-// that was closed cleanly. It takes the log away only when the log is empty
-// and nobody else has the database open: another program may be writing
-// into it.
+// that was closed cleanly. It takes the log away only when it made it, the
+// log is empty and nobody else has the database open: another program may be
+// writing into it, or have written into it and gone.
 TEST(FilesAsFoundTest, FilesAStoppedStartMadeGoOnlyWhenNobodyElseUsesThem)
 {
     using Where = OtherUser::Where;
+    enum class Log { MadeByTheStart, EmptyBeforeTheStart };
     struct Case {
         char const* name;
         Where other;
+        Log log;
+        bool other_leaves_first;
         bool log_stays;
     };
-    for (auto const& [name, other, log_stays] : std::vector<Case>{
-             {"nobody else", Where::Nowhere, false},
-             {"a connection of this process", Where::ThisProcess, true},
-             {"a connection of another process", Where::AnotherProcess, true},
+    for (auto const& [name, other, log_was, leaves_first, log_stays] : std::vector<Case>{
+             {"nobody else", Where::Nowhere, Log::MadeByTheStart, false, false},
+             {"a connection of this process", Where::ThisProcess, Log::MadeByTheStart, false, true},
+             {"a connection of another process", Where::AnotherProcess, Log::MadeByTheStart, false, true},
+             {"another process wrote into it and left", Where::AnotherProcessThatWrites, Log::MadeByTheStart, true,
+              true},
+             {"an empty log that was there before", Where::Nowhere, Log::EmptyBeforeTheStart, false, true},
          }) {
         SCOPED_TRACE(name);
         test::TempDir dir;
@@ -95,6 +114,7 @@ TEST(FilesAsFoundTest, FilesAStoppedStartMadeGoOnlyWhenNobodyElseUsesThem)
             ASSERT_TRUE(db::execute_batch(**made, "PRAGMA journal_mode = WAL; CREATE TABLE t(n)"));
         }
         ASSERT_FALSE(fs::exists(log)) << "a clean close leaves no log";
+        if (log_was == Log::EmptyBeforeTheStart) test::write_file(log, "");
 
         // The other program comes in after the start looked at the files.
         // (A child must open its connection before this process opens one:
@@ -107,10 +127,98 @@ TEST(FilesAsFoundTest, FilesAStoppedStartMadeGoOnlyWhenNobodyElseUsesThem)
         ASSERT_TRUE(ours);
         ASSERT_TRUE(reads(**ours));
         ASSERT_TRUE(fs::exists(log));
+        if (leaves_first) {
+            ASSERT_TRUE(user.leave());
+        }
         found.close_leaving_them(std::move(*ours));
         EXPECT_EQ(fs::exists(log), log_stays);
         EXPECT_TRUE(fs::exists(db_path));
+        if (leaves_first) {
+            auto again = db::open(db_path);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(db::query_one<int64_t>(**again, "SELECT count(*) FROM t", {}, db::read_integer0), 1)
+                << "the other program's write is lost";
+        }
     }
+}
+
+// Another program that opens the database, looks and goes, as often as it is
+// told to; answers how many rows it saw. Started before this process opens a
+// connection, for the reason above.
+class Visitor {
+public:
+    explicit Visitor(fs::path const& db_path)
+    {
+        if (::pipe(m_go) != 0 || ::pipe(m_saw) != 0) return;
+        m_child = ::fork();
+        if (m_child != 0) {
+            ::close(m_go[0]);
+            ::close(m_saw[1]);
+            return;
+        }
+        ::close(m_go[1]);
+        ::close(m_saw[0]);
+        for (char go = 0; ::read(m_go[0], &go, 1) == 1;) {
+            auto connection = db::open(db_path);
+            auto rows = connection
+                            ? db::query_one<int64_t>(**connection, "SELECT count(*) FROM t", {}, db::read_integer0)
+                            : Result<int64_t>(0);
+            if (connection) connection->reset();
+            auto const said = static_cast<char>(rows.value_or(-1));
+            if (::write(m_saw[1], &said, 1) != 1) ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ~Visitor()
+    {
+        if (m_child <= 0) return;
+        ::close(m_go[1]);
+        ::close(m_saw[0]);
+        ::waitpid(m_child, nullptr, 0);
+    }
+    Visitor(Visitor const&) = delete;
+    Visitor& operator=(Visitor const&) = delete;
+
+    int visit()
+    {
+        char said = -1;
+        if (::write(m_go[1], "v", 1) != 1 || ::read(m_saw[0], &said, 1) != 1) return -1;
+        return said;
+    }
+
+private:
+    int m_go[2] = {-1, -1};
+    int m_saw[2] = {-1, -1};
+    pid_t m_child = -1;
+};
+
+// Closing any descriptor of a file drops every lock the process holds on it,
+// SQLite's too. A connection of this process that has the database open must
+// keep its locks through a stopped start's clean-up; without them another
+// program that comes and goes takes itself for the last connection and
+// deletes the log under it, and what it commits next is seen by nobody else.
+TEST(FilesAsFoundTest, AConnectionOfThisProcessKeepsItsLocksThroughTheCleanUp)
+{
+    test::TempDir dir;
+    auto const db_path = dir.path() / "app.db";
+    Visitor visitor(db_path);
+    {
+        auto made = db::open(db_path);
+        ASSERT_TRUE(made);
+        ASSERT_TRUE(db::execute_batch(**made, "PRAGMA journal_mode = WAL; CREATE TABLE t(n)"));
+    }
+    auto const found = db::FilesAsFound::note(db_path);
+    auto theirs = db::open(db_path);
+    ASSERT_TRUE(theirs);
+    ASSERT_TRUE(db::execute(**theirs, "INSERT INTO t VALUES (1)"));
+    auto ours = db::open(db_path);
+    ASSERT_TRUE(ours);
+    ASSERT_TRUE(reads(**ours));
+    found.close_leaving_them(std::move(*ours));
+
+    EXPECT_EQ(visitor.visit(), 1);
+    ASSERT_TRUE(db::execute(**theirs, "INSERT INTO t VALUES (2)"));
+    EXPECT_EQ(visitor.visit(), 2) << "a committed row is lost to everyone else";
 }
 
 }  // namespace

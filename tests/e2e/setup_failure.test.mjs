@@ -252,7 +252,8 @@ test('a start that finds app.db missing beside a log with writes stops, names bo
     const labels = await dialogLabels(run);
     const reason = labels.find((label) => label.startsWith('数据库文件 app.db 不存在，而它的日志 app.db-wal 中保存着最新写入的数据。'));
     assert.ok(reason, `the dialog does not name both files: ${JSON.stringify(labels)}`);
-    assert.match(reason, /请把原来的 app\.db 放回数据目录后再启动；如果要从空数据库重新开始，请先把 app\.db-wal 和 app\.db-shm 移出数据目录。/);
+    assert.match(reason, /请把原来的 app\.db 放回数据目录后再启动，换成别的文件都不行。/);
+    assert.match(reason, /如果只有较早的副本或备份，不要把它放到这个日志旁边，否则数据库会损坏：请先把 app\.db-wal 和 app\.db-shm 移出数据目录/);
     assert.ok(
       run.stderr.includes(`orvanta: ${FAILURE}数据库错误: app.db is missing, but its log app.db-wal holds writes`),
       `standard error does not say why:\n${run.stderr}`,
