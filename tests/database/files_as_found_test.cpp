@@ -3,10 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "support/files.hpp"
 #include "support/temp_dir.hpp"
+#include "util/file_io.hpp"
 
 namespace orvanta {
 namespace {
@@ -80,6 +83,76 @@ private:
     pid_t m_child = -1;
     int m_until = -1;
 };
+
+// SQLite keeps the log beside the file it opens, which for a link is the
+// file the link points to: path_opened must name the file SQLite itself
+// opened, through every kind of link.
+TEST(FilesAsFoundTest, ThePathOpenedIsTheFileSQLiteOpens)
+{
+    struct Case {
+        char const* name;
+        std::function<fs::path(fs::path const& dir)> lay_out;  // answers the path the start names
+        char const* opened;                                    // relative to the folder
+    };
+    auto const link = [](fs::path const& target, fs::path const& at) {
+        fs::create_directories(at.parent_path());
+        fs::create_symlink(target, at);
+    };
+    for (auto const& [name, lay_out, opened] : std::vector<Case>{
+             {"a plain file",
+              [](auto const& dir) {
+                  fs::create_directories(dir / "data");
+                  return dir / "data" / "app.db";
+              },
+              "data/app.db"},
+             {"a link to a file elsewhere",
+              [&](auto const& dir) {
+                  link(dir / "disk" / "real.db", dir / "data" / "app.db");
+                  return dir / "data" / "app.db";
+              },
+              "disk/real.db"},
+             {"a relative link",
+              [&](auto const& dir) {
+                  link("../disk/real.db", dir / "data" / "app.db");
+                  return dir / "data" / "app.db";
+              },
+              "disk/real.db"},
+             {"a link to a link",
+              [&](auto const& dir) {
+                  link(dir / "disk" / "real.db", dir / "middle" / "hop.db");
+                  link("../middle/hop.db", dir / "data" / "app.db");
+                  return dir / "data" / "app.db";
+              },
+              "disk/real.db"},
+             {"a linked folder",
+              [&](auto const& dir) {
+                  fs::create_directories(dir / "disk");
+                  link(dir / "disk", dir / "data");
+                  return dir / "data" / "app.db";
+              },
+              "disk/app.db"},
+             {"a link through a linked folder, back up and down",
+              [&](auto const& dir) {
+                  fs::create_directories(dir / "disk" / "deep");
+                  link(dir / "disk" / "deep", dir / "data");
+                  link("../real.db", dir / "disk" / "deep" / "app.db");
+                  return dir / "data" / "app.db";
+              },
+              "disk/real.db"},
+         }) {
+        SCOPED_TRACE(name);
+        test::TempDir dir;
+        fs::create_directories(dir.path() / "disk");
+        auto const named = lay_out(dir.path());
+        auto const expected = dir.path() / opened;
+        EXPECT_EQ(db::path_opened(named), expected);
+        auto connection = db::open(named);
+        ASSERT_TRUE(connection) << connection.error().debug();
+        ASSERT_TRUE(db::execute_batch(**connection, "PRAGMA journal_mode = WAL; CREATE TABLE t(n)"));
+        EXPECT_TRUE(fs::is_regular_file(expected)) << "SQLite opened another file";
+        EXPECT_TRUE(fs::exists(with_suffix(expected, "-wal"))) << "SQLite keeps its log elsewhere";
+    }
+}
 
 // A start that stopped made the log and its index when it opened a database
 // that was closed cleanly. It takes the log away only when it made it, the
