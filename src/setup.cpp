@@ -109,7 +109,7 @@ std::string lost_log_advice(db::LogWithoutItsDatabase const& lost)
     auto const file =
         lost.linked ? fmt::format("{}（链接到 {}）", db, text::path_text(lost.database)) : std::string(db);
     auto const place =
-        lost.linked ? fmt::format("文件夹 {}", text::path_text(lost.database.parent_path())) : std::string("数据目录");
+        lost.linked ? fmt::format(" {} 文件夹", text::path_text(lost.database.parent_path())) : std::string("数据目录");
     return fmt::format(
         "数据库文件 {0} {1}，而它的日志 {2} 中保存着最新写入的数据。\n\n"
         "这个日志只属于写入它的那一个数据库文件：请把原来的 {3} 放回{4}后再启动，换成别的文件都不行。\n\n"

@@ -276,7 +276,7 @@ TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyW
     auto const linked_dialog = [&](fs::path const& disk, std::string const& state) {
         auto const real = (disk / "real.db").string();
         return put_back(fmt::format("app.db（链接到 {}）", real), state, real + "-wal", real + "-shm", "real.db",
-                        "文件夹 " + disk.string());
+                        " " + disk.string() + " 文件夹");
     };
     test::TempDir dir;
     auto const disk = dir.path() / "disk";
