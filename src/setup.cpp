@@ -90,10 +90,6 @@ std::string with_folder(std::string reason, std::optional<std::filesystem::path>
     return fmt::format("{}\n\n数据目录：{}", reason, text::path_text(*data_dir));
 }
 
-}  // namespace
-
-namespace {
-
 // How to keep the writes of a log whose database file is missing, empty or
 // no file at all. A log belongs to the one file it was written for: beside
 // any other file (an older copy of the same database too) SQLite still
