@@ -27,7 +27,7 @@ describe('useReloadNotice', () => {
       due = false;
       return Promise.resolve(answer);
     });
-    const { useReloadNotice, RELOAD_NOTICE } = await freshPage({ takeReloadNotice });
+    const { useReloadNotice } = await freshPage({ takeReloadNotice });
     const first = notificationApi();
     // Strict mode mounts twice; a second ask would be answered false.
     const { rerender } = renderHook(({ api }) => useReloadNotice(api), {
@@ -42,11 +42,11 @@ describe('useReloadNotice', () => {
           title: '页面已重新加载',
           description:
             '显示页面的进程意外结束，页面已重新加载：尚未保存的输入已丢失。最后一次操作可能已经完成，请先核对结果，再决定是否重做。',
+          placement: 'bottomRight',
           duration: 0,
         },
       ],
     ]);
-    expect(RELOAD_NOTICE.key).toBe('page-reloaded');
     expect(takeReloadNotice).toHaveBeenCalledTimes(1);
 
     // A new notification instance (a theme change) does not bring it back once closed.

@@ -5,13 +5,13 @@ import type { NotificationInstance } from 'antd/es/notification/interface';
 import { useEffect } from 'react';
 import { reloadedAfterProcessEnd } from '../shell';
 
-export const RELOAD_NOTICE = {
+const RELOAD_NOTICE = {
   key: 'page-reloaded',
   title: '页面已重新加载',
   description: '显示页面的进程意外结束，页面已重新加载：尚未保存的输入已丢失。最后一次操作可能已经完成，请先核对结果，再决定是否重做。',
 };
 
-// Once shown it stays closed for the page's life, whatever mounts again.
+// Shown once a page: closed, it does not come back with a later mount.
 let shown = false;
 
 export function useReloadNotice(notification: Pick<NotificationInstance, 'warning'>): void {
@@ -21,7 +21,8 @@ export function useReloadNotice(notification: Pick<NotificationInstance, 'warnin
       if (!live || !reloaded || shown) return;
       shown = true;
       // Stays until the seller closes it: it may come while nobody looks.
-      notification.warning({ ...RELOAD_NOTICE, duration: 0 });
+      // Below, as the update notice, so that it covers no window control meanwhile.
+      notification.warning({ ...RELOAD_NOTICE, placement: 'bottomRight', duration: 0 });
     });
     return () => {
       live = false;
