@@ -93,9 +93,13 @@ bool is_of_origin(std::string_view url, std::string_view origin)
 std::string bridge_script(std::string_view invoke_key, std::string_view origin,
                           std::vector<std::string_view> const& plugin_scripts)
 {
-    ipc::Json config = {{"key", invoke_key},          {"origin", origin},
-                        {"handler", MESSAGE_HANDLER}, {"maxMessage", MAX_MESSAGE_BYTES},
-                        {"cancel", CANCEL_COMMAND},   {"cancelled", commands::ABANDONED_ANSWER}};
+    ipc::Json config = {{"key", invoke_key},
+                        {"origin", origin},
+                        {"handler", MESSAGE_HANDLER},
+                        {"maxMessage", MAX_MESSAGE_BYTES},
+                        {"cancel", CANCEL_COMMAND},
+                        {"cancelled", commands::ABANDONED_ANSWER},
+                        {"reloadNotice", RELOAD_NOTICE_COMMAND}};
     std::string script = fmt::format("({})({});\n", CORE_BRIDGE_SCRIPT, json_text(config));
     for (auto plugin_script : plugin_scripts) {
         script += plugin_script;

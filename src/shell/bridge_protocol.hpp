@@ -12,6 +12,9 @@
 // "args": {"id": request id}}: the rest of its answer is not sent, and the
 // request's reply still comes, the command's own outcome unless the answer
 // was cut (then the rejection commands::ABANDONED_ANSWER).
+// The page asks once at its start whether it was loaded anew because the
+// page's web process ended, with {"key", "cmd": RELOAD_NOTICE_COMMAND}: the
+// answer is true only for the first ask after such a reload.
 // Native-to-page messages are {"kind": "event"|"channel", ...}, handed to the
 // page as function arguments, never pasted into script text.
 
@@ -36,6 +39,9 @@ inline constexpr size_t MAX_REQUEST_ID_BYTES = 64;
 
 // No command has this name: the page's request to drop a request.
 inline constexpr std::string_view CANCEL_COMMAND = "__cancel";
+// No command has this name either: the page's ask whether it was loaded
+// anew because its web process ended.
+inline constexpr std::string_view RELOAD_NOTICE_COMMAND = "__reload_notice";
 
 struct BridgeRequest {
     std::string key;

@@ -175,6 +175,12 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
     return invoke('plugin:event|emit_to', { target: target, event: event, payload: payload === undefined ? null : payload });
   }
 
+  // Whether this page was loaded anew because the page's web process ended;
+  // only the first ask after such a reload is told so.
+  function takeReloadNotice() {
+    return invoke(config.reloadNotice).then(function (reloaded) { return reloaded === true; });
+  }
+
   function deliver(text) {
     const message = JSON.parse(text);
     if (message.kind === 'channel') {
@@ -190,7 +196,7 @@ char const CORE_BRIDGE_SCRIPT[] = R"js(function (config) {
   }
 
   Object.defineProperty(window, '__ORVANTA__', {
-    value: Object.freeze({ invoke, listen, emit, emitTo, Channel, __deliver: deliver, __piece: piece }),
+    value: Object.freeze({ invoke, listen, emit, emitTo, Channel, takeReloadNotice, __deliver: deliver, __piece: piece }),
     writable: false,
     configurable: false,
   });

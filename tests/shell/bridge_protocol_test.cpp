@@ -195,9 +195,13 @@ TEST(BridgeProtocol, ScriptValuesAreData)
 {
     std::string hostile = "\"});alert(1);//</script>\u2028";
     auto script = bridge_script(hostile, "orvanta://localhost", {"/* plugin */"});
-    ipc::Json config = {{"key", hostile},       {"origin", "orvanta://localhost"},
-                        {"handler", "orvanta"}, {"maxMessage", MAX_MESSAGE_BYTES},
-                        {"cancel", "__cancel"}, {"cancelled", "请求已取消"}};
+    ipc::Json config = {{"key", hostile},
+                        {"origin", "orvanta://localhost"},
+                        {"handler", "orvanta"},
+                        {"maxMessage", MAX_MESSAGE_BYTES},
+                        {"cancel", "__cancel"},
+                        {"cancelled", "请求已取消"},
+                        {"reloadNotice", "__reload_notice"}};
     auto expected_call = ")(" + json_text(config) + ");\n/* plugin */\n";
     ASSERT_TRUE(script.ends_with(expected_call)) << script.substr(script.size() - 200);
     // The hostile text appears once, inside the JSON argument of the call.

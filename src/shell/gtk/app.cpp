@@ -16,6 +16,7 @@
 #include "shell/gtk/core_plugins.hpp"
 #include "shell/gtk/scheme.hpp"
 #include "shell/gtk/tray.hpp"
+#include "shell/paint_policy.hpp"
 #include "util/codec.hpp"
 #include "util/random.hpp"
 
@@ -213,6 +214,10 @@ void App::create_main_window()
     auto* settings = webkit_web_view_get_settings(m_view);
     webkit_settings_set_enable_developer_extras(settings, m_config.page_source == PageSource::DevServer);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    std::optional<std::string_view> software_gl;
+    if (char const* value = std::getenv("LIBGL_ALWAYS_SOFTWARE")) software_gl = value;
+    if (paint_policy(GPU_DEVICE_DIR, software_gl) == PaintPolicy::Never)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     watch_navigation();
     m_main = std::make_unique<Window>(
         *this, m_config.window, m_view, m_icon.get(), m_window_event, [this](Window&, WindowEvent const& event) {

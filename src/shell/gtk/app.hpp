@@ -191,6 +191,9 @@ private:
     std::unique_ptr<AppState> m_state;
     std::vector<SignalConnection> m_signals;
     std::map<std::string, std::shared_ptr<Delivery>> m_deliveries;  // main thread only
+    // The page was loaded anew because its web process ended, and the new
+    // page has not yet asked (bridge_protocol.hpp, RELOAD_NOTICE_COMMAND).
+    bool m_reload_notice_due = false;
 };
 
 }  // namespace orvanta::shell

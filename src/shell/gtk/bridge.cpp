@@ -1,6 +1,8 @@
 // The page bridge of App: the injected script, the messages the page posts
 // (checked, then routed to a plugin or to the application's commands) and
 // the events and channel messages sent back to the page.
+#include <utility>
+
 #include <fmt/core.h>
 
 #include "logging.hpp"
@@ -117,6 +119,12 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
         if (auto dropped = cancelled_request(*request)) {
             self->abandon_delivery(*dropped);
             respond(commands::Answer{true, ipc::Json(nullptr)});
+            return TRUE;
+        }
+        if (request->cmd == RELOAD_NOTICE_COMMAND) {
+            // The seller is told once; a later load of the page, by the
+            // seller's hand, loses nothing the seller was not told about.
+            respond(commands::Answer{true, ipc::Json(std::exchange(self->m_reload_notice_due, false))});
             return TRUE;
         }
         ipc::PieceSink pieces;

@@ -1,6 +1,6 @@
 // Navigation of App's web view: it stays on the application's own pages,
 // addresses the user follows elsewhere open in the desktop's browser, and a
-// crashed web process gets the page loaded again.
+// crashed web process gets the page loaded again, which then says so.
 #include "logging.hpp"
 #include "shell/gtk/app.hpp"
 #include "shell/gtk/scheme.hpp"
@@ -67,6 +67,10 @@ gboolean App::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTer
     self->abandon_deliveries();
     log::target(log::TARGET_LIB)
         .error("web process terminated (reason {}); reloading the page", static_cast<int>(reason));
+    // Whatever the seller typed is gone with the process, and the last
+    // request may have been carried out without its answer reaching the
+    // page: the new page tells the seller so.
+    self->m_reload_notice_due = true;
     webkit_web_view_reload(view);
     return FALSE;
 }

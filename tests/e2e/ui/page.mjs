@@ -3,9 +3,10 @@
 // clicking with the pointer, typing with the keyboard, option picking and
 // screenshots.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { lockHolder, visibleWindowsOf } from '../program.mjs';
 import { Session } from '../webdriver.mjs';
 
 export const ARTIFACTS = process.env.ORVANTA_E2E_ARTIFACTS ?? join(tmpdir(), 'orvanta-e2e-artifacts');
@@ -21,6 +22,16 @@ export const numberedForDemo = (count) => `WITH RECURSIVE seq(n) AS (SELECT 0 UN
 
 // WebDriver's key values of the keys the tests press.
 export const KEY = { tab: '\uE004', enter: '\uE007', escape: '\uE00C', backspace: '\uE003', control: '\uE009', right: '\uE014' };
+
+// Saves the X window argv[1] as the PNG file argv[2].
+const CAPTURE = `
+import sys, gi
+gi.require_version('Gdk', '3.0')
+gi.require_version('GdkX11', '3.0')
+from gi.repository import Gdk, GdkX11
+window = GdkX11.X11Window.foreign_new_for_display(Gdk.Display.get_default(), int(sys.argv[1]))
+Gdk.pixbuf_get_from_window(window, 0, 0, window.get_width(), window.get_height()).savev(sys.argv[2], 'png', [], [])
+`;
 
 const HELPERS = `
 window.__ovT = {
@@ -240,14 +251,18 @@ export class PageDriver {
   }
 
   // Writes a PNG of the window into the artifacts folder; answers its path.
+  // The window is read from the X server: painted without acceleration (as
+  // on this GPU-less desktop), WebKit answers the driver's screenshot only
+  // once the page paints again, and a page at rest never does.
   async screenshot(name) {
     // Let the page paint what the last step changed before the window is captured.
     await this.session.executeAsync(`const done = arguments[arguments.length - 1];
       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)));`);
-    const shot = await fetch(`${process.env.ORVANTA_E2E_DRIVER}/session/${this.session.id}/screenshot`).then((r) => r.json());
+    const [window] = visibleWindowsOf(lockHolder());
+    if (!window) throw new Error('the program shows no window to capture');
     mkdirSync(ARTIFACTS, { recursive: true });
     const path = join(ARTIFACTS, `${name}.png`);
-    writeFileSync(path, Buffer.from(shot.value, 'base64'));
+    execFileSync('/usr/bin/python3', ['-c', CAPTURE, window, path], { timeout: 60000 });
     return path;
   }
 

@@ -39,6 +39,7 @@ interface NativeBridge {
   emit(event: string, payload?: unknown): Promise<unknown>;
   emitTo(target: string, event: string, payload?: unknown): Promise<unknown>;
   Channel: new (onmessage: (message: unknown) => void) => NativeChannel;
+  takeReloadNotice(): Promise<boolean>;
 }
 
 declare global {
@@ -82,4 +83,18 @@ export function channel<T>(onmessage: (message: T) => void): NativeChannel {
   const native = bridge();
   if (!native) throw new Error(BRIDGE_MISSING);
   return new native.Channel(onmessage as (message: unknown) => void);
+}
+
+let reloadNotice: Promise<boolean> | undefined;
+
+// Whether this page was loaded anew because the page's process ended (what
+// was typed is gone, the last action may have been done). The native side
+// tells only the first ask after such a reload, so the answer is kept for
+// every later ask of this page.
+export function reloadedAfterProcessEnd(): Promise<boolean> {
+  if (!reloadNotice) {
+    const native = bridge();
+    reloadNotice = native ? native.takeReloadNotice().catch(() => false) : Promise.resolve(false);
+  }
+  return reloadNotice;
 }

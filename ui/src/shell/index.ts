@@ -1,2 +1,2 @@
-export { BRIDGE_MISSING, CANCELLED, emit, hasBridge, invoke, listen, type InvokeOptions, type ShellEvent, type Unlisten } from './bridge';
+export { BRIDGE_MISSING, CANCELLED, emit, hasBridge, invoke, listen, reloadedAfterProcessEnd, type InvokeOptions, type ShellEvent, type Unlisten } from './bridge';
 export { appInfo, currentWindow, dialog, opener, paths, processApi, updater, type DownloadEvent, type Update } from './plugins';
