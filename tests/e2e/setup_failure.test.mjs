@@ -10,6 +10,7 @@
 // the start too, before anything is opened.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -38,20 +39,21 @@ function filesIn(dir) {
   return files;
 }
 
-// Starts the program on a fresh data folder laid out as above (or by
-// `layOut`), with `bulk` files more in a folder of it (the start goes over
-// each), or on the folder of an earlier `run`; `automation` sets the switch
-// the driver's launches have.
-function start({ automation = false, bulk = 0, run: earlier, layOut } = {}) {
-  const home = earlier?.home ?? mkdtempSync(join(tmpdir(), 'orvanta-setup-failure-'));
+// A fresh data folder laid out as above, or by `layOut`.
+function newFolder(layOut) {
+  const home = mkdtempSync(join(tmpdir(), 'orvanta-setup-failure-'));
   const data = join(home, 'com.halvorn.orvanta');
-  if (!earlier) {
-    mkdirSync(data);
-    if (layOut) layOut(data);
-    else for (const [name, content] of Object.entries(LAID_OUT)) writeFileSync(join(data, name), content);
-    if (bulk > 0) mkdirSync(join(data, 'exports'));
-    for (let i = 0; i < bulk; i++) writeFileSync(join(data, 'exports', `${i}.csv`), '');
-  }
+  mkdirSync(data);
+  if (layOut) layOut(data);
+  else for (const [name, content] of Object.entries(LAID_OUT)) writeFileSync(join(data, name), content);
+  return { home, data };
+}
+
+// Starts the program on a fresh data folder laid out as above (or by
+// `layOut`), or on the `folder` of an earlier run; `automation` sets the
+// switch the driver's launches have.
+function start({ automation = false, folder, layOut } = {}) {
+  const { home, data } = folder ?? newFolder(layOut);
   const env = { ...process.env, XDG_DATA_HOME: home };
   delete env.ORVANTA_AUTOMATION;
   if (automation) env.ORVANTA_AUTOMATION = '1';
@@ -67,6 +69,55 @@ function start({ automation = false, bulk = 0, run: earlier, layOut } = {}) {
     });
   });
   return run;
+}
+
+// The database and its companions in `dir`, by name, with a digest of their contents.
+function databaseFiles(dir) {
+  const files = {};
+  for (const name of readdirSync(dir).sort())
+    if (name.startsWith('app.db')) files[name] = createHash('sha256').update(readFileSync(join(dir, name))).digest('hex');
+  return files;
+}
+
+// Runs python's sqlite3 on `file`: 'write' leaves 20 rows only in the log,
+// as a program killed after its commits would; anything else prints how
+// many rows there are.
+const SQLITE = `
+import os, sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+if sys.argv[2] == 'write':
+    db.execute('PRAGMA journal_mode=WAL')
+    db.execute('CREATE TABLE kept(n)')
+    db.execute('PRAGMA wal_checkpoint(TRUNCATE)')
+    for n in range(20): db.execute('INSERT INTO kept VALUES (?)', (n,))
+    os._exit(0)
+print(db.execute('SELECT count(*) FROM kept').fetchone()[0])
+`;
+const sqlite = (file, what) => execFileSync('/usr/bin/python3', ['-c', SQLITE, file, what]).toString().trim();
+
+// Another program that holds the database `file` (made with one row) locked
+// until the returned function is called.
+const HOLD = `
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute('CREATE TABLE kept(n)')
+db.execute('INSERT INTO kept VALUES (1)')
+db.execute('PRAGMA locking_mode=EXCLUSIVE')
+db.execute('BEGIN EXCLUSIVE')
+print('held', flush=True)
+sys.stdin.read()
+`;
+async function holdLocked(file) {
+  const holder = spawn('/usr/bin/python3', ['-c', HOLD, file], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const ended = new Promise((resolve) => holder.once('exit', resolve));
+  await new Promise((resolve, reject) => {
+    holder.stdout.once('data', resolve);
+    ended.then((code) => reject(new Error(`the other program ended with ${code} before it held the database`)));
+  });
+  return async () => {
+    if (!holder.stdin.writableEnded) holder.stdin.end();
+    await ended;
+  };
 }
 
 // How the program ended, once it has; a program still running after a minute fails the test.
@@ -169,7 +220,7 @@ test('while the dialog waits, a start after the cause was cleared becomes the ru
     assert.equal(lockHolder(run.data), null, 'the stopped start still holds the data folder');
     // The seller moves the files the dialog named out of the way.
     for (const name of Object.keys(LAID_OUT)) rmSync(join(run.data, name));
-    second = start({ run });
+    second = start({ folder: run });
     const window = await windowOf(second);
     assert.match(typeOf(window), /_NET_WM_WINDOW_TYPE_NORMAL/, `the second start shows no main window:\n${second.stderr}`);
     assert.equal(lockHolder(run.data), second.child.pid);
@@ -181,18 +232,28 @@ test('while the dialog waits, a start after the cause was cleared becomes the ru
   }
 });
 
-// The setup goes over many files before it fails, and the request comes
-// while it does: the request is seen only once the setup has ended.
+// Another program holds the database locked, so the setup waits for it
+// (five seconds) and then fails; the request comes while it waits and is
+// seen only once the setup has ended.
 test('a termination request while a failing setup runs ends the program', { timeout: 180000 }, async () => {
-  const run = start({ bulk: 60000 });
+  const folder = newFolder(() => {});
+  const release = await holdLocked(join(folder.data, 'app.db'));
+  const found = databaseFiles(folder.data);
+  const run = start({ folder });
   try {
     await until('the start to hold its data folder', () => run.ended || lockHolder(run.data) === run.child.pid, 60000);
     assert.equal(run.ended, null, `the program ended before its setup: ${JSON.stringify(run.ended)}\n${run.stderr}`);
     run.child.kill('SIGTERM');
     assert.deepEqual(await ending(run), { code: 101, signal: null }, 'the request did not come during the setup');
-    assert.ok(saidOnStandardError(run), `standard error does not say why:\n${run.stderr}`);
-    assert.deepEqual(filesIn(run.data), LAID_OUT);
+    assert.ok(
+      run.stderr.includes(`orvanta: ${FAILURE}数据库错误: database is locked`),
+      `standard error does not say why:\n${run.stderr}`,
+    );
+    assert.deepEqual(databaseFiles(run.data), found, 'the stopped start changed the database files');
+    await release();
+    assert.equal(sqlite(join(folder.data, 'app.db'), 'read'), '1', "the other program's write is gone");
   } finally {
+    await release();
     await cleanUp(run);
   }
 });
@@ -223,18 +284,6 @@ test('under automation a start whose setup fails ends with 101 without waiting f
 // Another program wrote the newest rows into the log and was killed; then
 // app.db went missing (moved aside, a failed copy). Opening the folder as a
 // new database would throw that log away.
-const SQLITE = `
-import os, sqlite3, sys
-db = sqlite3.connect(sys.argv[1], isolation_level=None)
-if sys.argv[2] == 'write':
-    db.execute('PRAGMA journal_mode=WAL')
-    db.execute('CREATE TABLE kept(n)')
-    db.execute('PRAGMA wal_checkpoint(TRUNCATE)')
-    for n in range(20): db.execute('INSERT INTO kept VALUES (?)', (n,))
-    os._exit(0)
-print(db.execute('SELECT count(*) FROM kept').fetchone()[0])
-`;
-const sqlite = (file, what) => execFileSync('/usr/bin/python3', ['-c', SQLITE, file, what]).toString().trim();
 
 test('a start that finds app.db missing beside a log with writes stops, names both files and keeps the log', { timeout: 180000 }, async () => {
   let sound;
