@@ -295,7 +295,8 @@ void expect_relayed(Bridge& bridge, Peer& peer, std::string_view client_line, st
 {
     bridge.write(client_line);
     auto sent = peer.read_line();
-    ASSERT_TRUE(sent) << "nothing sent for " << client_line;
+    // A bridge that ended says why on its standard error (a sanitizer's report too).
+    ASSERT_TRUE(sent) << "nothing sent for " << client_line << bridge.stderr_text();
     EXPECT_EQ(*sent, expected_sent) << "for client line " << client_line;
     peer.send("answer\n");
     EXPECT_EQ(bridge.read_stdout_line(), "answer");
@@ -382,6 +383,12 @@ TEST(McpBridge, AddsTokenToObjectsAndSendsOtherLinesAsRead)
         {R"({"n":[-18446744073709551616,123456789012345678901,123456789012345680.0,99999999999999999999999,4e22,1e16]})"
          "\n",
          with_token(R"("n":[-1.8446744073709552e19,1.2345678901234568e20,123456789012345680.0,1e23,4e22,1e16])")},
+        {R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"x":18446744073709551616}})"
+         "\n",
+         with_token(R"("id":7,"jsonrpc":"2.0","method":"tools/call","params":{"x":1.8446744073709552e19})")},
+        {R"({"params":{"x":-18446744073709551617,"y":[18446744073709551616.0,-1e19,9007199254740993]}})"
+         "\n",
+         with_token(R"("params":{"x":-1.8446744073709552e19,"y":[1.8446744073709552e19,-1e19,9007199254740993]})")},
         {R"({"params":{ "x" : [ true , false , null ], "token": "inner" },"id":"7"})"
          "\n",
          with_token(R"("id":"7","params":{"token":"inner","x":[true,false,null]})")},
@@ -410,7 +417,10 @@ TEST(McpBridge, AddsTokenToObjectsAndSendsOtherLinesAsRead)
     Peer peer;
     Bridge bridge(configured(peer.port()));
     ASSERT_TRUE(peer.accept());
-    for (auto const& c : cases) expect_relayed(bridge, peer, c.client_line, c.expected_sent);
+    for (auto const& c : cases) {
+        expect_relayed(bridge, peer, c.client_line, c.expected_sent);
+        if (HasFatalFailure()) return;  // the bridge is gone: the next line would meet a closed pipe
+    }
     bridge.close_stdin();
     EXPECT_EQ(bridge.wait_exit(), 0);
     EXPECT_EQ(bridge.stderr_text(), "");

@@ -46,12 +46,13 @@ bool fixed_form_is_overlong(std::string_view fixed, std::string_view scientific)
 void append_double(std::string& out, double value)
 {
     if (!std::isfinite(value)) throw std::runtime_error("number not finite");
+    // Both texts live as long as `digits`, which views one of them.
     char text[64];
+    char scientific[64];
     auto [end, ec] = std::to_chars(text, text + sizeof text, value);
     if (ec != std::errc{}) throw std::runtime_error("number not writable");
     std::string_view digits(text, static_cast<std::size_t>(end - text));
     if (digits.find_first_of(".e") == std::string_view::npos) {
-        char scientific[64];
         auto [sci_end, sci_ec] =
             std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
         if (sci_ec != std::errc{}) throw std::runtime_error("number not writable");
