@@ -106,13 +106,58 @@ std::string lost_log_advice(db::LogWithoutItsDatabase const& lost)
         lost.linked ? fmt::format("{}（链接到 {}）", db, text::path_text(lost.database)) : std::string(db);
     auto const place =
         lost.linked ? fmt::format(" {} 文件夹", text::path_text(lost.database.parent_path())) : std::string("数据目录");
-    return fmt::format(
+    auto advice = fmt::format(
         "数据库文件 {0} {1}，而它的日志 {2} 中保存着最新写入的数据。\n\n"
         "这个日志只属于写入它的那一个数据库文件：请把原来的 {3} 放回{4}后再启动，换成别的文件都不行。\n\n"
         "如果只有较早的副本或备份，不要把它放到这个日志旁边，否则数据库会损坏：请先把 {2} 和 {5} "
         "移出{4}（日志中的写入随之丢失），再放回副本，或者启动后在“设置 → 数据与同步”中恢复备份。"
         "要从空数据库重新开始，也请先移出这两个文件。",
         file, state, named(lost.log), text::path_text(lost.database.filename()), place, named(lost.index));
+    // SQLite opens no folder or other non-file in its place, whatever lies beside it.
+    if (lost.file == File::NotRegular)
+        advice += fmt::format("\n\n无论放回原来的文件、放回副本还是从空数据库重新开始，都请先把不是普通文件的 {} 移出{}。",
+                              named(lost.database), place);
+    return advice;
+}
+
+// Where a log lies beside a link to the database, SQLite reads only the log
+// beside the file the link points to: the log has to go there, named after
+// that file.
+std::string log_beside_a_link_advice(db::LogBesideALink const& beside)
+{
+    auto const db = std::string_view(DB_FILE_NAME);
+    auto const link = beside.named ? std::string(db) : text::path_text(beside.link);
+    auto const log = beside.named ? text::path_text(beside.log.filename()) : text::path_text(beside.log);
+    auto const index = beside.named ? text::path_text(beside.index.filename()) : text::path_text(beside.index);
+    auto const database = text::path_text(beside.database);
+    auto const name = text::path_text(beside.database.filename());
+    auto advice = fmt::format(
+        "数据库文件 {0} 是一个链接，指向 {1}，而链接旁边的日志 {2} 中保存着最新写入的数据。"
+        "数据库只读取 {1} 旁边的日志：这样启动，这些写入就会丢失。\n\n",
+        link, database, log);
+    if (!beside.database_there)
+        advice += fmt::format("{} 不存在：请先把原来的数据库文件放回那里。然后", database);
+    else
+        advice += "请";
+    advice += fmt::format("把 {} 和 {} 移到 {} 文件夹，放在 {} 旁边", log, index,
+                          text::path_text(beside.database.parent_path()), name);
+    auto const log_name = beside.log.filename().string();
+    if (log_name != name + "-wal")
+        advice += fmt::format("，并分别改名为 {0}-wal 和 {0}-shm", name);
+    advice += "，再启动。";
+    return advice;
+}
+
+// Where SQLite cannot follow the path to the database, it opens nothing.
+std::string path_not_followed_advice(db::PathNotFollowed const& stopped)
+{
+    auto const why = stopped.error == ELOOP     ? std::string("符号链接太多，或者链接首尾相连")
+                     : stopped.error == EACCES  ? std::string("没有权限查看")
+                     : stopped.error == ENOTDIR ? std::string("路径中的一段不是文件夹")
+                                                : std::generic_category().message(stopped.error);
+    return fmt::format("找不到数据库文件 {}：它的路径在 {} 处走不通（{}）。数据库文件和它的日志都保持原样。\n\n"
+                       "请检查这条路径上的符号链接和文件夹权限，让它指向数据库文件，再启动。",
+                       DB_FILE_NAME, text::path_text(stopped.at), why);
 }
 
 }  // namespace
@@ -132,8 +177,13 @@ std::string setup_failure_text(AppError const& error, std::optional<std::filesys
     // start left the file and its log as it found them: what the seller may
     // do with them goes by what they are now.
     auto const db_path = data_dir ? std::optional(*data_dir / DB_FILE_NAME) : std::nullopt;
-    if (auto const lost = db_path ? db::log_without_its_database(*db_path) : std::nullopt)
-        return with_folder(lost_log_advice(*lost), data_dir);
+    if (auto const unsafe = db_path ? db::unsafe_to_open(*db_path) : std::nullopt) {
+        if (auto const* stopped = std::get_if<db::PathNotFollowed>(&*unsafe))
+            return with_folder(path_not_followed_advice(*stopped), data_dir);
+        if (auto const* beside = std::get_if<db::LogBesideALink>(&*unsafe))
+            return with_folder(log_beside_a_link_advice(*beside), data_dir);
+        return with_folder(lost_log_advice(std::get<db::LogWithoutItsDatabase>(*unsafe)), data_dir);
+    }
     auto reason = fmt::format("数据库文件 {} 无法使用：{}", db, error.display());
     if (db_path && db::log_holds_writes(*db_path))
         reason += fmt::format("\n\n{0}-wal 中保存着最新写入的数据，它和 {0} 属于同一个数据库：请让这些文件留在一起；"

@@ -30,28 +30,32 @@ constexpr off_t PENDING_BYTE = 0x40000000;
 constexpr off_t DATABASE_LOCK_BYTES = 2 + 510;
 constexpr off_t INDEX_IN_USE_BYTE = 128;
 
-// SQLite's Unix layer gives up on a path after this many links.
-constexpr int MAX_LINKS = 100;
+// SQLite's Unix layer follows the first link on a path and 200 more.
+constexpr int MAX_LINKS = 201;
 
 // Builds the path SQLite opens one element at a time, the way its Unix layer
 // does: "." is dropped, ".." takes the last element off as text, and an
-// element that is a link is replaced by where the link points.
+// element that is a link is replaced by where the link points. It stops
+// where SQLite stops: at an element it cannot look at (for another reason
+// than its absence) and at a link too many.
 struct OpenedPath {
     std::string text;
+    std::vector<fs::path> file_links;
     int links = 0;
-    bool failed = false;
+    std::optional<PathNotFollowed> stopped;
 
-    void append_all(std::string_view path)
+    // `names_file`: the last element of `path` stands for the file itself.
+    void append_all(std::string_view path, bool names_file)
     {
-        while (!path.empty() && !failed) {
+        while (!path.empty() && !stopped) {
             auto const end = path.find('/');
             auto const element = path.substr(0, end);
-            if (!element.empty()) append_one(element);
             path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
+            if (!element.empty()) append_one(element, names_file && path.find_first_not_of('/') == std::string_view::npos);
         }
     }
 
-    void append_one(std::string_view element)
+    void append_one(std::string_view element, bool names_file)
     {
         if (element == ".") return;
         if (element == "..") {
@@ -62,21 +66,23 @@ struct OpenedPath {
         text += element;
         struct stat info {};
         if (::lstat(text.c_str(), &info) != 0) {
-            failed = errno != ENOENT;
+            if (errno != ENOENT) stop(errno);
             return;
         }
         if (!S_ISLNK(info.st_mode)) return;
+        if (++links > MAX_LINKS) return stop(ELOOP);
         std::string target(PATH_MAX + 2, '\0');
         auto const got = ::readlink(text.c_str(), target.data(), target.size());
-        if (++links > MAX_LINKS || got <= 0 || static_cast<size_t>(got) >= target.size()) {
-            failed = true;
-            return;
-        }
+        if (got <= 0) return stop(got < 0 ? errno : ENOENT);
+        if (static_cast<size_t>(got) >= target.size()) return stop(ENAMETOOLONG);
         target.resize(static_cast<size_t>(got));
+        if (names_file) file_links.emplace_back(text);
         if (target.front() == '/') text.clear();
         else text.resize(text.size() - element.size() - 1);
-        append_all(target);
+        append_all(target, names_file);
     }
+
+    void stop(int error) { stopped = PathNotFollowed{text, error}; }
 };
 
 bool is_there(fs::path const& path)
@@ -151,29 +157,54 @@ struct SoleUse {
 
 }  // namespace
 
-fs::path path_opened(fs::path const& db_path)
+std::expected<PathFollowed, PathNotFollowed> follow_path(fs::path const& db_path)
 {
     OpenedPath opened;
     if (db_path.is_relative()) {
         std::error_code error;
-        opened.append_all(fs::current_path(error).string());
-        if (error) return db_path;
+        opened.append_all(fs::current_path(error).string(), false);
+        if (error) return std::unexpected(PathNotFollowed{".", error.value()});
     }
-    opened.append_all(db_path.string());
-    // SQLite cannot open such a path at all, and says so itself.
-    if (opened.failed || opened.text.empty()) return db_path;
-    return opened.text;
+    opened.append_all(db_path.string(), true);
+    if (opened.stopped) return std::unexpected(std::move(*opened.stopped));
+    if (opened.text.empty()) return std::unexpected(PathNotFollowed{db_path, EISDIR});  // the root
+    return PathFollowed{std::move(opened.text), std::move(opened.file_links)};
 }
 
 bool log_holds_writes(fs::path const& db_path)
 {
-    return size_of(with_suffix(path_opened(db_path), "-wal")) > LOG_HEADER_SIZE;
+    auto const followed = follow_path(db_path);
+    return followed && size_of(with_suffix(followed->file, "-wal")) > LOG_HEADER_SIZE;
 }
 
-std::optional<LogWithoutItsDatabase> log_without_its_database(fs::path const& db_path)
+namespace {
+
+bool same_file(fs::path const& one, fs::path const& other)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::optional<LogBesideALink> log_beside_a_link(PathFollowed const& followed)
+{
+    auto const log = with_suffix(followed.file, "-wal");
+    for (size_t at = 0; at < followed.links.size(); ++at) {
+        auto const& link = followed.links[at];
+        auto const beside = with_suffix(link, "-wal");
+        // A log beside the link that is itself a link to the file's log is that log.
+        if (size_of(beside) <= LOG_HEADER_SIZE || same_file(beside, log)) continue;
+        return LogBesideALink{link,          beside, with_suffix(link, "-shm"), followed.file, is_there(followed.file),
+                              /*named=*/at == 0};
+    }
+    return std::nullopt;
+}
+
+std::optional<LogWithoutItsDatabase> log_without_its_database(PathFollowed const& followed)
 {
     using File = LogWithoutItsDatabase::File;
-    auto const database = path_opened(db_path);
+    auto const& database = followed.file;
     auto const log = with_suffix(database, "-wal");
     if (size_of(log) <= LOG_HEADER_SIZE) return std::nullopt;
     struct stat info {};
@@ -186,8 +217,18 @@ std::optional<LogWithoutItsDatabase> log_without_its_database(fs::path const& db
         if (info.st_size > 1) return std::nullopt;
         file = File::Empty;
     }
-    bool const linked = database != path_opened(db_path.parent_path()) / db_path.filename();
-    return LogWithoutItsDatabase{file, database, log, with_suffix(database, "-shm"), linked};
+    return LogWithoutItsDatabase{file, database, log, with_suffix(database, "-shm"), !followed.links.empty()};
+}
+
+}  // namespace
+
+std::optional<UnsafeToOpen> unsafe_to_open(fs::path const& db_path)
+{
+    auto const followed = follow_path(db_path);
+    if (!followed) return followed.error();
+    if (auto beside = log_beside_a_link(*followed)) return std::move(*beside);
+    if (auto lost = log_without_its_database(*followed)) return std::move(*lost);
+    return std::nullopt;
 }
 
 FilesAsFound FilesAsFound::note(fs::path const& db_path)
@@ -196,7 +237,9 @@ FilesAsFound FilesAsFound::note(fs::path const& db_path)
         bool const there = is_there(path);
         return File{std::move(path), there};
     };
-    auto const opened = path_opened(db_path);
+    // A path SQLite cannot follow stops the start before anything is opened.
+    auto const followed = follow_path(db_path);
+    auto const opened = followed ? followed->file : db_path;
     FilesAsFound found;
     found.m_named = db_path;
     found.m_database = file(opened);
@@ -207,15 +250,25 @@ FilesAsFound FilesAsFound::note(fs::path const& db_path)
 
 Result<void> FilesAsFound::check_log_has_its_database() const
 {
-    auto const lost = log_without_its_database(m_named);
-    if (!lost) return {};
-    using File = LogWithoutItsDatabase::File;
+    auto const unsafe = unsafe_to_open(m_named);
+    if (!unsafe) return {};
     auto const name = m_named.filename().string();
-    auto const database = lost->linked ? fmt::format("{} (a link to {})", name, lost->database.string()) : name;
-    auto const log = lost->linked ? lost->log.string() : lost->log.filename().string();
-    auto const what = lost->file == File::Missing ? "missing"
-                      : lost->file == File::Empty ? "empty"
-                                                  : "not a regular file";
+    if (auto const* stopped = std::get_if<PathNotFollowed>(&*unsafe))
+        return fail(AppError::database(fmt::format("{} cannot be followed to its file: {}: {}", name,
+                                                   stopped->at.string(),
+                                                   std::generic_category().message(stopped->error))));
+    if (auto const* beside = std::get_if<LogBesideALink>(&*unsafe))
+        return fail(AppError::database(fmt::format(
+            "{} (a link to {}{}) has a log beside the link that holds writes: {}",
+            beside->named ? name : beside->link.string(), beside->database.string(),
+            beside->database_there ? "" : ", which is missing", beside->log.string())));
+    auto const& lost = std::get<LogWithoutItsDatabase>(*unsafe);
+    using File = LogWithoutItsDatabase::File;
+    auto const database = lost.linked ? fmt::format("{} (a link to {})", name, lost.database.string()) : name;
+    auto const log = lost.linked ? lost.log.string() : lost.log.filename().string();
+    auto const what = lost.file == File::Missing ? "missing"
+                      : lost.file == File::Empty ? "empty"
+                                                 : "not a regular file";
     return fail(AppError::database(fmt::format("{} is {}, but its log {} holds writes", database, what, log)));
 }
 

@@ -7,9 +7,12 @@
 // Another program (a database browser, a script) may have the database open
 // meanwhile: nothing it holds is rewritten or pulled away from under it.
 
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <variant>
+#include <vector>
 
 #include "database/db.hpp"
 #include "error.hpp"
@@ -19,8 +22,23 @@ namespace orvanta::db {
 // The file SQLite opens for the database at `db_path`, as its Unix layer
 // finds it: every symbolic link on the way is followed, also one whose target
 // is missing (SQLite then makes the target). The log and its index lie beside
-// this file, not beside the link.
-std::filesystem::path path_opened(std::filesystem::path const& db_path);
+// this file, not beside a link to it.
+struct PathFollowed {
+    std::filesystem::path file;
+    // The links that stand for the file itself, the named path first when it
+    // is one (links to folders on the way are not among them).
+    std::vector<std::filesystem::path> links;
+};
+
+// Where SQLite's Unix layer cannot follow a path to its end, and why (an
+// errno value; ELOOP for more links than it follows). SQLite then opens
+// nothing.
+struct PathNotFollowed {
+    std::filesystem::path at;
+    int error;
+};
+
+std::expected<PathFollowed, PathNotFollowed> follow_path(std::filesystem::path const& db_path);
 
 // Whether the log of the database at `db_path` holds at least one frame: it
 // is longer than its 32-byte header.
@@ -37,16 +55,32 @@ struct LogWithoutItsDatabase {
     std::filesystem::path index;
     bool linked;  // `database` is reached through a link
 };
-std::optional<LogWithoutItsDatabase> log_without_its_database(std::filesystem::path const& db_path);
+
+// A log that holds writes beside a link to the database, where SQLite never
+// looks: it reads only the log beside the file the link points to. Left
+// there, the writes are missing without a word, and a log put back later
+// beside a file that has moved on damages it.
+struct LogBesideALink {
+    std::filesystem::path link;
+    std::filesystem::path log;
+    std::filesystem::path index;
+    std::filesystem::path database;  // the file SQLite opens
+    bool database_there;
+    bool named;  // `link` is the path the start names, not a link further on
+};
+
+// Why a start must not open the database at `db_path`, if it must not.
+using UnsafeToOpen = std::variant<PathNotFollowed, LogBesideALink, LogWithoutItsDatabase>;
+std::optional<UnsafeToOpen> unsafe_to_open(std::filesystem::path const& db_path);
 
 class FilesAsFound {
 public:
     // Notes which of the database file, its log and the log's index are
-    // there, for the file SQLite opens (path_opened).
+    // there, for the file SQLite opens (follow_path).
     static FilesAsFound note(std::filesystem::path const& db_path);
 
-    // Fails, before anything is opened, when opening would throw the log away
-    // (log_without_its_database).
+    // Fails, before anything is opened, where opening would throw writes
+    // away or SQLite cannot follow the path (unsafe_to_open).
     Result<void> check_log_has_its_database() const;
 
     // Closes `connection` (which may be null) without moving the log into the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -221,17 +222,29 @@ int in_child(Body body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A file's bytes, or absent when it is not there.
-std::optional<std::string> bytes_if_there(fs::path const& path)
+// What the database's entries of the data folder, and every entry of
+// `disk`, hold: a file its bytes, a link where it points, a folder nothing.
+// The logs' indexes are left out: what they hold is SQLite's to rebuild.
+std::map<fs::path, std::string> database_files(fs::path const& data, fs::path const& disk)
 {
-    if (!fs::exists(path)) return std::nullopt;
-    return read_file(path);
+    std::map<fs::path, std::string> found;
+    for (auto const& folder : {data, disk})
+        for (auto const& entry : fs::directory_iterator(folder)) {
+            auto const& path = entry.path();
+            if (path.string().ends_with("-shm")) continue;
+            if (folder == data && !path.filename().string().starts_with("app.db")) continue;
+            found[path] = entry.is_symlink()     ? "-> " + fs::read_symlink(path).string()
+                          : entry.is_directory() ? "folder"
+                                                 : "file " + read_file(path);
+        }
+    return found;
 }
 
 // A damaged, emptied or missing app.db stops the start; the writes that only
 // the log holds must outlive that start, so that putting the sound file back
 // brings them all back. The dialog says how to keep the log. Where app.db is
-// a link, SQLite opens, and keeps the log beside, the file it points to.
+// a link, SQLite opens, and keeps the log beside, the file it points to: a log
+// left beside the link, and a path SQLite cannot follow, stop the start too.
 TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyWere)
 {
     constexpr int WRITES = 20;
@@ -259,19 +272,22 @@ TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyW
     auto const in_folder = [&](std::string const& state) {
         return put_back("app.db", state, "app.db-wal", "app.db-shm", "app.db", "数据目录");
     };
+    auto const not_a_file = in_folder("不是普通文件") +
+                            "\n\n无论放回原来的文件、放回副本还是从空数据库重新开始，都请先把不是普通文件的 app.db 移出数据目录。";
     auto const rewrite = [](std::function<std::string(std::string const& sound, fs::path const& backup)> bytes) {
         return [bytes](fs::path const& file, std::string const& sound, fs::path const& backup) {
             write_file(file, bytes(sound, backup));
         };
     };
     auto const remove = [](fs::path const& file, auto const&, auto const&) { fs::remove(file); };
-    enum class Layout { InFolder, Linked };
     struct Damage {
         char const* name;
-        Layout layout;
+        int links;  // how many links lead from app.db to the file the writes went to
         std::function<void(fs::path const& file, std::string const& sound, fs::path const& backup)> damage;
         std::string dialog;  // how the dialog's text begins, or ends before the folder
         std::string said;    // how the start's error begins, where it is not SQLite's own
+        // Puts the files right; by default the sound file goes back in its place.
+        std::function<void(fs::path const& file, std::string const& sound)> repair = {};
     };
     auto const linked_dialog = [&](fs::path const& disk, std::string const& state) {
         auto const real = (disk / "real.db").string();
@@ -279,52 +295,113 @@ TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyW
                         " " + disk.string() + " 文件夹");
     };
     test::TempDir dir;
+    auto const data = dir.path() / "data";
     auto const disk = dir.path() / "disk";
+    // The seller moved app.db to another disk and left a link in its place,
+    // but its log, and the index, beside the link.
+    auto const moved = [&](bool and_gone) {
+        return [&, and_gone](fs::path const& file, auto const&, auto const&) {
+            fs::rename(file, disk / "real.db");
+            fs::create_symlink(disk / "real.db", file);
+            if (and_gone) fs::remove(disk / "real.db");
+        };
+    };
+    auto const logs_moved_beside_the_file = [&](fs::path const&, std::string const& sound) {
+        write_file(disk / "real.db", sound);
+        fs::rename(data / "app.db-wal", disk / "real.db-wal");
+        fs::rename(data / "app.db-shm", disk / "real.db-shm");
+    };
+    auto const beside_the_link = [&](bool gone) {
+        auto const real = (disk / "real.db").string();
+        return fmt::format("数据库文件 app.db 是一个链接，指向 {0}，而链接旁边的日志 app.db-wal 中保存着最新写入的数据。"
+                           "数据库只读取 {0} 旁边的日志：这样启动，这些写入就会丢失。\n\n"
+                           "{1}把 app.db-wal 和 app.db-shm 移到 {2} 文件夹，放在 real.db 旁边，"
+                           "并分别改名为 real.db-wal 和 real.db-shm，再启动。",
+                           real, gone ? real + " 不存在：请先把原来的数据库文件放回那里。然后" : "请", disk.string());
+    };
+    auto const beside_the_link_said = [&](bool gone) {
+        return fmt::format("app.db (a link to {}{}) has a log beside the link that holds writes: {}",
+                           (disk / "real.db").string(), gone ? ", which is missing" : "", (data / "app.db-wal").string());
+    };
+    // A link more than SQLite follows before data/app.db: its chain then
+    // stops at the link next to the file.
+    auto const one_link_more = [&](fs::path const&, auto const&, auto const&) {
+        fs::create_symlink("l200", disk / "l201");
+        fs::remove(data / "app.db");
+        fs::create_symlink(disk / "l201", data / "app.db");
+    };
+    auto const back_to_as_many_as_followed = [&](fs::path const&, auto const&) {
+        fs::remove(data / "app.db");
+        fs::create_symlink(disk / "l200", data / "app.db");
+    };
     auto const linked_said = [&](char const* state) {
         auto const real = (disk / "real.db").string();
         return fmt::format("app.db (a link to {}) is {}, but its log {}-wal holds writes", real, state, real);
     };
     std::vector<Damage> const damages = {
-        {"random bytes", Layout::InFolder,
+        {"random bytes", 0,
          rewrite([&](auto const& sound, auto const&) { return randomised(sound, 0); }), keep_together, ""},
-        {"header zeroed", Layout::InFolder,
+        {"header zeroed", 0,
          rewrite([](auto const& sound, auto const&) { return std::string(100, '\0') + sound.substr(100); }),
          keep_together, ""},
-        {"a sealed backup copied over", Layout::InFolder,
+        {"a sealed backup copied over", 0,
          rewrite([](auto const&, auto const& backup) { return read_file(backup); }), keep_together, ""},
-        {"every page after the first random", Layout::InFolder,
+        {"every page after the first random", 0,
          rewrite([&](auto const& sound, auto const&) { return randomised(sound, PAGE); }), keep_together, ""},
-        {"emptied", Layout::InFolder, rewrite([](auto const&, auto const&) { return std::string(); }),
+        {"emptied", 0, rewrite([](auto const&, auto const&) { return std::string(); }),
          in_folder("为空"), "app.db is empty, but its log app.db-wal holds writes"},
         // SQLite's Unix layer takes a file of one byte for an empty one.
-        {"cut to one byte", Layout::InFolder,
+        {"cut to one byte", 0,
          rewrite([](auto const& sound, auto const&) { return sound.substr(0, 1); }), in_folder("为空"),
          "app.db is empty, but its log app.db-wal holds writes"},
-        {"missing", Layout::InFolder, remove, in_folder("不存在"),
+        {"missing", 0, remove, in_folder("不存在"),
          "app.db is missing, but its log app.db-wal holds writes"},
-        {"a folder in its place", Layout::InFolder,
+        {"a folder in its place", 0,
          [&](fs::path const& file, auto const&, auto const&) {
              fs::remove(file);
              fs::create_directory(file);
          },
-         in_folder("不是普通文件"), "app.db is not a regular file, but its log app.db-wal holds writes"},
-        {"the file a link points to emptied", Layout::Linked,
+         not_a_file, "app.db is not a regular file, but its log app.db-wal holds writes"},
+        {"the file a link points to emptied", 1, rewrite([](auto const&, auto const&) { return std::string(); }),
+         linked_dialog(disk, "为空"), linked_said("empty")},
+        {"the file a link points to gone", 1, remove, linked_dialog(disk, "不存在"), linked_said("missing")},
+        {"the file at the end of 150 links emptied", 150,
          rewrite([](auto const&, auto const&) { return std::string(); }), linked_dialog(disk, "为空"),
          linked_said("empty")},
-        {"the file a link points to gone", Layout::Linked, remove, linked_dialog(disk, "不存在"),
-         linked_said("missing")},
+        {"the file at the end of 201 links emptied", 201,
+         rewrite([](auto const&, auto const&) { return std::string(); }), linked_dialog(disk, "为空"),
+         linked_said("empty")},
+        {"a link more than SQLite follows", 201, one_link_more,
+         fmt::format("找不到数据库文件 app.db：它的路径在 {} 处走不通（符号链接太多，或者链接首尾相连）。"
+                     "数据库文件和它的日志都保持原样。\n\n"
+                     "请检查这条路径上的符号链接和文件夹权限，让它指向数据库文件，再启动。",
+                     (disk / "l1").string()),
+         fmt::format("app.db cannot be followed to its file: {}: Too many levels of symbolic links",
+                     (disk / "l1").string()),
+         back_to_as_many_as_followed},
+        {"its log left beside a link to it", 0, moved(false), beside_the_link(false), beside_the_link_said(false),
+         logs_moved_beside_the_file},
+        {"its log left beside a link to where it was", 0, moved(true), beside_the_link(true),
+         beside_the_link_said(true), logs_moved_beside_the_file},
     };
     for (auto const& damage : damages) {
         SCOPED_TRACE(damage.name);
-        auto const data = dir.path() / "data";
         auto const backup = data / "backups" / "b.ovbak";
         release_data_dirs();
         fs::remove_all(data);
         fs::remove_all(disk);
         fs::create_directories(data);
         fs::create_directories(disk);
-        auto const file = damage.layout == Layout::Linked ? disk / "real.db" : data / "app.db";
-        if (damage.layout == Layout::Linked) fs::create_symlink(file, data / "app.db");
+        auto const file = damage.links > 0 ? disk / "real.db" : data / "app.db";
+        if (damage.links > 0) {
+            // data/app.db, then disk/l<links-1> ... disk/l1, to disk/real.db
+            auto target = file;
+            for (int i = 1; i < damage.links; ++i) {
+                fs::create_symlink(target.filename(), disk / fmt::format("l{}", i));
+                target = disk / fmt::format("l{}", i);
+            }
+            fs::create_symlink(target, data / "app.db");
+        }
         auto const log = with_suffix(file, "-wal");
         // The writing program is killed: the schema is in the file, the writes only in its log.
         int written = in_child([&] {
@@ -345,28 +422,35 @@ TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyW
 
         auto const sound = read_file(file);
         damage.damage(file, sound, backup);
-        // What the index holds is SQLite's to rebuild; the database and its log must stay.
-        auto const files = {file, log};
-        std::vector<std::optional<std::string>> before;
-        for (auto const& kept : files) before.push_back(fs::is_directory(kept) ? "" : bytes_if_there(kept));
+        // What the index holds is SQLite's to rebuild; the database, its
+        // logs and every link must stay.
+        auto const before = database_files(data, disk);
 
         auto stopped = setup_core(data);
-        ASSERT_FALSE(stopped) << "the damaged file opened";
+        if (stopped) {
+            ADD_FAILURE() << "the damaged file opened";  // the next rows still run
+            continue;
+        }
         EXPECT_EQ(stopped.error().kind(), ErrorKind::Database) << stopped.error().debug();
         if (!damage.said.empty()) {
             EXPECT_EQ(stopped.error().text(), damage.said);
         }
-        size_t at = 0;
-        for (auto const& kept : files)
-            EXPECT_TRUE((fs::is_directory(kept) ? "" : bytes_if_there(kept)) == before[at++]) << kept << " changed";
+        auto const after = database_files(data, disk);
+        for (auto const& [path, held] : before)
+            EXPECT_TRUE(after.contains(path) && after.at(path) == held) << path << " changed";
+        for (auto const& [path, held] : after) EXPECT_TRUE(before.contains(path)) << path << " was made";
         auto const dialog = setup_failure_text(stopped.error(), data);
         auto const folder = "\n\n数据目录：" + data.string();
         EXPECT_TRUE(dialog.starts_with(damage.dialog + folder) ||
                     (dialog.starts_with("数据库文件 app.db 无法使用：") && dialog.ends_with(damage.dialog + folder)))
             << dialog;
 
-        fs::remove_all(file);
-        write_file(file, sound);
+        if (damage.repair) {
+            damage.repair(file, sound);
+        } else {
+            fs::remove_all(file);
+            write_file(file, sound);
+        }
         auto state = setup_core(data);
         ASSERT_TRUE(state) << state.error().debug();
         auto connection = lock_db((*state)->db);

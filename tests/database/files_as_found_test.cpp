@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "support/files.hpp"
@@ -85,18 +86,31 @@ private:
 };
 
 // SQLite keeps the log beside the file it opens, which for a link is the
-// file the link points to: path_opened must name the file SQLite itself
-// opened, through every kind of link.
-TEST(FilesAsFoundTest, ThePathOpenedIsTheFileSQLiteOpens)
+// file the link points to: follow_path must name the file SQLite itself
+// opened, through every kind of link, and give up where SQLite refuses.
+TEST(FilesAsFoundTest, ThePathFollowedIsTheFileSQLiteOpens)
 {
     struct Case {
         char const* name;
         std::function<fs::path(fs::path const& dir)> lay_out;  // answers the path the start names
-        char const* opened;                                    // relative to the folder
+        char const* opened;  // relative to the folder; null where SQLite opens nothing
     };
     auto const link = [](fs::path const& target, fs::path const& at) {
         fs::create_directories(at.parent_path());
         fs::create_symlink(target, at);
+    };
+    // data/app.db, then disk/l<n-1> ... disk/l1 to disk/real.db: `count` links.
+    auto const chain = [&](int count) {
+        return [&link, count](fs::path const& dir) {
+            auto target = dir / "disk" / "real.db";
+            for (int i = 1; i < count; ++i) {
+                auto const at = dir / "disk" / fmt::format("l{}", i);
+                link(target.filename(), at);
+                target = at;
+            }
+            link(target, dir / "data" / "app.db");
+            return dir / "data" / "app.db";
+        };
     };
     for (auto const& [name, lay_out, opened] : std::vector<Case>{
              {"a plain file",
@@ -139,13 +153,37 @@ TEST(FilesAsFoundTest, ThePathOpenedIsTheFileSQLiteOpens)
                   return dir / "data" / "app.db";
               },
               "disk/real.db"},
+             {"as many links as SQLite follows", chain(201), "disk/real.db"},
+             {"a link more", chain(202), nullptr},
+             {"links in a circle",
+              [&](auto const& dir) {
+                  link("b.db", dir / "disk" / "a.db");
+                  link("a.db", dir / "disk" / "b.db");
+                  link(dir / "disk" / "a.db", dir / "data" / "app.db");
+                  return dir / "data" / "app.db";
+              },
+              nullptr},
+             {"a file where a folder should be",
+              [&](auto const& dir) {
+                  test::write_file(dir / "disk" / "file", "x");
+                  link(dir / "disk" / "file" / "real.db", dir / "data" / "app.db");
+                  return dir / "data" / "app.db";
+              },
+              nullptr},
          }) {
         SCOPED_TRACE(name);
         test::TempDir dir;
         fs::create_directories(dir.path() / "disk");
         auto const named = lay_out(dir.path());
+        auto const followed = db::follow_path(named);
+        if (!opened) {
+            EXPECT_FALSE(followed) << followed->file;
+            EXPECT_FALSE(db::open(named)) << "SQLite opened a path that was not followed";
+            continue;
+        }
+        ASSERT_TRUE(followed) << followed.error().at << ": " << followed.error().error;
         auto const expected = dir.path() / opened;
-        EXPECT_EQ(db::path_opened(named), expected);
+        EXPECT_EQ(followed->file, expected);
         auto connection = db::open(named);
         ASSERT_TRUE(connection) << connection.error().debug();
         ASSERT_TRUE(db::execute_batch(**connection, "PRAGMA journal_mode = WAL; CREATE TABLE t(n)"));
