@@ -106,17 +106,18 @@ std::string lost_log_advice(db::LogWithoutItsDatabase const& lost)
         lost.linked ? fmt::format("{}（链接到 {}）", db, text::path_text(lost.database)) : std::string(db);
     auto const place =
         lost.linked ? fmt::format(" {} 文件夹", text::path_text(lost.database.parent_path())) : std::string("数据目录");
-    auto advice = fmt::format(
-        "数据库文件 {0} {1}，而它的日志 {2} 中保存着最新写入的数据。\n\n"
-        "这个日志只属于写入它的那一个数据库文件：请把原来的 {3} 放回{4}后再启动，换成别的文件都不行。\n\n"
-        "如果只有较早的副本或备份，不要把它放到这个日志旁边，否则数据库会损坏：请先把 {2} 和 {5} "
-        "移出{4}（日志中的写入随之丢失），再放回副本，或者启动后在“设置 → 数据与同步”中恢复备份。"
-        "要从空数据库重新开始，也请先移出这两个文件。",
-        file, state, named(lost.log), text::path_text(lost.database.filename()), place, named(lost.index));
+    auto advice =
+        fmt::format("数据库文件 {0} {1}，而它的日志 {2} 中保存着最新写入的数据。\n\n"
+                    "这个日志只属于写入它的那一个数据库文件：请把原来的 {3} 放回{4}后再启动，换成别的文件都不行。\n\n"
+                    "如果只有较早的副本或备份，不要把它放到这个日志旁边，否则数据库会损坏：请先把 {2} 和 {5} "
+                    "移出{4}（日志中的写入随之丢失），再放回副本，或者启动后在“设置 → 数据与同步”中恢复备份。"
+                    "要从空数据库重新开始，也请先移出这两个文件。",
+                    file, state, named(lost.log), text::path_text(lost.database.filename()), place, named(lost.index));
     // SQLite opens no folder or other non-file in its place, whatever lies beside it.
     if (lost.file == File::NotRegular)
-        advice += fmt::format("\n\n无论放回原来的文件、放回副本还是从空数据库重新开始，都请先把不是普通文件的 {} 移出{}。",
-                              named(lost.database), place);
+        advice +=
+            fmt::format("\n\n无论放回原来的文件、放回副本还是从空数据库重新开始，都请先把不是普通文件的 {} 移出{}。",
+                        named(lost.database), place);
     return advice;
 }
 
@@ -131,19 +132,15 @@ std::string log_beside_a_link_advice(db::LogBesideALink const& beside)
     auto const index = beside.named ? text::path_text(beside.index.filename()) : text::path_text(beside.index);
     auto const database = text::path_text(beside.database);
     auto const name = text::path_text(beside.database.filename());
-    auto advice = fmt::format(
-        "数据库文件 {0} 是一个链接，指向 {1}，而链接旁边的日志 {2} 中保存着最新写入的数据。"
-        "数据库只读取 {1} 旁边的日志：这样启动，这些写入就会丢失。\n\n",
-        link, database, log);
-    if (!beside.database_there)
-        advice += fmt::format("{} 不存在：请先把原来的数据库文件放回那里。然后", database);
-    else
-        advice += "请";
+    auto advice = fmt::format("数据库文件 {0} 是一个链接，指向 {1}，而链接旁边的日志 {2} 中保存着最新写入的数据。"
+                              "数据库只读取 {1} 旁边的日志：这样启动，这些写入就会丢失。\n\n",
+                              link, database, log);
+    if (!beside.database_there) advice += fmt::format("{} 不存在：请先把原来的数据库文件放回那里。然后", database);
+    else advice += "请";
     advice += fmt::format("把 {} 和 {} 移到 {} 文件夹，放在 {} 旁边", log, index,
                           text::path_text(beside.database.parent_path()), name);
     auto const log_name = beside.log.filename().string();
-    if (log_name != name + "-wal")
-        advice += fmt::format("，并分别改名为 {0}-wal 和 {0}-shm", name);
+    if (log_name != name + "-wal") advice += fmt::format("，并分别改名为 {0}-wal 和 {0}-shm", name);
     advice += "，再启动。";
     return advice;
 }

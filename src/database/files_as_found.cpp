@@ -51,7 +51,8 @@ struct OpenedPath {
             auto const end = path.find('/');
             auto const element = path.substr(0, end);
             path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
-            if (!element.empty()) append_one(element, names_file && path.find_first_not_of('/') == std::string_view::npos);
+            if (!element.empty())
+                append_one(element, names_file && path.find_first_not_of('/') == std::string_view::npos);
         }
     }
 
@@ -183,8 +184,8 @@ bool same_file(fs::path const& one, fs::path const& other)
 {
     struct stat first {};
     struct stat second {};
-    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 std::optional<LogBesideALink> log_beside_a_link(PathFollowed const& followed)
@@ -195,7 +196,11 @@ std::optional<LogBesideALink> log_beside_a_link(PathFollowed const& followed)
         auto const beside = with_suffix(link, "-wal");
         // A log beside the link that is itself a link to the file's log is that log.
         if (size_of(beside) <= LOG_HEADER_SIZE || same_file(beside, log)) continue;
-        return LogBesideALink{link,          beside, with_suffix(link, "-shm"), followed.file, is_there(followed.file),
+        return LogBesideALink{link,
+                              beside,
+                              with_suffix(link, "-shm"),
+                              followed.file,
+                              is_there(followed.file),
                               /*named=*/at == 0};
     }
     return std::nullopt;
@@ -254,14 +259,14 @@ Result<void> FilesAsFound::check_log_has_its_database() const
     if (!unsafe) return {};
     auto const name = m_named.filename().string();
     if (auto const* stopped = std::get_if<PathNotFollowed>(&*unsafe))
-        return fail(AppError::database(fmt::format("{} cannot be followed to its file: {}: {}", name,
-                                                   stopped->at.string(),
-                                                   std::generic_category().message(stopped->error))));
+        return fail(
+            AppError::database(fmt::format("{} cannot be followed to its file: {}: {}", name, stopped->at.string(),
+                                           std::generic_category().message(stopped->error))));
     if (auto const* beside = std::get_if<LogBesideALink>(&*unsafe))
-        return fail(AppError::database(fmt::format(
-            "{} (a link to {}{}) has a log beside the link that holds writes: {}",
-            beside->named ? name : beside->link.string(), beside->database.string(),
-            beside->database_there ? "" : ", which is missing", beside->log.string())));
+        return fail(
+            AppError::database(fmt::format("{} (a link to {}{}) has a log beside the link that holds writes: {}",
+                                           beside->named ? name : beside->link.string(), beside->database.string(),
+                                           beside->database_there ? "" : ", which is missing", beside->log.string())));
     auto const& lost = std::get<LogWithoutItsDatabase>(*unsafe);
     using File = LogWithoutItsDatabase::File;
     auto const database = lost.linked ? fmt::format("{} (a link to {})", name, lost.database.string()) : name;

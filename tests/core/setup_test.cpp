@@ -272,8 +272,9 @@ TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyW
     auto const in_folder = [&](std::string const& state) {
         return put_back("app.db", state, "app.db-wal", "app.db-shm", "app.db", "数据目录");
     };
-    auto const not_a_file = in_folder("不是普通文件") +
-                            "\n\n无论放回原来的文件、放回副本还是从空数据库重新开始，都请先把不是普通文件的 app.db 移出数据目录。";
+    auto const not_a_file =
+        in_folder("不是普通文件") +
+        "\n\n无论放回原来的文件、放回副本还是从空数据库重新开始，都请先把不是普通文件的 app.db 移出数据目录。";
     auto const rewrite = [](std::function<std::string(std::string const& sound, fs::path const& backup)> bytes) {
         return [bytes](fs::path const& file, std::string const& sound, fs::path const& backup) {
             write_file(file, bytes(sound, backup));
@@ -313,15 +314,17 @@ TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyW
     };
     auto const beside_the_link = [&](bool gone) {
         auto const real = (disk / "real.db").string();
-        return fmt::format("数据库文件 app.db 是一个链接，指向 {0}，而链接旁边的日志 app.db-wal 中保存着最新写入的数据。"
-                           "数据库只读取 {0} 旁边的日志：这样启动，这些写入就会丢失。\n\n"
-                           "{1}把 app.db-wal 和 app.db-shm 移到 {2} 文件夹，放在 real.db 旁边，"
-                           "并分别改名为 real.db-wal 和 real.db-shm，再启动。",
-                           real, gone ? real + " 不存在：请先把原来的数据库文件放回那里。然后" : "请", disk.string());
+        return fmt::format(
+            "数据库文件 app.db 是一个链接，指向 {0}，而链接旁边的日志 app.db-wal 中保存着最新写入的数据。"
+            "数据库只读取 {0} 旁边的日志：这样启动，这些写入就会丢失。\n\n"
+            "{1}把 app.db-wal 和 app.db-shm 移到 {2} 文件夹，放在 real.db 旁边，"
+            "并分别改名为 real.db-wal 和 real.db-shm，再启动。",
+            real, gone ? real + " 不存在：请先把原来的数据库文件放回那里。然后" : "请", disk.string());
     };
     auto const beside_the_link_said = [&](bool gone) {
         return fmt::format("app.db (a link to {}{}) has a log beside the link that holds writes: {}",
-                           (disk / "real.db").string(), gone ? ", which is missing" : "", (data / "app.db-wal").string());
+                           (disk / "real.db").string(), gone ? ", which is missing" : "",
+                           (data / "app.db-wal").string());
     };
     // A link more than SQLite follows before data/app.db: its chain then
     // stops at the link next to the file.
@@ -339,23 +342,21 @@ TEST(SetupTest, AStartStoppedByADamagedOrMissingDatabaseLeavesItAndItsLogAsTheyW
         return fmt::format("app.db (a link to {}) is {}, but its log {}-wal holds writes", real, state, real);
     };
     std::vector<Damage> const damages = {
-        {"random bytes", 0,
-         rewrite([&](auto const& sound, auto const&) { return randomised(sound, 0); }), keep_together, ""},
+        {"random bytes", 0, rewrite([&](auto const& sound, auto const&) { return randomised(sound, 0); }),
+         keep_together, ""},
         {"header zeroed", 0,
          rewrite([](auto const& sound, auto const&) { return std::string(100, '\0') + sound.substr(100); }),
          keep_together, ""},
-        {"a sealed backup copied over", 0,
-         rewrite([](auto const&, auto const& backup) { return read_file(backup); }), keep_together, ""},
+        {"a sealed backup copied over", 0, rewrite([](auto const&, auto const& backup) { return read_file(backup); }),
+         keep_together, ""},
         {"every page after the first random", 0,
          rewrite([&](auto const& sound, auto const&) { return randomised(sound, PAGE); }), keep_together, ""},
-        {"emptied", 0, rewrite([](auto const&, auto const&) { return std::string(); }),
-         in_folder("为空"), "app.db is empty, but its log app.db-wal holds writes"},
-        // SQLite's Unix layer takes a file of one byte for an empty one.
-        {"cut to one byte", 0,
-         rewrite([](auto const& sound, auto const&) { return sound.substr(0, 1); }), in_folder("为空"),
+        {"emptied", 0, rewrite([](auto const&, auto const&) { return std::string(); }), in_folder("为空"),
          "app.db is empty, but its log app.db-wal holds writes"},
-        {"missing", 0, remove, in_folder("不存在"),
-         "app.db is missing, but its log app.db-wal holds writes"},
+        // SQLite's Unix layer takes a file of one byte for an empty one.
+        {"cut to one byte", 0, rewrite([](auto const& sound, auto const&) { return sound.substr(0, 1); }),
+         in_folder("为空"), "app.db is empty, but its log app.db-wal holds writes"},
+        {"missing", 0, remove, in_folder("不存在"), "app.db is missing, but its log app.db-wal holds writes"},
         {"a folder in its place", 0,
          [&](fs::path const& file, auto const&, auto const&) {
              fs::remove(file);

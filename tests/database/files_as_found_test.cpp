@@ -192,6 +192,58 @@ TEST(FilesAsFoundTest, ThePathFollowedIsTheFileSQLiteOpens)
     }
 }
 
+// Only a log that SQLite would never read stops a start: one beside a link to
+// the database, not one beside the file or one that is the file's own log
+// under the link's name.
+TEST(FilesAsFoundTest, ALogBesideALinkIsFoundOnlyWhereSQLiteWouldNotReadIt)
+{
+    std::string const frames(100, 'w');  // longer than a log's header
+    struct Case {
+        char const* name;
+        std::function<void(fs::path const& data, fs::path const& disk)> lay_out;
+        char const* link;  // the link the log lies beside, relative to the folder; null where nothing stops
+    };
+    for (auto const& [name, lay_out, link] : std::vector<Case>{
+             {"the log beside the file",
+              [&](auto const&, auto const&disk) { test::write_file(disk / "real.db-wal", frames); }, nullptr},
+             {"the file's log linked under the link's name",
+              [&](auto const&data, auto const&disk) {
+                  test::write_file(disk / "real.db-wal", frames);
+                  fs::create_symlink(disk / "real.db-wal", data / "app.db-wal");
+              },
+              nullptr},
+             {"a log of its header only beside the link",
+              [&](auto const&data, auto const&) { test::write_file(data / "app.db-wal", std::string(32, 'h')); },
+              nullptr},
+             {"a log with writes beside the link",
+              [&](auto const&data, auto const&) { test::write_file(data / "app.db-wal", frames); }, "data/app.db"},
+             {"a log with writes beside a link further on",
+              [&](auto const&, auto const&disk) { test::write_file(disk / "hop.db-wal", frames); }, "disk/hop.db"},
+         }) {
+        SCOPED_TRACE(name);
+        test::TempDir dir;
+        auto const data = dir.path() / "data";
+        auto const disk = dir.path() / "disk";
+        fs::create_directories(data);
+        fs::create_directories(disk);
+        test::write_file(disk / "real.db", "a database of more than one byte");
+        fs::create_symlink("real.db", disk / "hop.db");
+        fs::create_symlink(disk / "hop.db", data / "app.db");
+        lay_out(data, disk);
+        auto const unsafe = db::unsafe_to_open(data / "app.db");
+        if (!link) {
+            EXPECT_FALSE(unsafe);
+            continue;
+        }
+        ASSERT_TRUE(unsafe);
+        auto const* beside = std::get_if<db::LogBesideALink>(&*unsafe);
+        ASSERT_TRUE(beside);
+        EXPECT_EQ(beside->link, dir.path() / link);
+        EXPECT_EQ(beside->named, beside->link == data / "app.db");
+        EXPECT_EQ(beside->database, disk / "real.db");
+    }
+}
+
 // A start that stopped made the log and its index when it opened a database
 // that was closed cleanly. It takes the log away only when it made it, the
 // log is empty and nobody else has the database open: another program may be
