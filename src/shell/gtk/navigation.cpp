@@ -69,8 +69,8 @@ gboolean App::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTer
         .error("web process terminated (reason {}); reloading the page", static_cast<int>(reason));
     // Whatever the seller typed is gone with the process, and the last
     // request may have been carried out without its answer reaching the
-    // page: the new page tells the seller so.
-    self->m_reload_notice_due = true;
+    // page: the new page tells the seller so, when a page had been shown.
+    self->m_reload_notice.process_ended();
     webkit_web_view_reload(view);
     return FALSE;
 }
