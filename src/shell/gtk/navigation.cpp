@@ -71,7 +71,11 @@ gboolean App::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTer
     // request may have been carried out without its answer reaching the
     // page: the new page tells the seller so, when a page had been shown.
     self->m_reload_notice.process_ended();
-    webkit_web_view_reload(view);
+    // Loaded by its address, not reloaded: a process that ended before the
+    // first load was committed leaves nothing to reload, and the window
+    // would stay blank.
+    char const* uri = webkit_web_view_get_uri(view);
+    webkit_web_view_load_uri(view, is_trusted_url(self->m_config, uri) ? uri : page_url(self->m_config).c_str());
     return FALSE;
 }
 
