@@ -1,25 +1,34 @@
 // @vitest-environment happy-dom
-import { renderHook, waitFor } from '@testing-library/react';
-import { StrictMode } from 'react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { createElement, StrictMode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+// The kit is loaded once, with the file: the fresh pages below load anew
+// only the project's own modules.
+import 'antd';
 
-// A fresh page: the shell's kept answer and the shown mark start anew.
+const TITLE = '页面已重新加载';
+const DESCRIPTION =
+  '显示页面的进程意外结束，页面已重新加载：尚未保存的输入已丢失。最后一次操作可能已经完成，请先核对结果，再决定是否重做。';
+
+// A fresh page: the shell's kept answer and the closed mark start anew.
 async function freshPage(native: unknown) {
   vi.resetModules();
   Object.assign(window, { __ORVANTA__: native });
-  return import('./useReloadNotice');
+  const { ReloadNotice } = await import('./ReloadNotice');
+  // Strict mode mounts twice; a second ask would be answered false.
+  return () => render(createElement(StrictMode, null, createElement(ReloadNotice)));
 }
 
-function notificationApi() {
-  return { warning: vi.fn() };
-}
+// Lets the page's pending answers arrive.
+const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 
 afterEach(() => {
+  cleanup();
   delete window.__ORVANTA__;
 });
 
-describe('useReloadNotice', () => {
-  it('shows the notice once, to stay, when the page was loaded anew after its process ended', async () => {
+describe('ReloadNotice', () => {
+  it('shows a closable warning banner when the page was loaded anew after its process ended, until closed, once', async () => {
     // As the native side answers: true to the first ask only.
     let due = true;
     const takeReloadNotice = vi.fn(() => {
@@ -27,34 +36,27 @@ describe('useReloadNotice', () => {
       due = false;
       return Promise.resolve(answer);
     });
-    const { useReloadNotice } = await freshPage({ takeReloadNotice });
-    const first = notificationApi();
-    // Strict mode mounts twice; a second ask would be answered false.
-    const { rerender } = renderHook(({ api }) => useReloadNotice(api), {
-      initialProps: { api: first },
-      wrapper: StrictMode,
-    });
-    await waitFor(() => expect(first.warning).toHaveBeenCalled());
-    expect(first.warning.mock.calls).toEqual([
-      [
-        {
-          key: 'page-reloaded',
-          title: '页面已重新加载',
-          description:
-            '显示页面的进程意外结束，页面已重新加载：尚未保存的输入已丢失。最后一次操作可能已经完成，请先核对结果，再决定是否重做。',
-          placement: 'bottomRight',
-          duration: 0,
-        },
-      ],
-    ]);
+    const mount = await freshPage({ takeReloadNotice });
+    const first = mount();
+    const banner = await screen.findByRole('alert');
+    expect(banner.classList).toContain('ant-alert-warning');
+    expect(banner.querySelector('.ant-alert-icon')).not.toBeNull();
+    expect(banner.querySelector('.ant-alert-title')?.textContent).toBe(TITLE);
+    expect(banner.querySelector('.ant-alert-description')?.textContent).toBe(DESCRIPTION);
     expect(takeReloadNotice).toHaveBeenCalledTimes(1);
 
-    // A new notification instance (a theme change) does not bring it back once closed.
-    const second = notificationApi();
-    rerender({ api: second });
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(second.warning).not.toHaveBeenCalled();
-    expect(first.warning).toHaveBeenCalledTimes(1);
+    // Not closed yet, it stays with a later mount of the frame.
+    first.unmount();
+    const second = mount();
+    await screen.findByRole('alert');
+
+    fireEvent.click(screen.getByRole('button', { name: '关闭提示' }));
+    second.unmount();
+    // Closed, it does not come back.
+    mount();
+    await settle();
+    expect(screen.queryByText(TITLE)).toBeNull();
+    expect(takeReloadNotice).toHaveBeenCalledTimes(1);
   });
 
   it.each([
@@ -62,10 +64,9 @@ describe('useReloadNotice', () => {
     ['a refused ask', { takeReloadNotice: () => Promise.reject('IPC message refused') }],
     ['no bridge (a page outside the window)', undefined],
   ])('shows nothing after %s', async (_, native) => {
-    const { useReloadNotice } = await freshPage(native);
-    const api = notificationApi();
-    renderHook(() => useReloadNotice(api), { wrapper: StrictMode });
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(api.warning).not.toHaveBeenCalled();
+    const mount = await freshPage(native);
+    mount();
+    await settle();
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 });
