@@ -141,10 +141,10 @@ for index, (node, _, seen) in enumerate(nodes):
 print(json.dumps({'notice': notice_box, 'controls': controls, 'covered': covered}))
 `;
 
-// Ends the page process of process argv[1] as soon as its web view holds
-// the page's accessible document: the process is up (ended before, it takes
-// the program down with it), and the page is far from loaded, let alone asking
-// whether to tell. Says the page process's id.
+// Ends the page process of process argv[1] as soon as the web view holds the
+// page's accessible document: the process has started up (WebKit takes the
+// program down with a page process that ends earlier), and its page is far
+// from up and asking whether to tell.
 const END_FIRST_PAGE = `
 import os, signal, sys, time, gi
 gi.require_version('Atspi', '2.0')
@@ -170,9 +170,7 @@ while True:
     node = view()
     if node and node.get_child_count() > 0: break
     time.sleep(0.01)
-web = page_process()
-os.kill(web, signal.SIGKILL)
-print(web)
+os.kill(page_process(), signal.SIGKILL)
 `;
 
 function coverage(pid, noticeBox) {
