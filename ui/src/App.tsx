@@ -7,7 +7,6 @@ import AppLayout from './layout/AppLayout';
 import { effectiveTheme } from './lib/theme';
 import { kitTheme } from './lib/themeConfig';
 import { setToastApi } from './lib/toast';
-import { useReloadNotice } from './lib/useReloadNotice';
 import { useRoleStore } from './stores/roleStore';
 import { useThemeStore } from './stores/themeStore';
 
@@ -74,12 +73,6 @@ function ToastHolder() {
   return null;
 }
 
-function ReloadNotice() {
-  const { notification } = KitApp.useApp();
-  useReloadNotice(notification);
-  return null;
-}
-
 export default function App() {
   const loadRole = useRoleStore((state) => state.load);
   const choice = useThemeStore((state) => state.theme);
@@ -103,7 +96,6 @@ export default function App() {
     <ConfigProvider locale={zhCN} theme={kitTheme(effective)} button={{ autoInsertSpace: false }}>
       <KitApp className="h-full">
         <ToastHolder />
-        <ReloadNotice />
         <ErrorBoundary>
           <RouterProvider router={router} />
         </ErrorBoundary>

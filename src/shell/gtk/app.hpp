@@ -27,6 +27,7 @@
 #include "shell/gtk/plugin.hpp"
 #include "shell/gtk/restart.hpp"
 #include "shell/gtk/window.hpp"
+#include "shell/reload_notice.hpp"
 #include "state.hpp"
 
 namespace orvanta::shell {
@@ -191,9 +192,8 @@ private:
     std::unique_ptr<AppState> m_state;
     std::vector<SignalConnection> m_signals;
     std::map<std::string, std::shared_ptr<Delivery>> m_deliveries;  // main thread only
-    // The page was loaded anew because its web process ended, and the new
-    // page has not yet asked (bridge_protocol.hpp, RELOAD_NOTICE_COMMAND).
-    bool m_reload_notice_due = false;
+    // Whether the page loaded anew after its web process ended tells the seller so.
+    ReloadNotice m_reload_notice;
 };
 
 }  // namespace orvanta::shell

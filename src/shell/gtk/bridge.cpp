@@ -124,7 +124,7 @@ gboolean App::on_script_message(WebKitUserContentManager*, JSCValue* value, WebK
         if (request->cmd == RELOAD_NOTICE_COMMAND) {
             // The seller is told once; a later load of the page, by the
             // seller's hand, loses nothing the seller was not told about.
-            respond(commands::Answer{true, ipc::Json(std::exchange(self->m_reload_notice_due, false))});
+            respond(commands::Answer{true, ipc::Json(self->m_reload_notice.take())});
             return TRUE;
         }
         ipc::PieceSink pieces;

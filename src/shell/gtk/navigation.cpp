@@ -69,9 +69,13 @@ gboolean App::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTer
         .error("web process terminated (reason {}); reloading the page", static_cast<int>(reason));
     // Whatever the seller typed is gone with the process, and the last
     // request may have been carried out without its answer reaching the
-    // page: the new page tells the seller so.
-    self->m_reload_notice_due = true;
-    webkit_web_view_reload(view);
+    // page: the new page tells the seller so, when a page had been shown.
+    self->m_reload_notice.process_ended();
+    // Loaded by its address, not reloaded: a process that ended before the
+    // first load was committed leaves nothing to reload, and the window
+    // would stay blank.
+    char const* uri = webkit_web_view_get_uri(view);
+    webkit_web_view_load_uri(view, is_trusted_url(self->m_config, uri) ? uri : page_url(self->m_config).c_str());
     return FALSE;
 }
 

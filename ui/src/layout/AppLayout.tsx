@@ -27,6 +27,7 @@ import { Suspense, useEffect, useRef, useState, type MouseEvent, type ReactNode 
 import { Outlet, useLocation, useNavigate } from 'react-router';
 import { ErrorBoundary } from '../components/ErrorBoundary';
 import { LogoMark } from '../components/LogoMark';
+import { ReloadNotice } from '../components/ReloadNotice';
 import { StoreSwitcher } from '../components/StoreSwitcher';
 import { WindowControls } from '../components/WindowControls';
 import { MAIN_MENU, SYSTEM_MENU, SYSTEM_MENU_TITLE, selectedMenuKey } from '../lib/menu';
@@ -318,6 +319,7 @@ export default function AppLayout() {
           </span>
         </header>
         <main ref={mainRef} tabIndex={-1} className="min-h-0 flex-1 overflow-auto p-6 outline-none">
+          <ReloadNotice />
           <ErrorBoundary key={location.pathname}>
             <Suspense fallback={<PageLoading />}>
               <Outlet />

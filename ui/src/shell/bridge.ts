@@ -87,10 +87,10 @@ export function channel<T>(onmessage: (message: T) => void): NativeChannel {
 
 let reloadNotice: Promise<boolean> | undefined;
 
-// Whether this page was loaded anew because the page's process ended (what
-// was typed is gone, the last action may have been done). The native side
-// tells only the first ask after such a reload, so the answer is kept for
-// every later ask of this page.
+// Whether this page was loaded anew because the page's process ended while
+// a page was shown (what was typed is gone, the last action may have been
+// done). The native side tells only the first ask after such a reload, so
+// the answer is kept for every later ask of this page.
 export function reloadedAfterProcessEnd(): Promise<boolean> {
   if (!reloadNotice) {
     const native = bridge();
