@@ -180,14 +180,6 @@ bool log_holds_writes(fs::path const& db_path)
 
 namespace {
 
-bool same_file(fs::path const& one, fs::path const& other)
-{
-    struct stat first {};
-    struct stat second {};
-    return ::stat(one.c_str(), &first) == 0 && ::stat(other.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
 std::optional<LogBesideALink> log_beside_a_link(PathFollowed const& followed)
 {
     auto const log = with_suffix(followed.file, "-wal");
@@ -195,7 +187,8 @@ std::optional<LogBesideALink> log_beside_a_link(PathFollowed const& followed)
         auto const& link = followed.links[at];
         auto const beside = with_suffix(link, "-wal");
         // A log beside the link that is itself a link to the file's log is that log.
-        if (size_of(beside) <= LOG_HEADER_SIZE || same_file(beside, log)) continue;
+        std::error_code not_both_there;
+        if (size_of(beside) <= LOG_HEADER_SIZE || fs::equivalent(beside, log, not_both_there)) continue;
         return LogBesideALink{link,
                               beside,
                               with_suffix(link, "-shm"),
